@@ -1,0 +1,45 @@
+// The report writer.
+//
+// The header line, the credit line, an empty line, then per question with
+// counted answers its text and one line per answer: count ("    ## "),
+// percentage cut to tenths ("###.#% ") and answer text, each piece behind
+// its element's colour code (empty codes for an ASCII report).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/color_scheme.h"
+#include "tally/answer_file.h"
+#include "tally/question_list.h"
+
+namespace vox {
+
+class TextWriter;
+
+/// The report's lines, in order, without line ends.
+/// `date` is the MM-DD-YYYY text of the header.
+std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList& list,
+                                     const ColorScheme& colors, std::string_view answerFile,
+                                     std::string_view date);
+
+/// The report as one byte string, lines ended by CR LF.
+std::string reportText(const TallyTable& tally, const QuestionList& list,
+                       const ColorScheme& colors, std::string_view answerFile,
+                       std::string_view date);
+
+/// Location numbers of the report writer, all within 190 to 250.
+constexpr int kLocReportOpen = 190;   ///< creating the report file
+constexpr int kLocReportWrite = 200;  ///< writing a line
+constexpr int kLocReportClose = 250;  ///< closing it
+
+/// Kind of report chosen for the run.
+enum class OutputKind : int { None = 0, Ascii = 1, Ansi = 2 };
+
+/// Write the report file `outputFile`; for an Ascii report the colours are
+/// blanked first (and stay blanked). Today's date goes into the header.
+void writeReport(std::string_view outputFile, OutputKind kind, std::string_view answerFile,
+                 const TallyTable& tally, const QuestionList& list, ColorScheme& colors);
+
+}  // namespace vox

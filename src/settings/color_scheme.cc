@@ -1,0 +1,1 @@
+#include "settings/color_scheme.h"

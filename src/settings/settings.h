@@ -1,0 +1,71 @@
+// Settings and the configuration file VOXTALLY.CFG.
+//
+// The file is 21 text lines: the three default directories, the four
+// default extensions, then for each report element its colour code line and
+// its colour number line. Saving writes the new file beside the old one and
+// puts it in place only once it is complete.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "settings/color_scheme.h"
+
+namespace vox {
+
+class Console;
+class TextReader;
+
+/// What the user sets up once and every run uses.
+struct Settings {
+  std::string answerDir;         ///< default directory of answer files; empty: current
+  std::string listDir;           ///< default directory of question lists
+  std::string outputDir;         ///< default directory of reports
+  std::string answerExt = ".ANS";  ///< default extension of answer files
+  std::string listExt = ".LST";    ///< default extension of question lists
+  std::string ansiExt = ".SCR";    ///< default extension of ANSI reports
+  std::string asciiExt = ".TXT";   ///< default extension of ASCII reports
+  ColorScheme colors;            ///< colours of ANSI reports
+};
+
+/// The configuration file's name, in the current directory.
+constexpr const char* kConfigName = "VOXTALLY.CFG";
+
+/// Location numbers of loading and saving.
+constexpr int kLocConfigOpen = 25;       ///< opening VOXTALLY.CFG
+constexpr int kLocConfigFirstLine = 26;  ///< lines 1 to 7 at 26 to 32
+constexpr int kLocConfigColors = 35;     ///< the colour lines
+constexpr int kLocConfigClose = 36;      ///< closing it
+constexpr int kLocSaveOpen = 421;        ///< creating the new file
+constexpr int kLocSaveFirstLine = 422;   ///< lines 1 to 7 at 422 to 428
+constexpr int kLocSaveColors = 431;      ///< the colour lines
+constexpr int kLocSaveClose = 432;       ///< closing it and putting it in place
+
+/// The default settings, with the default colours.
+Settings defaultSettings();
+
+/// Replace every field of `settings` with its default.
+void resetSettings(Settings& settings);
+
+/// Read the 21 values from an open reader, setting the location numbers
+/// 26 to 35; fails (62, 6) when the file ends early or a number is too large.
+void readSettings(TextReader& reader, Settings& settings);
+
+/// Load VOXTALLY.CFG from the current directory into `settings`: open at
+/// location 25, read and close at 26 to 36. `open` receives the reader so
+/// that the failure handler can close it after a read failure.
+void loadSettings(Settings& settings, TextReader& open);
+
+/// The 21 lines of the file for `settings`, without line ends.
+std::vector<std::string> settingsLines(const Settings& settings);
+
+/// Write VOXTALLY.CFG (locations 421 to 432) without losing the old file
+/// when anything fails.
+void writeSettingsFile(const Settings& settings);
+
+/// The save question: "Save VOXTALLY.CFG? ([Y],n) "; an answer starting
+/// with N or n stops at once (status 0); anything else saves and ends the
+/// run through the closing routine. Never returns.
+[[noreturn]] void saveSettings(Console& console, const Settings& settings);
+
+}  // namespace vox

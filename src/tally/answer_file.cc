@@ -1,0 +1,1 @@
+#include "tally/answer_file.h"

@@ -1,0 +1,48 @@
+// The answer file reader and the tally table.
+//
+// Each line of a questionnaire answer file is classified by a few fixed
+// columns: a "-" in column 1 is a respondent separator; otherwise columns
+// 6 to 8 (or 6 and 7) give the question and one of four column forms gives
+// the answer. Lines that fit no form are skipped; content never fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vox {
+
+class TextReader;
+
+/// Questions 0 to 99 and answers 0 to 26 have cells.
+constexpr int kQuestions = 100;
+/// Answers 0 to 26 ("A" to "Z" are 1 to 26).
+constexpr int kAnswers = 27;
+
+/// Counts and answer texts per question and answer, and the respondents.
+struct TallyTable {
+  /// Answer lines counted per cell.
+  std::uint64_t answerCount[kQuestions][kAnswers] = {};
+  /// The answer text of the last line counted in the cell.
+  std::string answerText[kQuestions][kAnswers];
+  /// Respondent separator lines read.
+  std::uint64_t respondentCount = 0;
+};
+
+/// Count one line (without its line end) into `table`.
+void tallyLine(TallyTable& table, std::string_view line);
+
+/// Read every line of `reader` into `table`, setting the location number
+/// of the reading steps. The reader is left open.
+void tallyAnswers(TallyTable& table, TextReader& reader);
+
+/// Location numbers of the answer file reader.
+constexpr int kLocAnswerOpen = 90;   ///< opening the answer file
+constexpr int kLocAnswerRead = 100;  ///< reading a line of it
+
+/// Open the answer file `answerFile` (location 90) and read it to its end
+/// into `table`; the open reader is returned so that the run can close it
+/// after the question list has been read.
+TextReader readAnswerFile(std::string_view answerFile, TallyTable& table);
+
+}  // namespace vox

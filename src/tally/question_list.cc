@@ -1,0 +1,1 @@
+#include "tally/question_list.h"
