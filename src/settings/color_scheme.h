@@ -41,9 +41,11 @@ struct ColorTableRow {
 /// The 15 selectable colours; row n - 1 is colour n.
 extern const std::array<ColorTableRow, 15> kColorTable;
 
-/// The label of element n in the colours menu ("4) Question").
+/// The label of element n in the colours menu ("4) Question"); empty
+/// outside 1 to 7.
 std::string_view elementLabel(int element);
-/// The question shown when element n is chosen ("New color for Question?").
+/// The question shown when element n is chosen ("New color for Question?");
+/// empty outside 1 to 7.
 std::string_view elementQuestion(int element);
 
 /// Colour number and code of each element 1 to 7.
@@ -59,7 +61,8 @@ struct ColorScheme {
 };
 
 /// Give element toWhole(element) the colour `color` when it equals one of
-/// the whole numbers 1 to 15; any other colour changes nothing.
+/// the whole numbers 1 to 15; any other colour, or an element that rounds
+/// outside 1 to 7, changes nothing.
 void assignColor(ColorScheme& scheme, float element, float color);
 /// The default colours: 14, 15, 10, 15, 13, 12, 11.
 void assignDefaultColors(ColorScheme& scheme);
