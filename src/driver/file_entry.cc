@@ -1,1 +1,129 @@
-// (to be written)
+#include "driver/file_entry.h"
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "settings/settings.h"
+
+namespace vox {
+
+CompletedName completeName(std::string_view candidate, std::string_view defaultExt,
+                           std::string_view defaultDir) {
+  int dots = 0;
+  int separators = 0;
+  int run = 0;
+  for (char c : candidate) {
+    if (c == '.') {
+      ++dots;
+      run = -1;
+    }
+    if (c == '\\' || c == ':') {
+      ++separators;
+      run = -1;
+    }
+    if (++run > 8) break;
+  }
+  CompletedName result{std::string(candidate), false};
+  if (run <= 8) {
+    if (dots == 0) result.name += defaultExt;
+    if (separators == 0) result.name.insert(0, defaultDir);
+  }
+  result.rejected = dots > 1 || run > 8;
+  return result;
+}
+
+CompletedName completeFileName(Console& console, std::string_view candidate,
+                               std::string_view defaultExt, std::string_view defaultDir) {
+  if (candidate.empty()) throw ProgramStop{kExitOk};
+  CompletedName result = completeName(candidate, defaultExt, defaultDir);
+  if (result.rejected) {
+    console.setColor(13);
+    console.write("Error in Filename ");
+    console.write(result.name);
+    console.writeLine("!");
+  }
+  return result;
+}
+
+namespace {
+
+/// The prompt lines above a typed name, then the typed line.
+std::string askName(Console& console, std::string_view heading, std::string_view ext,
+                    std::string_view dir) {
+  console.setColor(10);
+  console.writeLine(heading);
+  console.write("Default extension: ");
+  console.write(ext);
+  console.write("  Default path: ");
+  console.writeLine(dir);
+  console.setColor(14);
+  return console.readLine("");
+}
+
+/// The echo of a name that came from the command line.
+void echoName(Console& console, std::string_view label, std::string_view name) {
+  console.setColor(10);
+  console.write(label);
+  console.setColor(14);
+  console.writeLine(name);
+}
+
+/// Settle the answer file or the question list.
+void settleName(Console& console, std::string& stored, std::string_view heading,
+                std::string_view ext, std::string_view dir, std::string_view echoLabel) {
+  for (;;) {
+    bool fromTail = !stored.empty();
+    std::string candidate = fromTail ? stored : askName(console, heading, ext, dir);
+    CompletedName done = completeFileName(console, candidate, ext, dir);
+    if (done.rejected) {
+      stored.clear();
+      continue;
+    }
+    stored = done.name;
+    if (fromTail) echoName(console, echoLabel, stored);
+    return;
+  }
+}
+
+}  // namespace
+
+void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings) {
+  settleName(console, jobs.answerFile, "Answer Filename:", settings.answerExt,
+             settings.answerDir, "Answer Filename: ");
+  settleName(console, jobs.listFile, "Question Filename:", settings.listExt, settings.listDir,
+             "Question Filename: ");
+
+  bool fromTail = false;
+  bool askKind = true;
+  if (!jobs.outputFile.empty() && jobs.outputKind != OutputKind::None) {
+    fromTail = true;
+    askKind = false;
+  }
+  while (askKind) {
+    console.setColor(10);
+    console.write("Output to:  (A)NSI file or AS(C)II file? ");
+    console.setColor(14);
+    std::string answer = console.readLine("");
+    jobs.outputKind = OutputKind::None;
+    char first = answer.empty() ? '\0' : answer[0];
+    if (first == 'A' || first == 'a') jobs.outputKind = OutputKind::Ansi;
+    if (first == 'C' || first == 'c') jobs.outputKind = OutputKind::Ascii;
+    askKind = jobs.outputKind == OutputKind::None;
+  }
+  const std::string& ext =
+      jobs.outputKind == OutputKind::Ascii ? settings.asciiExt : settings.ansiExt;
+  std::string candidate = jobs.outputFile;
+  bool ask = !fromTail;
+  for (;;) {
+    if (ask) candidate = askName(console, "Output Filename:", ext, settings.outputDir);
+    CompletedName done = completeFileName(console, candidate, ext, settings.outputDir);
+    if (!done.rejected) {
+      jobs.outputFile = done.name;
+      break;
+    }
+    jobs.outputFile.clear();
+    ask = true;
+  }
+  if (fromTail) echoName(console, "Output Filename: ", jobs.outputFile);
+}
+
+}  // namespace vox

@@ -1,1 +1,121 @@
-// (to be written)
+#include "driver/run.h"
+
+#include <memory>
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/text_file.h"
+#include "driver/failure_handler.h"
+#include "driver/file_entry.h"
+#include "report/report.h"
+#include "settings/setup_menu.h"
+
+namespace vox {
+
+void showBanner(Console& console) {
+  console.clearScreen();
+  console.setColor(11);
+  console.writeLine("\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5"
+                    "\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5");
+  console.writeLine("\xC5         VOXTALLY v. 2.0          \xC5");
+  console.writeLine("\xC5   Compiles statistics based on   \xC5");
+  console.writeLine("\xC5 Wildcat v. 2 or 3 Questionnaires \xC5");
+  console.writeLine("\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5"
+                    "\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5");
+}
+
+void showUsage(Console& console) {
+  static constexpr const char* kUsage[] = {
+      "A=: Answer Filename (Uses default path unless path is included)",
+      "Q=: Question List from Asksmith (Uses default path unless path is included)",
+      "+=: Outputs Questionnaire Results to specified ANSI file",
+      "-=: Outputs Questionnaire Results to specified ASCII file",
+      " S: Program Setup",
+      "Any files not supplied on the command line will be requested, but will",
+      "require their complete path unless in the current directory.",
+      "Enter on a blank line will exit the program when entering filenames.",
+  };
+  console.writeLine("");
+  for (const char* line : kUsage) console.writeLine(line);
+  console.writeLine("");
+  console.setColor(14);
+}
+
+namespace {
+
+/// Steps 4 to 17 of the run, from the settings to the closing routine.
+[[noreturn]] void runSequence(Program& p) {
+  Console& console = p.console;
+  loadSettings(p.settings);
+  console.setColor(15);
+  setLocation(kLocSetupTest);
+  if (p.tail == "S") runSetupMenu(console, p.settings);
+  setLocation(kLocUsage);
+  showUsage(console);
+  setLocation(kLocNameEntry);
+  enterJobFiles(console, p.jobs, p.settings);
+
+  setLocation(kLocWorking);
+  console.setColor(12);
+  console.writeLine("");
+  console.writeLine("Working...");
+  console.setColor(15);
+  console.write("Loading answer file ");
+  console.setColor(14);
+  console.writeLine(p.jobs.answerFile);
+  TextReader answers = readAnswerFile(p.jobs.answerFile, p.tally);
+
+  setLocation(kLocListMessage);
+  console.setColor(15);
+  console.write("Now loading question file ");
+  console.setColor(14);
+  console.writeLine(p.jobs.listFile);
+  readQuestionList(p.jobs.listFile, p.list);
+  setLocation(kLocAnswerClose);
+  answers.close();
+
+  setLocation(kLocOutputLine);
+  console.setColor(15);
+  console.write("Done compiling results, now outputting ");
+  console.setColor(14);
+  console.write(p.jobs.outputFile);
+  console.write("... ");
+  writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile, p.tally, p.list,
+              p.settings.colors);
+  setLocation(kLocDone);
+  console.writeLine("DONE.");
+  runExit(console, kExitOk);
+}
+
+}  // namespace
+
+int runProgram(Console& console, std::string_view rawTail) {
+  // The tally table is large; keep it off the stack.
+  auto program = std::make_unique<Program>(console);
+  try {
+    setLocation(kLocBanner);
+    showBanner(console);
+    // From here on every failure goes to the failure handler.
+    try {
+      setLocation(kLocTail);
+      program->tail = normalizeTail(rawTail);
+      program->jobs = parseCommandTail(program->tail);
+      runSequence(*program);
+    } catch (const Failure& failure) {
+      int where = location();
+      int code = failure.code();
+      for (;;) {
+        try {
+          handleFailure(*program, where, code);
+        } catch (const Failure& again) {
+          where = location();
+          code = again.code();
+        }
+      }
+    }
+  } catch (const ProgramStop& stop) {
+    return stop.status;
+  }
+}
+
+}  // namespace vox

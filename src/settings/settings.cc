@@ -1,1 +1,167 @@
 #include "settings/settings.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/closing.h"
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/file_name.h"
+#include "console/text_file.h"
+#include "console/value_text.h"
+
+namespace vox {
+
+namespace {
+
+/// The seven text fields in file order.
+constexpr std::string Settings::*kTextFields[] = {
+    &Settings::answerDir, &Settings::listDir, &Settings::outputDir,
+    &Settings::answerExt, &Settings::listExt, &Settings::ansiExt,
+    &Settings::asciiExt,
+};
+
+}  // namespace
+
+Settings defaultSettings() {
+  Settings settings;
+  resetSettings(settings);
+  return settings;
+}
+
+void resetSettings(Settings& settings) {
+  settings.answerDir.clear();
+  settings.listDir.clear();
+  settings.outputDir.clear();
+  settings.answerExt = ".ANS";
+  settings.listExt = ".LST";
+  settings.ansiExt = ".SCR";
+  settings.asciiExt = ".TXT";
+  assignDefaultColors(settings.colors);
+}
+
+void readSettings(TextReader& reader, Settings& settings) {
+  int line = kLocConfigFirstLine;
+  for (std::string Settings::*field : kTextFields) {
+    setLocation(line++);
+    reader.readLine(settings.*field);
+  }
+  setLocation(kLocConfigColors);
+  for (ElementColor& element : settings.colors.elements) {
+    reader.readLine(element.colorCode);
+    element.colorNumber = reader.readNumber();
+  }
+}
+
+void loadSettings(Settings& settings) {
+  setLocation(kLocConfigOpen);
+  TextReader reader(kConfigName);
+  readSettings(reader, settings);
+  setLocation(kLocConfigClose);
+  reader.close();
+}
+
+std::vector<std::string> settingsLines(const Settings& settings) {
+  std::vector<std::string> lines;
+  for (std::string Settings::*field : kTextFields) lines.push_back(settings.*field);
+  for (const ElementColor& element : settings.colors.elements) {
+    lines.push_back(element.colorCode);
+    lines.push_back(numberText(element.colorNumber));
+  }
+  return lines;
+}
+
+namespace {
+
+/// A new file beside the configuration file, removed unless kept.
+struct TempFile {
+  std::string path;
+  bool keep = false;
+  ~TempFile() {
+    if (!path.empty() && !keep) ::unlink(path.c_str());
+  }
+};
+
+/// The error code of a failed create or rename.
+int saveErrorCode(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return 61;
+    case EIO:
+      return 57;
+    case EMFILE:
+    case ENFILE:
+      return 67;
+    case EROFS:
+      return 70;
+    default:
+      return 75;
+  }
+}
+
+/// The directory part of a host path, with its final "/", or "".
+std::string directoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void writeSettingsFile(const Settings& settings) {
+  setLocation(kLocSaveOpen);
+  const std::string target = hostPath(kConfigName, NameUse::Write);
+  // A configuration file that this user may not write stays as it is.
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+    fail(saveErrorCode(errno));
+  // Keep the permissions of the file being replaced; a new file gets the
+  // usual ones for this user's umask.
+  struct stat old {};
+  mode_t mode;
+  if (::stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  TempFile temp;
+  std::string pattern = directoryOf(target) + ".VOXTALLY.CFG.XXXXXX";
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) fail(saveErrorCode(errno));
+  ::close(fd);
+  temp.path = pattern;
+  TextWriter writer = TextWriter::createHost(temp.path);
+  std::vector<std::string> lines = settingsLines(settings);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    setLocation(i < 7 ? kLocSaveFirstLine + static_cast<int>(i) : kLocSaveColors);
+    writer.writeLine(lines[i]);
+  }
+  setLocation(kLocSaveClose);
+  writer.close();
+  if (::chmod(temp.path.c_str(), mode) != 0) fail(saveErrorCode(errno));
+  if (::rename(temp.path.c_str(), target.c_str()) != 0) fail(saveErrorCode(errno));
+  temp.keep = true;
+}
+
+void saveSettings(Console& console, const Settings& settings) {
+  console.setColor(15);
+  console.write("Save VOXTALLY.CFG? ([Y],n) ");
+  std::string answer = console.readLine("");
+  if (!answer.empty() && (answer[0] == 'N' || answer[0] == 'n')) {
+    console.writeLine("Changes aborted... ");
+    throw ProgramStop{kExitOk};
+  }
+  console.setColor(12);
+  console.write("Saving VOXTALLY.CFG in current directory... ");
+  writeSettingsFile(settings);
+  console.writeLine("done!");
+  runExit(console, kExitOk);
+}
+
+}  // namespace vox

@@ -52,9 +52,9 @@ void resetSettings(Settings& settings);
 void readSettings(TextReader& reader, Settings& settings);
 
 /// Load VOXTALLY.CFG from the current directory into `settings`: open at
-/// location 25, read and close at 26 to 36. `open` receives the reader so
-/// that the failure handler can close it after a read failure.
-void loadSettings(Settings& settings, TextReader& open);
+/// location 25, read and close at 26 to 36. After a failure the file is
+/// already closed (the reader closes as the failure leaves it).
+void loadSettings(Settings& settings);
 
 /// The 21 lines of the file for `settings`, without line ends.
 std::vector<std::string> settingsLines(const Settings& settings);

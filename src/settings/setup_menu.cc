@@ -1,1 +1,128 @@
-// (to be written)
+#include "settings/setup_menu.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/value_text.h"
+#include "settings/colors_menu.h"
+#include "settings/settings.h"
+
+namespace vox {
+
+namespace {
+
+/// One line of the menu: its label and the field it shows.
+struct MenuItem {
+  const char* label;
+  std::string Settings::*field;
+  bool directory;
+  const char* question;
+};
+
+const MenuItem kItems[] = {
+    {"1. Default Path-Answer File: ", &Settings::answerDir, true,
+     "New default path to find Wildcat's answer files?"},
+    {"2. Default Path-List File:   ", &Settings::listDir, true,
+     "New default path to find list files produced by ASKSMITH?"},
+    {"3. Default Path-Output File: ", &Settings::outputDir, true,
+     "New default path to output VOXTALLY files?"},
+    {"4. Default Answer Extension: ", &Settings::answerExt, false,
+     "New default extension for answer files? (Enter for no change)"},
+    {"5. Default List Extension:   ", &Settings::listExt, false,
+     "New default extension for Asksmith list files? (Enter for no change)"},
+    {"6. Default ANSI Extension:   ", &Settings::ansiExt, false,
+     "New default extension for ANSI files outputted? (Enter for no change)"},
+    {"7. Default ASCII Extension:  ", &Settings::asciiExt, false,
+     "New default extension for ASCII files outputted? (Enter for no change)"},
+};
+
+/// Clear the screen and draw the menu.
+void drawMenu(Console& console, const Settings& settings) {
+  setLocation(kLocSetupDraw);
+  console.clearScreen();
+  console.setColor(12);
+  console.writeLine("");
+  console.writeLine("Setup Menu for Voxtally");
+  console.writeLine("");
+  for (const MenuItem& item : kItems) {
+    const std::string& value = settings.*item.field;
+    console.setColor(14);
+    console.write(item.label);
+    console.setColor(15);
+    console.writeLine(item.directory && value.empty() ? "Current Directory" : value);
+  }
+  console.setColor(14);
+  console.writeLine("8. Set Up Output Colors");
+  console.writeLine("0. Done");
+}
+
+/// The choice prompt, repeated until the value is 0 or within 1 to 8;
+/// 0 for done, else the item.
+int readChoice(Console& console) {
+  for (;;) {
+    setLocation(kLocSetupChoice);
+    console.setColor(15);
+    float value = storeReal(parseNumber(console.readLine("Your Choice? ")));
+    if (value == 0) return 0;
+    if (value >= 1 && value <= 8) return toWhole(value);
+    console.writeLine("Please use a number from 1 to 8.");
+  }
+}
+
+/// Items 1 to 3.
+void directoryDialogue(Console& console, std::string& field, const char* question) {
+  console.setColor(14);
+  console.writeLine(question);
+  console.writeLine("(. for current directory, Enter for no change)");
+  console.setColor(15);
+  applyDirectoryEntry(field, console.readLine(""));
+}
+
+/// Items 4 to 7.
+void extensionDialogue(Console& console, std::string& field, const char* question) {
+  for (;;) {
+    console.setColor(14);
+    console.writeLine(question);
+    console.setColor(15);
+    std::string typed = console.readLine("");
+    if (typed.empty()) return;
+    if (typed.size() <= 3) {
+      field = "." + typed;
+      return;
+    }
+    console.writeLine("Extensions can not be more than three characters.");
+  }
+}
+
+}  // namespace
+
+void applyDirectoryEntry(std::string& field, const std::string& typed) {
+  if (typed.empty()) return;
+  if (typed[0] == '.') {
+    field.clear();
+    return;
+  }
+  field = typed;
+  if (field.back() != '\\') field += '\\';
+}
+
+void runSetupMenu(Console& console, Settings& settings) {
+  for (;;) {
+    drawMenu(console, settings);
+    int item = readChoice(console);
+    if (item == 0) saveSettings(console, settings);
+    setLocation(kLocSetupItem);
+    if (item == 8) {
+      runColorsMenu(console, settings);
+      continue;
+    }
+    const MenuItem& chosen = kItems[item - 1];
+    if (chosen.directory)
+      directoryDialogue(console, settings.*chosen.field, chosen.question);
+    else
+      extensionDialogue(console, settings.*chosen.field, chosen.question);
+  }
+}
+
+}  // namespace vox

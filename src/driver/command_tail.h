@@ -1,0 +1,34 @@
+// The command tail and the run's job files.
+//
+// The tail is the arguments after the program's name joined by single
+// spaces, with leading spaces removed and a to z made capitals. The keys
+// A=, Q=, += and -= are found wherever they stand; each value runs to the
+// next space. A tail beginning with "S" takes nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "report/report.h"
+
+namespace vox {
+
+/// The three file names of a run and the kind of report.
+struct JobFiles {
+  std::string answerFile;  ///< answer file; empty until known
+  std::string listFile;    ///< question list; empty until known
+  std::string outputFile;  ///< report file; empty until known
+  OutputKind outputKind = OutputKind::None;  ///< None unless += or -= was given
+};
+
+/// Join `argc - 1` arguments after the program's name by single spaces.
+std::string joinArguments(int argc, const char* const* argv);
+
+/// Bring a raw tail into working form: leading spaces removed, a to z as
+/// capitals, everything else (trailing spaces too) unchanged.
+std::string normalizeTail(std::string_view raw);
+
+/// The job files that a normalised tail names.
+JobFiles parseCommandTail(std::string_view tail);
+
+}  // namespace vox

@@ -1,0 +1,39 @@
+// The one failure handler.
+//
+// A failure's location number alone decides its stage and message. A
+// missing or unreadable VOXTALLY.CFG leads to the default settings and the
+// setup menu; every other failure ends the run through the closing routine
+// with exit status 1.
+#pragma once
+
+#include <string_view>
+
+namespace vox {
+
+struct Program;
+
+/// Where a failure happened, by its location number.
+enum class FailureStage {
+  ConfigOpen,   ///< 25: opening VOXTALLY.CFG
+  ConfigRead,   ///< 26 to 36: reading or closing it
+  AnswerOpen,   ///< 90: opening the answer file
+  ListOpen,     ///< 172: opening the question list
+  ReportWrite,  ///< 190 to 250: creating, writing or closing the report
+  ConfigWrite,  ///< 421 to 432: saving VOXTALLY.CFG
+  Other,        ///< any other step
+};
+
+/// The stage of a location number.
+FailureStage classifyLocation(int location);
+
+/// Who the generic message asks the user to call, and for whom.
+constexpr std::string_view kSupportPhone = "your system operator";
+/// The contact named in the generic message.
+constexpr std::string_view kSupportContact = "VOXTALLY support";
+
+/// Report a failure and continue in the setup menu or the closing routine.
+/// Never returns: it ends in ProgramStop, or throws a new Failure from the
+/// setup menu, which the caller hands back here.
+[[noreturn]] void handleFailure(Program& program, int location, int code);
+
+}  // namespace vox

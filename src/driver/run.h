@@ -1,0 +1,63 @@
+// The program's entry and run sequence.
+//
+// Banner, command tail, settings, setup menu or usage text, the three file
+// names, the answer tally, the question list, the report, and the closing
+// routine. Every failure goes, with the current location number, to the one
+// failure handler; every way out is a ProgramStop caught here.
+#pragma once
+
+#include <string_view>
+
+#include "console/closing.h"
+#include "driver/command_tail.h"
+#include "settings/settings.h"
+#include "tally/answer_file.h"
+#include "tally/question_list.h"
+
+namespace vox {
+
+class Console;
+
+/// Location numbers of the run's own steps, outside the ranges that the
+/// failure handler classifies.
+enum RunLocation : int {
+  kLocBanner = 1,        ///< the banner
+  kLocTail = 3,          ///< taking the command tail
+  kLocSetupTest = 6,     ///< the setup request
+  kLocUsage = 7,         ///< the usage text
+  kLocNameEntry = 8,     ///< the three file names
+  kLocWorking = 9,       ///< the "Working..." lines
+  kLocListMessage = 11,  ///< the question list message
+  kLocAnswerClose = 13,  ///< closing the answer file
+  kLocOutputLine = 14,   ///< the "Done compiling" line
+  kLocDone = 16,         ///< "DONE."
+};
+
+/// Everything a run owns, once for the whole run.
+struct Program {
+  /// A run on `console` with nothing known yet.
+  explicit Program(Console& c) : console(c) {}
+  /// The console of the run.
+  Console& console;
+  /// The command tail in working form.
+  std::string tail;
+  /// The three file names and the report kind.
+  JobFiles jobs;
+  /// The settings from VOXTALLY.CFG or the defaults.
+  Settings settings;
+  /// The answers counted.
+  TallyTable tally;
+  /// The question texts.
+  QuestionList list;
+};
+
+/// Clear the screen and write the banner in colour 11.
+void showBanner(Console& console);
+
+/// The usage text, in the colour in force; leaves colour 14.
+void showUsage(Console& console);
+
+/// Run the whole program on `rawTail`; the exit status.
+int runProgram(Console& console, std::string_view rawTail);
+
+}  // namespace vox

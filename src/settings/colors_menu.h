@@ -1,0 +1,25 @@
+// The colours menu: a preview of a sample report in the current colours,
+// the list of report elements, and the colour selection.
+#pragma once
+
+namespace vox {
+
+class Console;
+struct Settings;
+
+/// Location numbers of the colours menu's steps.
+enum ColorsLocation : int {
+  kLocColorsPreview = 500,  ///< drawing the preview in the elements' colours
+  kLocColorsChoice = 501,   ///< the element prompt
+  kLocColorsSelect = 502,   ///< the colour selection
+};
+
+/// The colours menu; returns when the user chooses 0, and the setup menu
+/// is then drawn anew.
+void runColorsMenu(Console& console, Settings& settings);
+
+/// Show the colour selection below the screen, read a colour and give it to
+/// `element` (a real, picked by its nearest whole number).
+void chooseColor(Console& console, Settings& settings, float element);
+
+}  // namespace vox

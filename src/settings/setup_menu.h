@@ -1,0 +1,27 @@
+// The setup menu: the default directories and extensions, the colours
+// menu, and the save question that ends it.
+#pragma once
+
+#include <string>
+
+namespace vox {
+
+class Console;
+struct Settings;
+
+/// Location numbers of the setup menu's steps.
+enum SetupLocation : int {
+  kLocSetupDraw = 300,    ///< drawing the menu
+  kLocSetupChoice = 301,  ///< the choice prompt
+  kLocSetupItem = 302,    ///< an item's dialogue
+};
+
+/// The menu's screen and its choice loop; ends only through the save
+/// question, which stops the program. Never returns.
+[[noreturn]] void runSetupMenu(Console& console, Settings& settings);
+
+/// The directory dialogue's rule for a typed line: empty keeps `field`,
+/// a leading "." makes it empty, anything else gets a final "\".
+void applyDirectoryEntry(std::string& field, const std::string& typed);
+
+}  // namespace vox
