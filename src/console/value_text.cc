@@ -1,1 +1,461 @@
 #include "console/value_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "console/failure.h"
+
+namespace vox {
+
+namespace {
+
+/// A nonnegative magnitude as a digit string: value = d[0..n) times 10^e.
+/// Zero is the single digit "0" with e = 0. At most 16 digits.
+struct Digits {
+  char d[17];
+  int n;
+  int e;
+
+  bool isZero() const { return d[0] == '0'; }
+
+  void setZero() {
+    d[0] = '0';
+    n = 1;
+    e = 0;
+  }
+
+  void dropTrailingZeros() {
+    while (n > 1 && d[n - 1] == '0') {
+      --n;
+      ++e;
+    }
+  }
+
+  /// The digit standing for 10^power, '0' where D has none.
+  char digitAt(int power) const {
+    if (isZero())
+      return '0';
+    int index = e + n - 1 - power;
+    return index >= 0 && index < n ? d[index] : '0';
+  }
+
+  /// Count of digits before the decimal point (may be 0 or negative).
+  int integerCount() const { return isZero() ? 0 : e + n; }
+};
+
+/// The first 16 significant digits of |value|'s exact decimal expansion,
+/// cut (not rounded), trailing zeros dropped. `value` must be finite.
+Digits decimalDigits(double value) {
+  Digits x;
+  value = std::fabs(value);
+  if (value == 0) {
+    x.setZero();
+    return x;
+  }
+  // 767 digits after the point is enough to expand any double exactly.
+  char buf[800];
+  std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 767);
+  const char* p = buf;
+  const char* end = r.ptr;
+  x.n = 0;
+  while (p < end && *p != 'e') {
+    if (*p != '.' && x.n < 16)
+      x.d[x.n++] = *p;
+    ++p;
+  }
+  int exponent = std::atoi(p + 1);  // "e+05", "e-300"
+  x.e = exponent - (x.n - 1);
+  x.dropTrailingZeros();
+  return x;
+}
+
+/// Rounds x half up to k (>= 0) significant digits; a value that rounds
+/// away entirely becomes zero.
+void roundTo(Digits& x, int k) {
+  if (x.isZero() || x.n <= k)
+    return;
+  bool up = x.d[k] >= '5';
+  x.e += x.n - k;
+  x.n = k;
+  if (up) {
+    int j = k - 1;
+    while (j >= 0 && x.d[j] == '9')
+      x.d[j--] = '0';
+    if (j < 0) {
+      x.d[0] = '1';
+      x.n = 1;
+      x.e += k;
+    } else {
+      ++x.d[j];
+    }
+  }
+  if (x.n == 0) {
+    x.setZero();
+    return;
+  }
+  x.dropTrailingZeros();
+}
+
+/// Appends "E+07" / "E-08" / "E+300": at least two exponent digits.
+void appendExponent(std::string& out, int exponent) {
+  out += 'E';
+  out += exponent < 0 ? '-' : '+';
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", std::abs(exponent));
+  out += buf;
+}
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+/// Exact powers of ten as doubles.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+/// mantissa * 10^exponent, correctly rounded. 0 for underflow; returns
+/// false for a result beyond the double range.
+bool scaleDecimal(uint64_t mantissa, long exponent, double* out) {
+  if (mantissa == 0) {
+    *out = 0;
+    return true;
+  }
+  if (mantissa <= (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+    double m = static_cast<double>(mantissa);
+    *out = exponent >= 0 ? m * kPow10[exponent] : m / kPow10[-exponent];
+    return true;
+  }
+  // The mantissa has at most 18 digits, so these bounds are far outside the
+  // double range on either side.
+  if (exponent > 400)
+    return false;
+  if (exponent < -400) {
+    *out = 0;
+    return true;
+  }
+  char buf[48];
+  char* p = std::to_chars(buf, buf + 24, mantissa).ptr;
+  *p++ = 'e';
+  p = std::to_chars(p, buf + sizeof buf, exponent).ptr;
+  double value = 0;
+  std::from_chars_result r = std::from_chars(buf, p, value);
+  if (r.ec == std::errc::result_out_of_range) {
+    if (exponent > 0)
+      return false;
+    value = 0;
+  }
+  if (std::isinf(value))
+    return false;
+  *out = value;
+  return true;
+}
+
+}  // namespace
+
+std::string numberText(double value) {
+  if (!std::isfinite(value))
+    fail(6);
+  Digits x = decimalDigits(value);
+  if (x.isZero())
+    return " 0 ";
+  roundTo(x, 7);
+  std::string out;
+  out += value < 0 ? '-' : ' ';
+  int point = x.e + x.n;  // digits before the decimal point
+  if (std::abs(x.e) <= 7 && point <= 7) {
+    if (point > 0) {
+      for (int j = 0; j < point; ++j)
+        out += j < x.n ? x.d[j] : '0';
+      if (x.n > point) {
+        out += '.';
+        out.append(x.d + point, x.n - point);
+      }
+    } else {
+      out += '.';
+      out.append(-point, '0');
+      out.append(x.d, x.n);
+    }
+  } else {
+    out += x.d[0];
+    if (x.n > 1) {
+      out += '.';
+      out.append(x.d + 1, x.n - 1);
+    }
+    appendExponent(out, point - 1);
+  }
+  out += ' ';
+  return out;
+}
+
+std::string formatUsing(std::string_view picture, double value) {
+  // The field: a run of '#', optionally one '.' with more '#' after it; a
+  // '.' directly followed by '#' may open it.
+  size_t size = picture.size();
+  auto pointOpens = [&](size_t i) {
+    return picture[i] == '.' && i + 1 < size && picture[i + 1] == '#';
+  };
+  size_t start = 0;
+  while (start < size && picture[start] != '#' && !pointOpens(start))
+    ++start;
+  if (start == size)
+    fail(5);
+  size_t pos = start;
+  int p = 0, q = 0;
+  while (pos < size && picture[pos] == '#') {
+    ++p;
+    ++pos;
+  }
+  bool hasPoint = false;
+  if (pos < size && pointOpens(pos)) {
+    hasPoint = true;
+    ++pos;
+    while (pos < size && picture[pos] == '#') {
+      ++q;
+      ++pos;
+    }
+  }
+  if (p + q + (hasPoint ? 1 : 0) > 24)
+    fail(5);
+  if (!std::isfinite(value))
+    fail(6);
+
+  bool negative = value < 0;
+  Digits x = decimalDigits(value);
+  int count = x.integerCount() + q;
+  if (count >= 0)
+    roundTo(x, count);
+  int i = x.integerCount() > 0 ? x.integerCount() : 0;
+  int needed = i + (negative ? 1 : 0);
+
+  std::string out(picture.substr(0, start));
+  auto appendDecimals = [&](int firstPower) {
+    if (!hasPoint)
+      return;
+    out += '.';
+    for (int t = 1; t <= q; ++t)
+      out += x.digitAt(firstPower - t);
+  };
+
+  if (needed <= p) {
+    int spaces = p - needed;
+    if (i == 0 && spaces > 0) {
+      // A value below 1 shows a "0" before the point when there is room.
+      out.append(spaces - 1, ' ');
+      if (negative)
+        out += '-';
+      out += '0';
+    } else {
+      out.append(spaces, ' ');
+      if (negative)
+        out += '-';
+    }
+    for (int power = i - 1; power >= 0; --power)
+      out += x.digitAt(power);
+    appendDecimals(0);
+  } else if (needed - p <= 4) {
+    out += '%';
+    if (negative)
+      out += '-';
+    for (int power = i - 1; power >= 0; --power)
+      out += x.digitAt(power);
+    appendDecimals(0);
+  } else {
+    int m = p - 1 + q == 0 ? 1 : p - 1;
+    if (m < 0)
+      m = 0;
+    roundTo(x, m + q);
+    int top = x.integerCount();
+    out += '%';
+    out += negative ? '-' : ' ';
+    for (int k = 0; k < m; ++k)
+      out += x.digitAt(top - 1 - k);
+    appendDecimals(top - m);
+    appendExponent(out, top - m);
+  }
+  out.append(picture.substr(pos));
+  return out;
+}
+
+int scanNumber(std::string_view text, double* value) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && isBlank(*p))
+    ++p;
+
+  // Short plain digit texts, the common case of file columns.
+  {
+    const char* s = p;
+    uint32_t whole = 0;
+    while (s < end && isDigit(*s) && s - p < 9)
+      whole = whole * 10 + static_cast<uint32_t>(*s++ - '0');
+    if (s == end) {
+      *value = whole;
+      return 0;
+    }
+  }
+
+  double result = 0;
+  if (p < end && *p == '&') {
+    ++p;
+    int base = 8;
+    if (p < end && (*p == 'H' || *p == 'h')) {
+      base = 16;
+      ++p;
+    } else if (p < end && (*p == 'O' || *p == 'o')) {
+      ++p;
+    }
+    for (; p < end; ++p) {
+      int digit;
+      char c = *p;
+      if (c >= '0' && c <= '7')
+        digit = c - '0';
+      else if (base == 16 && isDigit(c))
+        digit = c - '0';
+      else if (base == 16 && c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else if (base == 16 && c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else
+        break;
+      result = result * base + digit;
+    }
+    if (std::isinf(result))
+      return 6;
+  } else {
+    auto skipBlanks = [&] {
+      while (p < end && isBlank(*p))
+        ++p;
+    };
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+      negative = *p == '-';
+      ++p;
+    }
+    uint64_t mantissa = 0;
+    int significant = 0;
+    long exponent = 0;
+    bool anyDigit = false, seenPoint = false;
+    for (;;) {
+      skipBlanks();
+      if (p == end)
+        break;
+      char c = *p;
+      if (isDigit(c)) {
+        anyDigit = true;
+        if (significant < 18) {
+          if (mantissa != 0 || c != '0') {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            ++significant;
+          }
+          if (seenPoint)
+            --exponent;
+        } else if (!seenPoint) {
+          ++exponent;
+        }
+        ++p;
+      } else if (c == '.' && !seenPoint) {
+        seenPoint = true;
+        ++p;
+      } else if (anyDigit && (c == 'E' || c == 'e' || c == 'D' || c == 'd')) {
+        ++p;
+        skipBlanks();
+        bool expNegative = false;
+        if (p < end && (*p == '+' || *p == '-')) {
+          expNegative = *p == '-';
+          ++p;
+        }
+        long digits = 0;
+        for (;;) {
+          skipBlanks();
+          if (p == end || !isDigit(*p))
+            break;
+          if (digits < 100000)
+            digits = digits * 10 + (*p - '0');
+          ++p;
+        }
+        exponent += expNegative ? -digits : digits;
+        break;
+      } else {
+        break;
+      }
+    }
+    if (!scaleDecimal(mantissa, exponent, &result))
+      return 6;
+    if (negative && result != 0)
+      result = -result;
+  }
+
+  while (p < end && isBlank(*p))
+    ++p;
+  if (p < end && (*p == '%' || *p == '&')) {
+    bool whole = result == std::floor(result);
+    bool fits = *p == '%' ? result >= -32768 && result <= 32767
+                          : result >= -2147483648.0 && result <= 2147483647.0;
+    if (!whole || !fits)
+      return 13;
+  }
+  *value = result;
+  return 0;
+}
+
+double parseNumber(std::string_view text) {
+  double value = 0;
+  int code = scanNumber(text, &value);
+  if (code != 0)
+    fail(code);
+  return value;
+}
+
+bool tryParseNumber(std::string_view text, double* value) {
+  return scanNumber(text, value) == 0;
+}
+
+float storeReal(double value) {
+  float stored = static_cast<float>(value);
+  if (!std::isfinite(stored))
+    fail(6);
+  return stored;
+}
+
+double divide(double a, double b) {
+  if (b == 0)
+    fail(a == 0 || std::isnan(a) ? 6 : 11);
+  return a / b;
+}
+
+int toWhole(double value) {
+  if (!(value > -32769 && value < 32768))
+    fail(6);  // also NaN
+  double whole = std::floor(value);
+  double fraction = value - whole;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2) != 0))
+    whole += 1;
+  if (whole < -32768 || whole > 32767)
+    fail(6);
+  return static_cast<int>(whole);
+}
+
+std::string todayText(int year, int month, int day) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", month, day, year);
+  return buf;
+}
+
+std::string todayText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return todayText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+}  // namespace vox

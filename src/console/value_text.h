@@ -3,7 +3,8 @@
 // Reals are single-precision floats; the functions here take them widened to
 // double (exactly), so a whole count held in 64 bits can be passed as well
 // and is shown from its exact value. Every function is pure except todayText().
-// Failures throw vox::Failure (5, 6, 13).
+// Failures throw vox::Failure (5, 6, 11, 13). parseNumber does not allocate;
+// the text forms do.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ namespace vox {
 /// Print form of a number: sign position ("-" or a space), up to 7
 /// significant digits in fixed or exponent notation, one trailing space.
 /// 18 gives " 18 ", 1/3 gives " .3333333 ", 12345678 gives " 1.234568E+07 ".
+/// Fails with 6 for an infinity or NaN, which no stored real can be.
 std::string numberText(double value);
 
 /// Fill the one number field of `picture` ("    ## ", "###.#% ") with
@@ -26,13 +28,21 @@ std::string formatUsing(std::string_view picture, double value);
 /// double range and 13 for a bad "%" or "&" suffix.
 double parseNumber(std::string_view text);
 
-/// True when parseNumber(text) would fail; the value it gives otherwise is
-/// stored in *value. For readers of files, where content never fails.
+/// parseNumber without throwing: stores the value in *value and returns 0,
+/// or returns the code parseNumber would fail with (6, 13) and leaves
+/// *value alone. For readers of files, where content never fails.
+int scanNumber(std::string_view text, double* value);
+
+/// True when parseNumber(text) succeeds, with its value stored in *value;
+/// false (and *value left alone) when parseNumber would fail.
 bool tryParseNumber(std::string_view text, double* value);
 
 /// Round a double to the nearest single-precision real, as storing a value
 /// into a real does. Fails with 6 beyond the real range (about 3.4E+38).
 float storeReal(double value);
+
+/// a / b, failing with 11 for a nonzero a over 0 and with 6 for 0 over 0.
+double divide(double a, double b);
 
 /// The nearest whole number, ties to the even one. Fails with 6 outside
 /// -32768 to 32767 (and for NaN).
