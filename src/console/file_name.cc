@@ -1,1 +1,217 @@
 #include "console/file_name.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "console/failure.h"
+
+namespace vox {
+
+namespace {
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+/// True for the bytes that no name may hold anywhere.
+bool isBadNameByte(unsigned char c) {
+  if (c < 32 || c == 127) return true;
+  return std::strchr("\"+,;<=>[]|*?/", c) != nullptr;
+}
+
+/// One component in short-name form, appended to `out`. "." and ".." stay
+/// as they are; an empty component stays empty.
+void normalizeComponent(std::string_view name, std::string& out) {
+  if (name.empty() || name == "." || name == "..") {
+    out += name;
+    return;
+  }
+  if (name[0] == '.') fail(64);
+  std::size_t dot = name.find('.');
+  std::string_view base = name, ext;
+  if (dot != std::string_view::npos) {
+    if (name.find('.', dot + 1) != std::string_view::npos) fail(64);
+    base = name.substr(0, dot);
+    ext = name.substr(dot + 1);
+  } else if (name.size() > 8) {
+    ext = name.substr(8);
+  }
+  // A base over eight characters is cut like the extension is: the host
+  // file system keeps only the short form.
+  if (base.size() > 8) base = base.substr(0, 8);
+  if (ext.size() > 3) ext = ext.substr(0, 3);
+  for (char c : base) out += upper(c);
+  if (!ext.empty()) {
+    out += '.';
+    for (char c : ext) out += upper(c);
+  }
+}
+
+bool caseEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+std::string joinPath(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  std::string path = dir;
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+/// The entry of `dir` that the capital name `name` stands for: the entry of
+/// exactly that name when there is one, else an entry equal to it ignoring
+/// ASCII case. When several entries differ only in case and none is exact,
+/// the first in byte order is taken, so the choice never depends on the
+/// order of the directory. With `wantDir` only directories count.
+std::optional<std::string> findEntry(const std::string& dir, const std::string& name,
+                                     bool wantDir) {
+  struct stat st;
+  if (::stat(joinPath(dir, name).c_str(), &st) == 0) {
+    if (!wantDir || S_ISDIR(st.st_mode)) return name;
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    // It may well exist but cannot be looked at (no search permission, a
+    // loop of links); opening it reports why.
+    return name;
+  }
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* e = ::readdir(d)) {
+    std::string_view entry = e->d_name;
+    if (entry == name || !caseEqual(entry, name)) continue;
+    if (best && entry >= *best) continue;
+    if (wantDir && !isDirectory(joinPath(dir, entry))) continue;
+    best = std::string(entry);
+  }
+  ::closedir(d);
+  return best;
+}
+
+/// The host directory that drive `letter` is mapped to, or null.
+const char* driveMapping(char letter) {
+  char var[] = "VOXTALLY_DRIVE_X";
+  var[sizeof var - 2] = upper(letter);
+  const char* value = std::getenv(var);
+  if (!value || !*value) {
+    var[sizeof var - 2] = static_cast<char>(upper(letter) - 'A' + 'a');
+    value = std::getenv(var);
+  }
+  return value && *value ? value : nullptr;
+}
+
+}  // namespace
+
+std::string normalizeDosName(std::string_view dosName) {
+  if (dosName.empty()) fail(52);
+  for (std::size_t i = 0; i < dosName.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(dosName[i]);
+    if (isBadNameByte(c)) fail(64);
+    if (c == ':' && !(i == 1 && isAsciiLetter(dosName[0]))) fail(64);
+  }
+  std::string out;
+  std::string_view rest = dosName;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    out += upper(rest[0]);
+    out += ':';
+    rest.remove_prefix(2);
+  }
+  for (;;) {
+    std::size_t sep = rest.find('\\');
+    normalizeComponent(rest.substr(0, sep), out);
+    if (sep == std::string_view::npos) break;
+    out += '\\';
+    rest.remove_prefix(sep + 1);
+  }
+  if (out.size() > kMaxDosPath) fail(64);
+  return out;
+}
+
+std::string hostPath(std::string_view dosName, NameUse use) {
+  const std::string name = normalizeDosName(dosName);
+  std::string_view rest = name;
+  std::string root;       // host directory the name starts from; "" is the current one
+  bool anchored = false;  // ".." may not climb above `root`
+  if (rest.size() >= 2 && rest[1] == ':') {
+    bool backslash = rest.size() > 2 && rest[2] == '\\';
+    const char* mapped = driveMapping(rest[0]);
+    if (!mapped) fail(backslash ? 76 : 68);
+    root = mapped;
+    if (!isDirectory(root)) fail(76);
+    anchored = true;
+    rest.remove_prefix(backslash ? 3 : 2);
+  } else if (!rest.empty() && rest[0] == '\\') {
+    root = "/";
+    anchored = true;
+    rest.remove_prefix(1);
+  }
+
+  std::vector<std::string_view> parts;
+  while (!rest.empty()) {
+    std::size_t sep = rest.find('\\');
+    parts.push_back(rest.substr(0, sep));
+    if (sep == std::string_view::npos) break;
+    rest.remove_prefix(sep + 1);
+    if (rest.empty()) parts.push_back({});  // a trailing "\": the directory itself
+  }
+
+  // The path is built as a list of host components so that ".." undoes the
+  // step before it instead of following links back out.
+  std::vector<std::string> steps;
+  int climbed = 0;  // leading ".." of a name relative to the current directory
+  auto current = [&] {
+    std::string path = root;
+    for (int i = 0; i < climbed; ++i) path = joinPath(path, "..");
+    for (const std::string& s : steps) path = joinPath(path, s);
+    return path;
+  };
+
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    bool last = i + 1 == parts.size();
+    if (part.empty()) {
+      if (last) break;
+      fail(76);  // "\\" in the middle names no directory
+    }
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!steps.empty()) {
+        steps.pop_back();
+      } else if (anchored) {
+        fail(76);
+      } else {
+        ++climbed;
+        if (!isDirectory(current())) fail(76);
+      }
+      continue;
+    }
+    std::string want(part);
+    std::string dir = current();
+    std::optional<std::string> found = findEntry(dir, want, !last);
+    if (!last) {
+      if (!found) fail(76);
+      steps.push_back(*found);
+    } else {
+      (void)use;  // Read and Write both take an existing entry, else the capital name
+      steps.push_back(found ? *found : want);
+    }
+  }
+  std::string path = current();
+  return path.empty() ? "." : path;
+}
+
+}  // namespace vox

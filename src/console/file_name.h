@@ -5,10 +5,17 @@
 // normalised by the short-name rules (a "." inserted after the eighth
 // character, the extension cut to three, capitals) and each component is
 // found in its host directory ignoring ASCII case. Failures throw
-// vox::Failure: 64 for a bad name, 68 for an unmapped drive with no "\"
-// after it, 76 for a missing directory or an unmapped drive otherwise.
+// vox::Failure: 52 for an empty name, 64 for a bad name, 68 for an unmapped
+// drive with no "\" after it, 76 for a missing directory or an unmapped
+// drive otherwise.
+//
+// "/" is the host's separator, so it is a bad-name character here (64): a
+// component can never reach outside the directory it is looked up in.
+// ".." above the root of a drive or of "\" is a missing directory (76);
+// only a name relative to the current directory may climb above it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,6 +27,15 @@ enum class NameUse {
   Read,   ///< open an existing file: the last component is looked up too
   Write,  ///< create or replace: an existing entry is reused, else the name in capitals
 };
+
+/// The longest full DOS path (drive, directories and name) accepted.
+constexpr std::size_t kMaxDosPath = 129;
+
+/// The DOS name in its short-name form: every component normalised
+/// ("report.text" -> "REPORT.TEX", "ABCDEFGHIJ" -> "ABCDEFGH.IJ"), the drive
+/// letter in capitals. Fails with 52 for an empty name and 64 for a bad one.
+/// Touches no file.
+std::string normalizeDosName(std::string_view dosName);
 
 /// The host path that `dosName` names. Every directory on the way must
 /// exist (else 76). For Read a missing last component is returned as its

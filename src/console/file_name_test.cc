@@ -1,0 +1,185 @@
+#include "console/file_name.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "console/failure.h"
+
+namespace vox {
+namespace {
+
+int failureCode(std::string_view name, NameUse use = NameUse::Read) {
+  try {
+    hostPath(name, use);
+  } catch (const Failure& f) {
+    return f.code();
+  }
+  return 0;
+}
+
+TEST(NormalizeDosName, ShortNameForms) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"ABCDEFGHIJ", "ABCDEFGH.IJ"},
+      {"REPORT.TEXT", "REPORT.TEX"},
+      {"c:\\wc\\survey.ans", "C:\\WC\\SURVEY.ANS"},
+      {"ABCDEFGHIJKLMNOP", "ABCDEFGH.IJK"},
+      {"LONGBASENAME.TXT", "LONGBASE.TXT"},
+      {"directory\\x", "DIRECTOR.Y\\X"},
+      {"readme.", "README"},
+      {"..\\.\\a", "..\\.\\A"},
+      {"C:", "C:"},
+      {"\\", "\\"},
+      {"my file", "MY FILE"},
+      {"\x82t\xe9.a", "\x82T\xe9.A"},  // only ASCII letters change case
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.out, normalizeDosName(c.in)) << c.in;
+}
+
+TEST(NormalizeDosName, BadNames) {
+  const char* bad[] = {
+      "A\x01" "B", "A\x7f", "A\tB", "A\"B", "A+B", "A,B", "A;B", "A<B", "A=B", "A>B", "A[B",
+      "A]B", "A|B", "A*B", "A?B", "A/B", "..\\/etc", "AB:C", "1:X", ":X", "C::X", "C:\\A:B",
+      "A.B.C", "DIR.X.Y\\F", ".PROFILE", "...", "C:\\WC\\.HIDDEN",
+  };
+  for (const char* name : bad) {
+    try {
+      normalizeDosName(name);
+      ADD_FAILURE() << "accepted " << name;
+    } catch (const Failure& f) {
+      EXPECT_EQ(64, f.code()) << name;
+    }
+  }
+  try {
+    normalizeDosName("");
+    ADD_FAILURE() << "accepted the empty name";
+  } catch (const Failure& f) {
+    EXPECT_EQ(52, f.code());
+  }
+}
+
+TEST(NormalizeDosName, PathLengthLimit) {
+  std::string name = "C:";
+  for (int i = 0; i < 13; ++i) name += "\\ABCDEFGH";
+  name += "\\ABCDEF.HI";
+  ASSERT_EQ(kMaxDosPath, name.size());
+  EXPECT_EQ(name, normalizeDosName(name));
+  EXPECT_THROW(normalizeDosName(name + "\\A"), Failure);
+  // Length counts after the short-name rules: a long component shrinks.
+  EXPECT_EQ("AAAAAAAA.IJK", normalizeDosName(std::string(200, 'A').replace(8, 3, "IJK")));
+}
+
+// A temporary directory tree, mapped as drive C and made the current
+// directory for the length of a test.
+class HostPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vox_names_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    root_ = tmpl;
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    oldCwd_ = cwd;
+    ASSERT_EQ(0, chdir(root_.c_str()));
+    setenv("VOXTALLY_DRIVE_C", root_.c_str(), 1);
+    unsetenv("VOXTALLY_DRIVE_D");
+    unsetenv("VOXTALLY_DRIVE_d");
+    unsetenv("VOXTALLY_DRIVE_Q");
+    unsetenv("VOXTALLY_DRIVE_q");
+    mkdir("wc");
+    touch("wc/survey.ans");
+  }
+  void TearDown() override {
+    ASSERT_EQ(0, chdir(oldCwd_.c_str()));
+    unsetenv("VOXTALLY_DRIVE_C");
+    unsetenv("VOXTALLY_DRIVE_q");
+    std::string cmd = "rm -rf '" + root_ + "'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+  }
+  void mkdir(const std::string& rel) { ASSERT_EQ(0, ::mkdir((root_ + "/" + rel).c_str(), 0755)); }
+  void touch(const std::string& rel) { std::ofstream(root_ + "/" + rel) << "x"; }
+  std::string at(const std::string& rel) { return root_ + "/" + rel; }
+
+  std::string root_;
+  std::string oldCwd_;
+};
+
+TEST_F(HostPathTest, FindsEntriesIgnoringCase) {
+  EXPECT_EQ(at("wc/survey.ans"), hostPath("C:\\WC\\SURVEY.ANS", NameUse::Read));
+  EXPECT_EQ(at("wc/survey.ans"), hostPath("c:\\wc\\Survey.Ans", NameUse::Write));
+  EXPECT_EQ("wc/survey.ans", hostPath("WC\\SURVEY.ANS", NameUse::Read));
+  EXPECT_EQ(at("wc/survey.ans"), hostPath("C:\\WC\\..\\WC\\.\\SURVEY.ANS", NameUse::Read));
+}
+
+TEST_F(HostPathTest, ExactSpellingWinsThenFirstInByteOrder) {
+  touch("wc/DATA.TXT");
+  touch("wc/data.txt");
+  EXPECT_EQ(at("wc/DATA.TXT"), hostPath("C:\\WC\\data.txt", NameUse::Read));
+  touch("wc/notes.txt");
+  touch("wc/Notes.txt");
+  EXPECT_EQ(at("wc/Notes.txt"), hostPath("C:\\WC\\NOTES.TXT", NameUse::Read));
+}
+
+TEST_F(HostPathTest, DirectoryComponentsMustBeDirectories) {
+  touch("Out");   // a file spelled like the directory, listed first
+  mkdir("out");
+  EXPECT_EQ(at("out/NEW.SCR"), hostPath("C:\\OUT\\new.scr", NameUse::Write));
+  EXPECT_EQ(76, failureCode("C:\\WC\\SURVEY.ANS\\X"));
+}
+
+TEST_F(HostPathTest, MissingFileGetsCapitalName) {
+  EXPECT_EQ(at("wc/REPORT.SCR"), hostPath("c:\\wc\\report.screen", NameUse::Write));
+  EXPECT_EQ(at("wc/ABCDEFGH.IJ"), hostPath("C:\\WC\\abcdefghij", NameUse::Read));
+  EXPECT_EQ("VOXTALLY.CFG", hostPath("voxtally.cfg", NameUse::Write));
+}
+
+TEST_F(HostPathTest, DirectoriesAndRoots) {
+  EXPECT_EQ(at("wc"), hostPath("C:\\WC\\", NameUse::Read));
+  EXPECT_EQ(root_, hostPath("C:\\", NameUse::Read));
+  EXPECT_EQ(root_ + "/wc", hostPath("C:WC", NameUse::Read));  // drive without "\" starts at its root
+  EXPECT_EQ("/", hostPath("\\", NameUse::Read));
+  EXPECT_EQ("..", hostPath("..", NameUse::Read));
+}
+
+TEST_F(HostPathTest, Failures) {
+  struct Case {
+    const char* name;
+    NameUse use;
+    int code;
+  } cases[] = {
+      {"C:\\NOSUCH\\SURVEY.ANS", NameUse::Read, 76},
+      {"C:\\NOSUCH\\SURVEY.ANS", NameUse::Write, 76},
+      {"NOSUCH\\X", NameUse::Read, 76},
+      {"C:\\WC\\\\SURVEY.ANS", NameUse::Read, 76},
+      {"C:\\..\\X", NameUse::Read, 76},  // no climbing out of a drive
+      {"C:\\WC\\..\\..\\X", NameUse::Write, 76},
+      {"\\..\\X", NameUse::Read, 76},
+      {"D:X", NameUse::Read, 68},
+      {"D:", NameUse::Write, 68},
+      {"D:\\X", NameUse::Read, 76},
+      {"C:\\A/B", NameUse::Write, 64},
+      {"", NameUse::Read, 52},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.code, failureCode(c.name, c.use)) << c.name;
+}
+
+TEST_F(HostPathTest, DriveMappings) {
+  setenv("VOXTALLY_DRIVE_q", at("wc").c_str(), 1);
+  EXPECT_EQ(at("wc/survey.ans"), hostPath("Q:\\SURVEY.ANS", NameUse::Read));
+  setenv("VOXTALLY_DRIVE_D", "", 1);  // an empty mapping maps nothing
+  EXPECT_EQ(68, failureCode("D:X"));
+  setenv("VOXTALLY_DRIVE_D", at("gone").c_str(), 1);
+  EXPECT_EQ(76, failureCode("D:\\X"));
+  EXPECT_EQ(76, failureCode("D:X"));
+  unsetenv("VOXTALLY_DRIVE_D");
+}
+
+}  // namespace
+}  // namespace vox
