@@ -1,0 +1,123 @@
+// Runs the built program in a temporary directory with piped input, for
+// tests that compare its transcript and files byte for byte.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace voxtest {
+
+/// What one run of the program left behind.
+struct RunResult {
+  std::string out;  ///< everything written to stdout
+  int status = -1;  ///< exit status, or 128 + signal
+};
+
+/// A temporary directory that is removed with its contents.
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/voxtally-test-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  /// The directory's host path.
+  const std::string& path() const { return path_; }
+  /// The host path of `name` inside it.
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  /// Write `bytes` into `name` (creating directories on the way).
+  void put(const std::string& name, const std::string& bytes) const {
+    std::filesystem::path p = file(name);
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  /// The bytes of `name`, or "<missing>".
+  std::string get(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    if (!in) return "<missing>";
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  /// True when `name` exists.
+  bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+
+ private:
+  std::string path_;
+};
+
+/// Run the program with `args` in directory `cwd`, `input` on stdin and
+/// `env` added to the environment (NAME=value entries).
+inline RunResult runProgram(const std::string& cwd, const std::vector<std::string>& args,
+                            const std::string& input,
+                            const std::vector<std::string>& env = {}) {
+  char inName[] = "/tmp/voxtally-in-XXXXXX";
+  char outName[] = "/tmp/voxtally-out-XXXXXX";
+  int in = ::mkstemp(inName);
+  int out = ::mkstemp(outName);
+  if (::write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size())) return {};
+  ::lseek(in, 0, SEEK_SET);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    ::unsetenv("NO_COLOR");
+    ::setenv("TERM", "xterm", 1);
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(VOXTALLY_BINARY));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VOXTALLY_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  RunResult result;
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  std::ifstream o(outName, std::ios::binary);
+  std::stringstream s;
+  s << o.rdbuf();
+  result.out = s.str();
+  ::close(in);
+  ::close(out);
+  ::unlink(inName);
+  ::unlink(outName);
+  return result;
+}
+
+/// Lines joined with CR LF after each, as text files hold them.
+inline std::string crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+/// Lines joined with "\n" after each, as the transcript shows them.
+inline std::string nl(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+}  // namespace voxtest

@@ -1,0 +1,500 @@
+// Whole runs of the program with piped input: the transcript and the files
+// it leaves, byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/value_text.h"
+#include "program_harness.h"
+
+namespace {
+
+using voxtest::crlf;
+using voxtest::nl;
+using voxtest::RunResult;
+using voxtest::TempDir;
+
+
+/// The banner as the transcript shows it (code page 437 0xC5 as UTF-8).
+std::string banner() {
+  std::string frame;
+  for (int i = 0; i < 36; ++i) frame += "\u253C";
+  return nl({frame, "\u253C         VOXTALLY v. 2.0          \u253C",
+             "\u253C   Compiles statistics based on   \u253C",
+             "\u253C Wildcat v. 2 or 3 Questionnaires \u253C", frame});
+}
+
+const std::string kUsage = nl({
+    "",
+    "A=: Answer Filename (Uses default path unless path is included)",
+    "Q=: Question List from Asksmith (Uses default path unless path is included)",
+    "+=: Outputs Questionnaire Results to specified ANSI file",
+    "-=: Outputs Questionnaire Results to specified ASCII file",
+    " S: Program Setup",
+    "Any files not supplied on the command line will be requested, but will",
+    "require their complete path unless in the current directory.",
+    "Enter on a blank line will exit the program when entering filenames.",
+    "",
+});
+
+/// The colour code lines of a configuration: code, then number, per element.
+std::vector<std::string> colorLines(const std::vector<int>& colors) {
+  static const char* kSuffix[] = {"",      "0;34m", "0;32m", "0;36m", "0;31m", "0;35m",
+                                  "0;33m", "0;37m", "0;30m", "1;34m", "1;32m", "1;36m",
+                                  "1;31m", "1;35m", "1;33m", "1;37m"};
+  std::vector<std::string> lines;
+  for (int c : colors) {
+    lines.push_back(std::string("\x1b[") + kSuffix[c]);
+    lines.push_back(" " + std::to_string(c) + " ");
+  }
+  return lines;
+}
+
+const std::vector<int> kDefaultColors = {14, 15, 10, 15, 13, 12, 11};
+
+/// A VOXTALLY.CFG with these directories and the default extensions.
+std::string config(const std::string& answerDir, const std::string& listDir,
+                   const std::string& outputDir,
+                   const std::vector<int>& colors = kDefaultColors) {
+  std::vector<std::string> lines = {answerDir, listDir, outputDir, ".ANS", ".LST", ".SCR", ".TXT"};
+  for (const std::string& l : colorLines(colors)) lines.push_back(l);
+  return crlf(lines);
+}
+
+const std::string kAnswers = crlf({
+    "----------------------------------------",
+    "     1:    [A] - The chicken came first.",
+    "     2:   Y",
+    "     12:  [10] - Ten",
+    "----------------------------------------",
+    "     1:    [B] - The egg came first.",
+    "     2:   [N]",
+    "Comment line",
+    "----------------------------------------",
+    "     1:    [A] - The chicken came first.",
+    "     12:  [ 3] - Three",
+});
+
+const std::string kList = crlf({
+    "Questionnaire: BREAKFAST",
+    "1. Which came first: the chicken or the egg?",
+    "2. Do you like eggs?",
+    "12. How many eggs do you eat in a week?",
+    " 15. Anything else?",
+    "05. Toast or cereal?",
+    "",
+    "  7  Seventh question",
+    "2. Do you like eggs at all?",
+});
+
+/// The report of kAnswers and kList, with `codes` giving each element's code.
+std::string report(const std::string& answerFile, const std::vector<std::string>& codes) {
+  auto c = [&](int element) { return codes.empty() ? std::string() : codes[element - 1]; };
+  std::string today = vox::todayText();
+  return crlf({
+      c(1) + "File: " + c(2) + answerFile + "   " + c(1) + "Answered by: " + c(2) + " 3    " +
+          c(1) + "As of: " + c(2) + today,
+      c(3) + "                Courtesy of Voxtally by Brightwell Software",
+      "",
+      c(4) + "Which came first: the chicken or the egg?",
+      c(5) + "     2  " + c(6) + " 66.6% " + c(7) + "[A] - The chicken came first.",
+      c(5) + "     1  " + c(6) + " 33.3% " + c(7) + "[B] - The egg came first.",
+      c(4) + "Do you like eggs at all?",
+      c(5) + "     1  " + c(6) + " 50.0% " + c(7) + "Yes",
+      c(5) + "     1  " + c(6) + " 50.0% " + c(7) + "[N]",
+      c(4) + "How many eggs do you eat in a week?",
+      c(5) + "     1  " + c(6) + " 50.0% " + c(7) + "[ 3] - Three",
+      c(5) + "     1  " + c(6) + " 50.0% " + c(7) + "[10] - Ten",
+  });
+}
+
+const std::vector<std::string> kDefaultCodes = {"\x1b[1;33m", "\x1b[1;37m", "\x1b[1;32m",
+                                                "\x1b[1;37m", "\x1b[1;35m", "\x1b[1;31m",
+                                                "\x1b[1;36m"};
+
+/// A board's drive C with answer files in C:\WC\ and reports in C:\OUT\.
+struct Board {
+  TempDir cwd;
+  TempDir drive;
+  Board() {
+    cwd.put("VOXTALLY.CFG", config("C:\\WC\\", "C:\\WC\\", "C:\\OUT\\"));
+    drive.put("WC/SURVEY.ANS", kAnswers);
+    drive.put("WC/SURVEY.LST", kList);
+    drive.put("OUT/.keep", "");
+  }
+  RunResult run(const std::vector<std::string>& args, const std::string& input) {
+    return voxtest::runProgram(cwd.path(), args, input, {env});
+  }
+  std::string env = "VOXTALLY_DRIVE_C=" + drive.path();
+};
+
+TEST(Program, TypedNamesThroughEveryPrompt) {
+  Board board;
+  RunResult r = board.run({}, "SURVEY\nSURVEY\nA\nSURVEY\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, banner() + kUsage +
+                       nl({"Answer Filename:",
+                           "Default extension: .ANS  Default path: C:\\WC\\",
+                           "SURVEY",
+                           "Question Filename:",
+                           "Default extension: .LST  Default path: C:\\WC\\",
+                           "SURVEY",
+                           "Output to:  (A)NSI file or AS(C)II file? A",
+                           "Output Filename:",
+                           "Default extension: .SCR  Default path: C:\\OUT\\",
+                           "SURVEY",
+                           "",
+                           "Working...",
+                           "Loading answer file C:\\WC\\SURVEY.ANS",
+                           "Now loading question file C:\\WC\\SURVEY.LST",
+                           "Done compiling results, now outputting C:\\OUT\\SURVEY.SCR... DONE.",
+                           ""}));
+  EXPECT_EQ(board.drive.get("OUT/SURVEY.SCR"), report("C:\\WC\\SURVEY.ANS", kDefaultCodes));
+}
+
+TEST(Program, AllNamesOnTheTail) {
+  for (const char* key : {"+=", "-="}) {
+    Board board;
+    bool ansi = std::string(key) == "+=";
+    RunResult r = board.run({"A=SURVEY", "q=survey", std::string(key) + "SURVEY"}, "");
+    std::string out = ansi ? "C:\\OUT\\SURVEY.SCR" : "C:\\OUT\\SURVEY.TXT";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, banner() + kUsage +
+                         nl({"Answer Filename: C:\\WC\\SURVEY.ANS",
+                             "Question Filename: C:\\WC\\SURVEY.LST",
+                             "Output Filename: " + out,
+                             "",
+                             "Working...",
+                             "Loading answer file C:\\WC\\SURVEY.ANS",
+                             "Now loading question file C:\\WC\\SURVEY.LST",
+                             "Done compiling results, now outputting " + out + "... DONE.",
+                             ""}));
+    EXPECT_EQ(board.drive.get(ansi ? "OUT/SURVEY.SCR" : "OUT/SURVEY.TXT"),
+              report("C:\\WC\\SURVEY.ANS", ansi ? kDefaultCodes : std::vector<std::string>{}));
+  }
+}
+
+TEST(Program, ExistingReportIsReplaced) {
+  Board board;
+  board.drive.put("OUT/SURVEY.TXT", std::string(5000, 'x'));
+  RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=SURVEY"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(board.drive.get("OUT/SURVEY.TXT"), report("C:\\WC\\SURVEY.ANS", {}));
+}
+
+TEST(Program, SetupRequestOnTheTail) {
+  // "S", "s" and spaces before "S" open the setup menu; SETUP and "S " do not.
+  for (const char* tail : {"S", "s", "   S"}) {
+    Board board;
+    RunResult r = board.run({tail}, "0\nn\n");
+    EXPECT_EQ(r.status, 0) << tail;
+    EXPECT_NE(r.out.find("Setup Menu for Voxtally"), std::string::npos) << tail;
+    EXPECT_EQ(r.out.find("A=: Answer Filename"), std::string::npos) << tail;
+  }
+  for (const char* tail : {"SETUP", "S "}) {
+    Board board;
+    RunResult r = board.run({tail}, "\n");
+    EXPECT_EQ(r.status, 0) << tail;
+    EXPECT_EQ(r.out, banner() + kUsage +
+                         nl({"Answer Filename:",
+                             "Default extension: .ANS  Default path: C:\\WC\\", ""}))
+        << tail;
+  }
+}
+
+TEST(Program, EmptyNameEndsTheRunAtOnce) {
+  Board board;
+  RunResult r = board.run({"A=SURVEY"}, "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, banner() + kUsage +
+                       nl({"Answer Filename: C:\\WC\\SURVEY.ANS", "Question Filename:",
+                           "Default extension: .LST  Default path: C:\\WC\\", ""}));
+}
+
+TEST(Program, KindQuestionRepeatsAndRejectedNamesAreAskedAgain) {
+  Board board;
+  RunResult r = board.run({"A=QUESTIONS", "Q=SURVEY"}, "SURVEY\n\nX\nascii\nOLD.SURVEY.SCR\nREPORT\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, banner() + kUsage +
+                       nl({"Error in Filename QUESTIONS!",
+                           "Answer Filename:",
+                           "Default extension: .ANS  Default path: C:\\WC\\",
+                           "SURVEY",
+                           "Question Filename: C:\\WC\\SURVEY.LST",
+                           "Output to:  (A)NSI file or AS(C)II file? ",
+                           "Output to:  (A)NSI file or AS(C)II file? X",
+                           "Output to:  (A)NSI file or AS(C)II file? ascii",
+                           "Output Filename:",
+                           "Default extension: .SCR  Default path: C:\\OUT\\",
+                           "OLD.SURVEY.SCR",
+                           "Error in Filename C:\\OUT\\OLD.SURVEY.SCR!",
+                           "Output Filename:",
+                           "Default extension: .SCR  Default path: C:\\OUT\\",
+                           "REPORT",
+                           "",
+                           "Working...",
+                           "Loading answer file C:\\WC\\SURVEY.ANS",
+                           "Now loading question file C:\\WC\\SURVEY.LST",
+                           "Done compiling results, now outputting C:\\OUT\\REPORT.SCR... DONE.",
+                           ""}));
+  EXPECT_TRUE(board.drive.exists("OUT/REPORT.SCR"));
+}
+
+TEST(Program, RejectedTailOutputNameIsAskedAgainAndEchoed) {
+  Board board;
+  board.cwd.put("VOXTALLY.CFG", config("C:\\WC\\", "C:\\WC\\", ""));
+  RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=TOOLONGNAME"}, "REPORT\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(nl({"Error in Filename TOOLONGNAME!", "Output Filename:",
+                           "Default extension: .TXT  Default path: ", "REPORT",
+                           "Output Filename: REPORT.TXT", ""})),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(board.cwd.get("REPORT.TXT"), report("C:\\WC\\SURVEY.ANS", {}));
+}
+
+TEST(Program, EndOfInputAtAPromptStopsWithFailure) {
+  Board board;
+  RunResult r = board.run({"A=SURVEY", "Q=SURVEY"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find("Working..."), std::string::npos);
+}
+
+// ---- failures ----
+
+TEST(Program, MissingConfigurationLeadsToSetup) {
+  TempDir dir;
+  RunResult r = voxtest::runProgram(dir.path(), {"A=X", "Q=Y", "+=Z"}, "0\nn\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, banner() +
+                       nl({"Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...",
+                           "",
+                           "Setup Menu for Voxtally",
+                           "",
+                           "1. Default Path-Answer File: Current Directory",
+                           "2. Default Path-List File:   Current Directory",
+                           "3. Default Path-Output File: Current Directory",
+                           "4. Default Answer Extension: .ANS",
+                           "5. Default List Extension:   .LST",
+                           "6. Default ANSI Extension:   .SCR",
+                           "7. Default ASCII Extension:  .TXT",
+                           "8. Set Up Output Colors",
+                           "0. Done",
+                           "Your Choice? 0",
+                           "Save VOXTALLY.CFG? ([Y],n) n",
+                           "Changes aborted... "}));
+  EXPECT_FALSE(dir.exists("VOXTALLY.CFG"));
+}
+
+TEST(Program, DamagedConfigurationLeadsToSetupWithDefaults) {
+  // 20 lines: the last number is missing. LF line ends: one long line.
+  std::string full = config("C:\\BBS\\", "", "", kDefaultColors);
+  std::string shortFile = full.substr(0, full.size() - 6);
+  std::string lfOnly = full;
+  for (std::size_t at; (at = lfOnly.find("\r\n")) != std::string::npos;) lfOnly.erase(at, 1);
+  for (const std::string& bytes : {shortFile, lfOnly}) {
+    TempDir dir;
+    dir.put("VOXTALLY.CFG", bytes);
+    RunResult r = voxtest::runProgram(dir.path(), {}, "0\nn\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(banner() + nl({"Uncorrectable Error in VOXTALLY.CFG... (perhaps old "
+                                        "version?) sending you to Setup...",
+                                        "", "Setup Menu for Voxtally", "",
+                                        "1. Default Path-Answer File: Current Directory"})),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(dir.get("VOXTALLY.CFG"), bytes);
+  }
+}
+
+TEST(Program, FilesThatCannotBeOpenedOrWritten) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing answer file",
+       {"A=NONE", "Q=SURVEY", "+=SURVEY"},
+       nl({"Loading answer file C:\\WC\\NONE.ANS", "Error opening C:\\WC\\NONE.ANS.",
+           "Possibilities:  File doesn't exist or bad pathname.", ""})},
+      {"missing question list",
+       {"A=SURVEY", "Q=NONE", "+=SURVEY"},
+       nl({"Now loading question file C:\\WC\\NONE.LST", "Error opening C:\\WC\\NONE.LST.",
+           "Possibilities:  File doesn't exist or bad pathname.", ""})},
+      {"report in a missing directory",
+       {"A=SURVEY", "Q=SURVEY", "+=C:\\NODIR\\SURVEY"},
+       nl({"Done compiling results, now outputting C:\\NODIR\\SURVEY.SCR... Error writing "
+           "C:\\NODIR\\SURVEY.SCR.",
+           "Possibilities:  Disk full or disk error.", ""})},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    RunResult r = board.run(c.args, "");
+    EXPECT_EQ(r.status, 1) << c.name;
+    ASSERT_GE(r.out.size(), c.message.size()) << c.name;
+    EXPECT_EQ(r.out.substr(r.out.size() - c.message.size()), c.message) << c.name << r.out;
+    EXPECT_FALSE(board.drive.exists("OUT/SURVEY.SCR")) << c.name;
+  }
+}
+
+TEST(Program, ReportOnAFullDisk) {
+  Board board;
+  if (::symlink("/dev/full", board.drive.file("OUT/SURVEY.SCR").c_str()) != 0) GTEST_SKIP();
+  RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "+=SURVEY"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("now outputting C:\\OUT\\SURVEY.SCR... Error writing C:\\OUT\\SURVEY.SCR.\n"
+                       "Possibilities:  Disk full or disk error.\n\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// ---- setup menu ----
+
+const std::string kDefaultMenu = nl({"",
+                                     "Setup Menu for Voxtally",
+                                     "",
+                                     "1. Default Path-Answer File: Current Directory",
+                                     "2. Default Path-List File:   Current Directory",
+                                     "3. Default Path-Output File: Current Directory",
+                                     "4. Default Answer Extension: .ANS",
+                                     "5. Default List Extension:   .LST",
+                                     "6. Default ANSI Extension:   .SCR",
+                                     "7. Default ASCII Extension:  .TXT",
+                                     "8. Set Up Output Colors",
+                                     "0. Done"});
+
+TEST(SetupMenu, ChoicesThatEndTheMenu) {
+  for (const char* choice : {"", "0", "abc", "-0", "x1"}) {
+    TempDir dir;
+    dir.put("VOXTALLY.CFG", config("", "", ""));
+    RunResult r = voxtest::runProgram(dir.path(), {"S"}, std::string(choice) + "\nn\n");
+    EXPECT_EQ(r.out, banner() + kDefaultMenu +
+                         nl({std::string("Your Choice? ") + choice,
+                             "Save VOXTALLY.CFG? ([Y],n) n", "Changes aborted... "}))
+        << choice;
+  }
+}
+
+TEST(SetupMenu, ChoicesOutOfRangeAndTheirRounding) {
+  struct Case {
+    const char* choice;
+    const char* follows;  // the line after the choice
+  };
+  const Case cases[] = {
+      {"9", "Please use a number from 1 to 8."},
+      {"0.5", "Please use a number from 1 to 8."},
+      {"-1", "Please use a number from 1 to 8."},
+      {"8.5", "Please use a number from 1 to 8."},
+      {"3abc", "New default path to output VOXTALLY files?"},
+      {" 2", "New default path to find list files produced by ASKSMITH?"},
+      {"1.4", "New default path to find Wildcat's answer files?"},
+      {"2.5", "New default path to find list files produced by ASKSMITH?"},
+      {"7.5", "Colors for VOXTALLY ANSI output:"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.put("VOXTALLY.CFG", config("", "", ""));
+    // After the case: leave any dialogue or prompt, then 0 and no save.
+    RunResult r = voxtest::runProgram(dir.path(), {"S"}, std::string(c.choice) + "\n\n0\n0\nn\n");
+    EXPECT_NE(r.out.find(std::string("Your Choice? ") + c.choice + "\n" + c.follows + "\n"),
+              std::string::npos)
+        << c.choice << "\n"
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST(SetupMenu, EditAndSave) {
+  TempDir dir;
+  dir.put("VOXTALLY.CFG", config("", "", ""));
+  RunResult r = voxtest::runProgram(dir.path(), {"S"},
+                                    "1\nC:\\BBS\n2\nC:\n3\nD:\\OUT\\\n3\n.\\IN\n"
+                                    "4\nABCD\n\n7\nTXT\n5\nAN\n6\n.A\n\ny\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(nl({"Your Choice? 4",
+                           "New default extension for answer files? (Enter for no change)",
+                           "ABCD", "Extensions can not be more than three characters.",
+                           "New default extension for answer files? (Enter for no change)", "",
+                           ""})),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(nl({"1. Default Path-Answer File: C:\\BBS\\",
+                           "2. Default Path-List File:   C:\\",
+                           "3. Default Path-Output File: Current Directory",
+                           "4. Default Answer Extension: .ANS",
+                           "5. Default List Extension:   .AN",
+                           "6. Default ANSI Extension:   ..A",
+                           "7. Default ASCII Extension:  .TXT", "8. Set Up Output Colors",
+                           "0. Done", "Your Choice? ",
+                           "Save VOXTALLY.CFG? ([Y],n) y",
+                           "Saving VOXTALLY.CFG in current directory... done!", ""})),
+            std::string::npos)
+      << r.out;
+  std::vector<std::string> lines = {"C:\\BBS\\", "C:\\", "", ".ANS", ".AN", "..A", ".TXT"};
+  for (const std::string& l : colorLines(kDefaultColors)) lines.push_back(l);
+  EXPECT_EQ(dir.get("VOXTALLY.CFG"), crlf(lines));
+}
+
+TEST(SetupMenu, FirstStartSavesTheDefaults) {
+  TempDir dir;
+  RunResult r = voxtest::runProgram(dir.path(), {}, "\n\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.get("VOXTALLY.CFG"), config("", "", ""));
+  // The saved file is read back without failure.
+  RunResult again = voxtest::runProgram(dir.path(), {"S"}, "0\nn\n");
+  EXPECT_EQ(again.out.find("VOXTALLY.CFG..."), std::string::npos);
+}
+
+// ---- colours menu ----
+
+TEST(ColorsMenu, ElementFourGetsColourNineAndIsSaved) {
+  TempDir dir;
+  dir.put("VOXTALLY.CFG", config("", "", ""));
+  RunResult r = voxtest::runProgram(dir.path(), {"S"}, "8\n4\n9\n0\n0\ny\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(nl({"Your Choice? 4", "New color for Question?", "Color Selection:",
+                           " 1. Dk Blue    2. Dk Green   3. Dk Cyan",
+                           " 4. Dk Brown   5. Dk Purple  6. Brown",
+                           " 7. Lt Gray    8. Dk Gray    9. Lt Blue",
+                           "10. Lt Green  11. Lt Cyan   12. Lt Red",
+                           "13. Lt Purple 14. Yellow    15. White", "Your Choice? 9"})),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(dir.get("VOXTALLY.CFG"), config("", "", "", {14, 15, 10, 9, 13, 12, 11}));
+}
+
+TEST(ColorsMenu, RefusedAndOddEntries) {
+  TempDir dir;
+  dir.put("VOXTALLY.CFG", config("", "", ""));
+  // 8 refused; 2.6 gives element 3 with no question line; 16, 0, empty and
+  // abc refused as colours; 7.5 taken and changes nothing; then 4 gets 8.
+  RunResult r = voxtest::runProgram(dir.path(), {"S"},
+                                    "8\n8\n2.6\n16\n0\n\nabc\n5\n1\n7.5\n4\n8\n0\n0\ny\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(nl({"Your Choice? 8", "1 through 7, please.", "Your Choice? 2.6",
+                           "Color Selection:"})),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(nl({"Your Choice? 16", "1 through 15, please.", "Your Choice? 0",
+                           "1 through 15, please.", "Your Choice? ", "1 through 15, please.",
+                           "Your Choice? abc", "1 through 15, please.", "Your Choice? 5"})),
+            std::string::npos)
+      << r.out;
+  std::string saved = dir.get("VOXTALLY.CFG");
+  EXPECT_EQ(saved, config("", "", "", {14, 15, 5, 8, 13, 12, 11}));
+  // Element 4 with colour 8: its two lines in the file.
+  EXPECT_NE(saved.find("\x1b[0;30m\r\n 8 \r\n"), std::string::npos);
+}
+
+TEST(ColorsMenu, ColourNumberOutOfRangeIsAFailure) {
+  TempDir dir;
+  dir.put("VOXTALLY.CFG", config("", "", "", {14, 15, 10, 15, 13, 12, 40}));
+  RunResult r = voxtest::runProgram(dir.path(), {"S"}, "8\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("Error  5  in line  500 .  Please call "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("to report this error!\n\n"), std::string::npos);
+}
+
+}  // namespace
