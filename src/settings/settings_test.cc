@@ -1,0 +1,152 @@
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "console/failure.h"
+#include "console/text_file.h"
+
+namespace vox {
+namespace {
+
+/// The 21 lines of the default file, each ended by CR LF.
+std::string defaultFile() {
+  std::string s;
+  for (const std::string& line : settingsLines(defaultSettings())) s += line + "\r\n";
+  return s;
+}
+
+/// Read `bytes` as a configuration file; the failure code, or 0.
+int readBytes(const std::string& bytes, Settings& settings) {
+  char name[] = "/tmp/voxtally-cfg-XXXXXX";
+  int fd = ::mkstemp(name);
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
+  ::close(fd);
+  int code = 0;
+  try {
+    TextReader reader = TextReader::openHost(name);
+    readSettings(reader, settings);
+  } catch (const Failure& f) {
+    code = f.code();
+  }
+  ::unlink(name);
+  return code;
+}
+
+TEST(Settings, DefaultFileBytes) {
+  std::string expected = "\r\n\r\n\r\n.ANS\r\n.LST\r\n.SCR\r\n.TXT\r\n";
+  for (const char* c : {"1;33m\r\n 14 ", "1;37m\r\n 15 ", "1;32m\r\n 10 ", "1;37m\r\n 15 ",
+                        "1;35m\r\n 13 ", "1;31m\r\n 12 ", "1;36m\r\n 11 "})
+    expected += std::string("\x1b[") + c + "\r\n";
+  EXPECT_EQ(defaultFile(), expected);
+}
+
+TEST(Settings, ElementFourWithColourEight) {
+  Settings settings = defaultSettings();
+  assignColor(settings.colors, 4, 8);
+  std::vector<std::string> lines = settingsLines(settings);
+  EXPECT_EQ(lines[13], "\x1b[0;30m");
+  EXPECT_EQ(lines[14], " 8 ");
+}
+
+TEST(Settings, ReadBackWhatWasWritten) {
+  Settings written = defaultSettings();
+  written.answerDir = "C:\\BBS\\ANS\\";
+  written.outputDir = "D:\\OUT";
+  assignColor(written.colors, 6, 1);
+  std::string bytes;
+  for (const std::string& line : settingsLines(written)) bytes += line + "\r\n";
+  Settings read;
+  ASSERT_EQ(readBytes(bytes, read), 0);
+  EXPECT_EQ(settingsLines(read), settingsLines(written));
+}
+
+TEST(Settings, LoadEdgeCases) {
+  std::string file = defaultFile();
+  Settings s;
+  // 25 lines: the first 21 are used.
+  EXPECT_EQ(readBytes(file + "extra\r\nlines\r\n\r\nhere\r\n", s), 0);
+  EXPECT_EQ(s.asciiExt, ".TXT");
+  // Ctrl-Z ends the file: nothing after it is read.
+  EXPECT_EQ(readBytes(file + "\x1a" "more", s), 0);
+  EXPECT_EQ(readBytes(file.substr(0, 20) + "\x1a" + file.substr(20), s), 62);
+  // 20 lines: the last number is missing.
+  EXPECT_EQ(readBytes(file.substr(0, file.size() - 6), s), 62);
+  // LF line ends: one long line, then the end of the file.
+  std::string lf = file;
+  for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  EXPECT_EQ(readBytes(lf, s), 62);
+}
+
+TEST(Settings, NumberLines) {
+  std::string head = "C:\\BBS\\ANS\\\r\n\r\n\r\n.ANS\r\n.LST\r\n.SCR\r\n.TXT\r\n";
+  Settings s;
+  // An empty number line and a line of letters give 0; " 14 x" gives 14 and
+  // the x is the next element's code line.
+  std::string body = "\x1b[1;33m\r\n\r\n" "code2\r\nabc\r\n" "code3\r\n 14 x\r\n" " 9 \r\n"
+                     "code5\r\n 1 \r\n" "code6\r\n 2 \r\n" "code7\r\n 3 \r\n";
+  ASSERT_EQ(readBytes(head + body, s), 0);
+  EXPECT_EQ(s.answerDir, "C:\\BBS\\ANS\\");
+  EXPECT_EQ(s.colors.elements[0].colorNumber, 0);
+  EXPECT_EQ(s.colors.elements[1].colorNumber, 0);
+  EXPECT_EQ(s.colors.elements[2].colorNumber, 14);
+  EXPECT_EQ(s.colors.elements[3].colorCode, "x");
+  EXPECT_EQ(s.colors.elements[3].colorNumber, 9);
+  EXPECT_EQ(s.colors.elements[6].colorCode, "code7");
+  // A number too large for a real fails.
+  EXPECT_EQ(readBytes(head + "c\r\n 1E39 \r\n" + body, s), 6);
+}
+
+TEST(Settings, ResetReplacesEveryField) {
+  Settings s;
+  s.answerDir = "X";
+  s.asciiExt = "";
+  s.colors.elements[2].colorCode = "junk";
+  resetSettings(s);
+  EXPECT_EQ(settingsLines(s), settingsLines(defaultSettings()));
+}
+
+/// The current directory switched to a fresh one for one test.
+class InTempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/voxtally-save-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_;
+  std::filesystem::path old_;
+};
+
+TEST_F(InTempDir, SaveReplacesTheFileWholeAndKeepsItsMode) {
+  std::ofstream("VOXTALLY.CFG") << "old";
+  std::filesystem::permissions("VOXTALLY.CFG", std::filesystem::perms(0640));
+  writeSettingsFile(defaultSettings());
+  std::ifstream in("VOXTALLY.CFG", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes, defaultFile());
+  EXPECT_EQ(std::filesystem::status("VOXTALLY.CFG").permissions(), std::filesystem::perms(0640));
+  // Nothing is left beside it.
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(".")) entries += e.exists();
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(InTempDir, SaveFindsAFileOfAnotherCase) {
+  std::ofstream("voxtally.cfg") << "old";
+  writeSettingsFile(defaultSettings());
+  EXPECT_TRUE(std::filesystem::exists("voxtally.cfg"));
+  EXPECT_FALSE(std::filesystem::exists("VOXTALLY.CFG"));
+}
+
+}  // namespace
+}  // namespace vox
