@@ -3,6 +3,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,17 +66,22 @@ class TempDir {
   std::string path_;
 };
 
-/// Run the program with `args` in directory `cwd`, `input` on stdin and
-/// `env` added to the environment (NAME=value entries).
-inline RunResult runProgram(const std::string& cwd, const std::vector<std::string>& args,
-                            const std::string& input,
-                            const std::vector<std::string>& env = {}) {
-  char inName[] = "/tmp/voxtally-in-XXXXXX";
-  char outName[] = "/tmp/voxtally-out-XXXXXX";
-  int in = ::mkstemp(inName);
-  int out = ::mkstemp(outName);
-  if (::write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size())) return {};
-  ::lseek(in, 0, SEEK_SET);
+/// How to start the program.
+struct RunOptions {
+  std::vector<std::string> env;  ///< NAME=value entries added to the environment
+  bool asNobody = false;          ///< drop to the unprivileged user "nobody" (when root)
+};
+
+/// The uid and gid of "nobody".
+constexpr uid_t kNobody = 65534;
+
+/// True when the tests can drop to "nobody" (they run as root).
+inline bool canDropPrivileges() { return ::geteuid() == 0; }
+
+/// Start the program in `cwd` with stdin from file descriptor `in` and
+/// stdout and stderr into `out`; its process id.
+inline pid_t startProgram(const std::string& cwd, const std::vector<std::string>& args, int in,
+                          int out, const RunOptions& options) {
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in, 0);
@@ -83,7 +90,11 @@ inline RunResult runProgram(const std::string& cwd, const std::vector<std::strin
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::unsetenv("NO_COLOR");
     ::setenv("TERM", "xterm", 1);
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    for (const std::string& e : options.env) ::putenv(const_cast<char*>(e.c_str()));
+    if (options.asNobody) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+        ::_exit(125);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(VOXTALLY_BINARY));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -91,19 +102,50 @@ inline RunResult runProgram(const std::string& cwd, const std::vector<std::strin
     ::execv(VOXTALLY_BINARY, argv.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+/// Wait for `pid`; its exit status, or 128 + the signal that ended it.
+inline int waitProgram(pid_t pid) {
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
-  RunResult result;
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  std::ifstream o(outName, std::ios::binary);
-  std::stringstream s;
-  s << o.rdbuf();
-  result.out = s.str();
-  ::close(in);
-  ::close(out);
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+/// The whole content of the file open at `fd`, from its start.
+inline std::string readAll(int fd) {
+  std::string bytes;
+  char chunk[4096];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, n);
+  return bytes;
+}
+
+/// Run the program with `args` in directory `cwd`, `input` on stdin.
+inline RunResult runProgram(const std::string& cwd, const std::vector<std::string>& args,
+                            const std::string& input, const RunOptions& options) {
+  char inName[] = "/tmp/voxtally-in-XXXXXX";
+  char outName[] = "/tmp/voxtally-out-XXXXXX";
+  int in = ::mkstemp(inName);
+  int out = ::mkstemp(outName);
   ::unlink(inName);
   ::unlink(outName);
+  RunResult result;
+  if (::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
+    ::lseek(in, 0, SEEK_SET);
+    result.status = waitProgram(startProgram(cwd, args, in, out, options));
+    result.out = readAll(out);
+  }
+  ::close(in);
+  ::close(out);
   return result;
+}
+
+/// Run the program with `env` added to its environment.
+inline RunResult runProgram(const std::string& cwd, const std::vector<std::string>& args,
+                            const std::string& input,
+                            const std::vector<std::string>& env = {}) {
+  return runProgram(cwd, args, input, RunOptions{env, false});
 }
 
 /// Lines joined with CR LF after each, as text files hold them.

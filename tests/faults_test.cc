@@ -1,0 +1,245 @@
+// Real file-system faults and signals against the whole program: each gives
+// the message of its stage, and no file that existed before loses content
+// (the report being written aside).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "program_harness.h"
+
+namespace {
+
+using voxtest::RunOptions;
+using voxtest::RunResult;
+using voxtest::TempDir;
+
+std::string lines(const std::vector<std::string>& l) { return voxtest::crlf(l); }
+
+/// The default VOXTALLY.CFG with answer, list and output directory C:\.
+std::string config(const std::string& dir) {
+  return lines({dir, dir, dir, ".ANS", ".LST", ".SCR", ".TXT", "\x1b[1;33m", " 14 ",
+                "\x1b[1;37m", " 15 ", "\x1b[1;32m", " 10 ", "\x1b[1;37m", " 15 ", "\x1b[1;35m",
+                " 13 ", "\x1b[1;31m", " 12 ", "\x1b[1;36m", " 11 "});
+}
+
+const std::string kAnswers = lines({"-----", "     1:    [A] - Yes", "     1:    [B] - No"});
+const std::string kList = lines({"1. Well?"});
+
+/// A board on drive C whose files everybody may read.
+struct Board {
+  TempDir cwd;
+  TempDir drive;
+  Board() {
+    cwd.put("VOXTALLY.CFG", config("C:\\"));
+    drive.put("SURVEY.ANS", kAnswers);
+    drive.put("SURVEY.LST", kList);
+    drive.put("OLD.TXT", "old report");
+    drive.put("SUB/.keep", "");
+    for (const std::string& dir : {cwd.path(), drive.path(), drive.file("SUB")})
+      ::chmod(dir.c_str(), 0777);
+  }
+  RunResult run(const std::vector<std::string>& args, const std::string& input = "",
+                bool asNobody = false) {
+    return voxtest::runProgram(cwd.path(), args, input, RunOptions{{env}, asNobody});
+  }
+  /// Every file of the board with its bytes, to compare before and after.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const TempDir* d : {&cwd, &drive})
+      for (auto& e : std::filesystem::recursive_directory_iterator(d->path()))
+        if (e.is_regular_file()) files[e.path()] = d->get(e.path().lexically_relative(d->path()));
+    return files;
+  }
+  std::string env = "VOXTALLY_DRIVE_C=" + drive.path();
+};
+
+const char kOpenFailed[] = "Possibilities:  File doesn't exist or bad pathname.\n\n";
+const char kWriteFailed[] = "Possibilities:  Disk full or disk error.\n\n";
+
+/// True when `out` ends with `tail`.
+bool endsWith(const std::string& out, const std::string& tail) {
+  return out.size() >= tail.size() && out.compare(out.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(Faults, AnswerFilesThatCannotBeOpened) {
+  struct Case {
+    const char* why;
+    std::string name;  // as completed and shown
+  };
+  const std::vector<Case> cases = {
+      {"missing file (53)", "C:\\NONE.ANS"},
+      {"missing directory (76)", "C:\\NODIR\\SURVEY.ANS"},
+      {"a directory (75)", "C:\\SUB."},
+      {"control character (64)", "C:\\SUR\x01VEY.ANS"},
+      {"quotation mark (64)", "C:\\SUR\"VEY.ANS"},
+      {"plus (64)", "C:\\SUR+VEY.ANS"},
+      {"comma (64)", "C:\\SUR,VEY.ANS"},
+      {"semicolon (64)", "C:\\SUR;VEY.ANS"},
+      {"less-than (64)", "C:\\SUR<VEY.ANS"},
+      {"equals (64)", "C:\\SUR=VEY.ANS"},
+      {"greater-than (64)", "C:\\SUR>VEY.ANS"},
+      {"bracket (64)", "C:\\SUR[VEY.ANS"},
+      {"vertical bar (64)", "C:\\SUR|VEY.ANS"},
+      {"asterisk (64)", "C:\\SUR*.ANS"},
+      {"question mark (64)", "C:\\SUR?.ANS"},
+      {"colon inside (64)", "C:\\A:B.ANS"},
+      {"leading dot (64)", "C:\\.HIDDEN"},
+      {"path over 129 characters (64)", "C:\\" + std::string(20, 'D').insert(8, "\\") + "\\" +
+                                            [] {
+                                              std::string p;
+                                              for (int i = 0; i < 14; ++i) p += "DIRNAME\\";
+                                              return p;
+                                            }() + "SURVEY.ANS"},
+      {"unmapped drive, no backslash (68)", "Z:SURVEY.ANS"},
+      {"unmapped drive (76)", "Z:\\SURVEY.ANS"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    auto before = board.snapshot();
+    // Names go in through a typed answer, which completeName passes as it is.
+    RunResult r = board.run({"Q=SURVEY", "-=OUT"}, c.name + "\n");
+    EXPECT_EQ(r.status, 1) << c.why;
+    EXPECT_TRUE(endsWith(r.out, "Error opening " + std::string(c.name) + ".\n" + kOpenFailed))
+        << c.why << "\n" << r.out;
+    EXPECT_EQ(board.snapshot(), before) << c.why;
+  }
+}
+
+TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
+  if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
+  {
+    Board board;
+    ::chmod(board.drive.file("SURVEY.ANS").c_str(), 0);
+    RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=OUT"}, "", true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.ANS.\n") + kOpenFailed))
+        << r.out;
+  }
+  {
+    Board board;
+    ::chmod(board.drive.file("SURVEY.LST").c_str(), 0);
+    RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=OUT"}, "", true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed))
+        << r.out;
+  }
+  {
+    Board board;
+    ::chmod(board.cwd.file("VOXTALLY.CFG").c_str(), 0);
+    RunResult r = board.run({}, "0\nn\n", true);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Can't find VOXTALLY.CFG..."), std::string::npos) << r.out;
+  }
+}
+
+TEST(Faults, ReportsThatCannotBeWritten) {
+  struct Case {
+    const char* why;
+    const char* name;
+    bool asNobody;
+    std::function<void(Board&)> prepare;
+  };
+  const Case cases[] = {
+      {"missing directory", "C:\\NODIR\\OUT.TXT", false, [](Board&) {}},
+      {"a directory", "C:\\SUB.", false, [](Board&) {}},
+      {"full disk", "C:\\FULL.TXT", false,
+       [](Board& b) { ASSERT_EQ(::symlink("/dev/full", b.drive.file("FULL.TXT").c_str()), 0); }},
+      {"read-only file", "C:\\OLD.TXT", true,
+       [](Board& b) { ::chmod(b.drive.file("OLD.TXT").c_str(), 0444); }},
+      {"read-only directory", "C:\\SUB\\NEW.TXT", true,
+       [](Board& b) { ::chmod(b.drive.file("SUB").c_str(), 0555); }},
+      {"unmapped drive", "Z:\\OUT.TXT", false, [](Board&) {}},
+  };
+  for (const Case& c : cases) {
+    if (c.asNobody && !voxtest::canDropPrivileges()) continue;
+    Board board;
+    c.prepare(board);
+    auto before = board.snapshot();
+    RunResult r = board.run({"A=SURVEY", "Q=SURVEY", std::string("-=") + c.name}, "", c.asNobody);
+    EXPECT_EQ(r.status, 1) << c.why;
+    EXPECT_TRUE(endsWith(r.out, "now outputting " + std::string(c.name) + "... Error writing " +
+                                    c.name + ".\n" + kWriteFailed))
+        << c.why << "\n" << r.out;
+    EXPECT_EQ(board.snapshot(), before) << c.why;
+  }
+}
+
+TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
+  if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
+  for (bool readOnlyFile : {true, false}) {
+    Board board;
+    if (readOnlyFile)
+      ::chmod(board.cwd.file("VOXTALLY.CFG").c_str(), 0444);
+    else
+      ::chmod(board.cwd.path().c_str(), 0555);
+    std::string old = board.cwd.get("VOXTALLY.CFG");
+    RunResult r = board.run({"S"}, "4\nXYZ\n0\ny\n", true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(endsWith(r.out, "Saving VOXTALLY.CFG in current directory... Error writing "
+                                "configuration.\n" +
+                                    std::string(kWriteFailed)))
+        << r.out;
+    ::chmod(board.cwd.path().c_str(), 0777);
+    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+}
+
+/// Start the program with stdin a pipe kept open, so that it waits at its
+/// first prompt; signal it once `ready` shows in its output.
+int signalAtPrompt(Board& board, const std::vector<std::string>& args, const std::string& typed,
+                   const std::string& ready, int signal, std::string* out) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return -1;
+  char outName[] = "/tmp/voxtally-sig-XXXXXX";
+  int outFd = ::mkstemp(outName);
+  ::unlink(outName);
+  pid_t pid = voxtest::startProgram(board.cwd.path(), args, pipeFds[0], outFd,
+                                    RunOptions{{board.env}, false});
+  ::close(pipeFds[0]);
+  if (::write(pipeFds[1], typed.data(), typed.size()) < 0) return -1;
+  for (int i = 0; i < 500 && voxtest::readAll(outFd).find(ready) == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::kill(pid, signal);
+  int status = voxtest::waitProgram(pid);
+  *out = voxtest::readAll(outFd);
+  ::close(pipeFds[1]);
+  ::close(outFd);
+  return status;
+}
+
+TEST(Signals, TermAndHangupAtThePromptsLeaveTheFilesAlone) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    Board board;
+    auto before = board.snapshot();
+    std::string out;
+    int status = signalAtPrompt(board, {"S"}, "4\nXYZ\n0\n", "Save VOXTALLY.CFG?", signal, &out);
+    EXPECT_EQ(status, 128 + signal) << out;
+    EXPECT_NE(out.find("Save VOXTALLY.CFG? ([Y],n) "), std::string::npos) << out;
+    EXPECT_EQ(board.snapshot(), before);
+  }
+}
+
+TEST(Signals, TermDuringALongTally) {
+  Board board;
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big += "--------\r\n     1:    [A] - Yes\r\n";
+  std::string file;
+  for (int i = 0; i < 10; ++i) file += big;  // about 60 MB
+  board.drive.put("BIG.ANS", file);
+  auto before = board.snapshot();
+  std::string out;
+  int status = signalAtPrompt(board, {"A=BIG", "Q=SURVEY", "-=OUT"}, "", "Loading answer file",
+                              SIGTERM, &out);
+  EXPECT_EQ(status, 128 + SIGTERM) << out;
+  EXPECT_EQ(board.snapshot(), before);
+}
+
+}  // namespace
