@@ -1,1 +1,156 @@
 #include "console/console.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+
+#include "console/cp437.h"
+#include "console/failure.h"
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace vox {
+
+namespace {
+
+constexpr size_t kLineLimit = 255;
+
+// Output to the console never fails: a vanished reader loses the rest.
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// The transcript: the model's characters and line ends as UTF-8 text.
+class TranscriptConsole : public Console {
+ public:
+  TranscriptConsole(int inFd, int outFd) : in_(inFd), out_(outFd) {
+    screen_.setRecording(true);
+  }
+  ~TranscriptConsole() override {
+    // End an unfinished last line, so the transcript is whole lines.
+    if (screen_.column() != 1) writeAll(out_, "\n");
+  }
+
+  void setColor(int color) override { screen_.setColor(color); }
+  void clearScreen() override {
+    screen_.clear();
+    flush();
+  }
+  void write(std::string_view text) override {
+    screen_.write(text);
+    flush();
+  }
+  void writeLine(std::string_view text) override {
+    screen_.writeLine(text);
+    flush();
+  }
+  void writeZoned(std::string_view text) override {
+    screen_.writeZoned(text);
+    flush();
+  }
+  std::string readLine(std::string_view prompt) override {
+    screen_.put(prompt);
+    flush();
+    std::string raw;
+    if (!readRawLine(raw)) throw ProgramStop{kExitFailure};
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = fromUtf8(raw);
+    if (line.size() > kLineLimit) line.resize(kLineLimit);
+    screen_.put(line);
+    screen_.lineEnd();
+    flush();
+    return line;
+  }
+
+ private:
+  void flush() {
+    Damage damage = screen_.takeDamage();
+    if (!damage.text.empty()) writeAll(out_, damage.text);
+  }
+
+  // One line of input without its "\n"; false at the end of input before
+  // any byte of a line.
+  bool readRawLine(std::string& line) {
+    for (;;) {
+      size_t end = buffer_.find('\n');
+      if (end != std::string::npos) {
+        line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return true;
+      }
+      if (atEnd_) {
+        if (buffer_.empty()) return false;
+        line.swap(buffer_);
+        buffer_.clear();
+        return true;
+      }
+      char chunk[4096];
+      ssize_t n = ::read(in_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        atEnd_ = true;
+      else
+        buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+  Screen screen_;
+  int in_;
+  int out_;
+  std::string buffer_;
+  bool atEnd_ = false;
+};
+
+// The model alone, with scripted keyboard lines.
+class ScreenConsole : public Console {
+ public:
+  ScreenConsole(Screen& screen, std::vector<std::string> lines)
+      : screen_(screen), lines_(lines.begin(), lines.end()) {}
+
+  void setColor(int color) override { screen_.setColor(color); }
+  void clearScreen() override { screen_.clear(); }
+  void write(std::string_view text) override { screen_.write(text); }
+  void writeLine(std::string_view text) override { screen_.writeLine(text); }
+  void writeZoned(std::string_view text) override { screen_.writeZoned(text); }
+  std::string readLine(std::string_view prompt) override {
+    screen_.put(prompt);
+    if (lines_.empty()) throw ProgramStop{kExitFailure};
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    if (line.size() > kLineLimit) line.resize(kLineLimit);
+    screen_.put(line);
+    screen_.lineEnd();
+    return line;
+  }
+
+ private:
+  Screen& screen_;
+  std::deque<std::string> lines_;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> openConsole() {
+  if (!wantInteractive(STDIN_FILENO, STDOUT_FILENO))
+    return openTranscriptConsole(STDIN_FILENO, STDOUT_FILENO);
+  const char* noColor = std::getenv("NO_COLOR");
+  bool color = noColor == nullptr || noColor[0] == '\0';
+  return openTerminalConsole(STDIN_FILENO, STDOUT_FILENO, color);
+}
+
+std::unique_ptr<Console> openTranscriptConsole(int inFd, int outFd) {
+  return std::make_unique<TranscriptConsole>(inFd, outFd);
+}
+
+std::unique_ptr<Console> openScreenConsole(Screen& screen, std::vector<std::string> lines) {
+  return std::make_unique<ScreenConsole>(screen, std::move(lines));
+}
+
+}  // namespace vox

@@ -10,8 +10,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vox {
+
+class Screen;
 
 /// The program's one console.
 class Console {
@@ -42,5 +45,10 @@ std::unique_ptr<Console> openConsole();
 /// A transcript console reading keyboard lines from `inFd` and writing the
 /// transcript to `outFd`, whatever they are.
 std::unique_ptr<Console> openTranscriptConsole(int inFd, int outFd);
+
+/// A console that draws on `screen` alone, for tests: each readLine takes the
+/// next of `lines` (code page 437, as if typed and accepted with Enter), and
+/// stops with status 1 when they have run out. `screen` must outlive it.
+std::unique_ptr<Console> openScreenConsole(Screen& screen, std::vector<std::string> lines);
 
 }  // namespace vox

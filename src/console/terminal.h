@@ -1,0 +1,49 @@
+// The interactive host: the screen model mirrored onto an ANSI/xterm
+// terminal in raw mode, and readLine's line editor at the keyboard.
+//
+// The terminal's scrolling region is rows 1 to 24, so it scrolls exactly as
+// the model does; everything else is drawn by absolute cursor positioning.
+// Colours 0-7 are SGR 30-37, 8-15 the bright SGR 90-97, 16-31 the same with
+// blink (SGR 5), always on black (SGR 40); without colour no SGR is sent at
+// all. Each console operation and each editor step is one write(). The
+// terminal's modes, full scrolling region and default colours come back
+// when the console is destroyed and on the signals that stop the program.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "console/screen.h"
+
+namespace vox {
+
+/// Turns screen changes into terminal bytes, remembering the SGR in force.
+struct Painter {
+  /// Send colour sequences at all (off for NO_COLOR).
+  bool color = true;
+  /// The attribute whose SGR the terminal has now; -1 when unknown.
+  int attr = -1;
+
+  /// Append what brings the terminal from its last picture to `screen`,
+  /// `damage` being the changes in between. The cursor is left anywhere.
+  void paint(std::string& out, const Screen& screen, const Damage& damage);
+  /// Append a move of the terminal's cursor to the model cursor (a cursor
+  /// behind column 80 shows in column 80).
+  void placeCursor(std::string& out, int row, int column);
+  /// Append the SGR for `attribute` unless it is in force already.
+  void setAttribute(std::string& out, unsigned char attribute);
+};
+
+/// The SGR sequence for a cell attribute: "\x1b[0;40;91m" for 12.
+std::string sgrFor(unsigned char attribute);
+
+/// True when the console for this process should be the interactive one:
+/// `inFd` and `outFd` are terminals and TERM is set and not "dumb".
+bool wantInteractive(int inFd, int outFd);
+
+/// The interactive console on terminal `inFd`/`outFd`; `color` false sends no
+/// colour sequences.
+std::unique_ptr<Console> openTerminalConsole(int inFd, int outFd, bool color);
+
+}  // namespace vox
