@@ -1,1 +1,457 @@
 #include "console/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "console/failure.h"
+#include "console/file_name.h"
+#include "console/value_text.h"
+
+namespace vox {
+
+namespace {
+
+/// One read() fills this much of a reader's buffer. Nothing that a reader
+/// delivers depends on it.
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+/// The regular files that readers and writers of the program hold open,
+/// one entry per holder. Files are few (two at most at a time).
+struct OpenFile {
+  dev_t dev;
+  ino_t ino;
+};
+std::vector<OpenFile>& openFiles() {
+  static std::vector<OpenFile> files;
+  return files;
+}
+bool isHeld(dev_t dev, ino_t ino) {
+  for (const OpenFile& f : openFiles())
+    if (f.dev == dev && f.ino == ino) return true;
+  return false;
+}
+void hold(dev_t dev, ino_t ino) { openFiles().push_back({dev, ino}); }
+void letGo(dev_t dev, ino_t ino) {
+  std::vector<OpenFile>& files = openFiles();
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    if (it->dev == dev && it->ino == ino) {
+      files.erase(it);
+      return;
+    }
+  }
+}
+
+/// True when the directory that would hold `path` does not exist.
+bool parentMissing(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return false;
+  std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+  return errno == ENOENT || errno == ENOTDIR;
+}
+
+/// Append `n` bytes to `line`, keeping it within kMaxText.
+void appendCapped(std::string& line, const char* p, std::size_t n) {
+  if (line.size() < kMaxText) line.append(p, std::min(n, kMaxText - line.size()));
+}
+
+/// Append `n` bytes to `line` without their NULs, keeping it within kMaxText.
+void appendWithoutNul(std::string& line, const char* p, std::size_t n) {
+  while (n > 0) {
+    const char* nul = static_cast<const char*>(std::memchr(p, 0, n));
+    std::size_t run = nul ? static_cast<std::size_t>(nul - p) : n;
+    appendCapped(line, p, run);
+    if (!nul) return;
+    p += run + 1;
+    n -= run + 1;
+  }
+}
+
+/// The real that a numeric field of a file gives. A field that is not a
+/// number, or that has a suffix the number rules refuse ("2.5%"), gives 0:
+/// file content never stops a reader. A number beyond the range does.
+float numberFromField(std::string_view field) {
+  double value = 0;
+  int code = scanNumber(field, &value);
+  if (code == 6) fail(6);
+  if (code != 0) value = 0;
+  return storeReal(value);
+}
+
+}  // namespace
+
+int errorCodeFor(int hostErrno, FileStep step) {
+  switch (hostErrno) {
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return 75;
+    case ENOTDIR:
+    case ELOOP:
+      return 76;
+    case ENAMETOOLONG:
+      return 64;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN:
+      return 70;
+    case ENXIO:
+    case ENODEV:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+      return 71;
+#ifdef EMEDIUMTYPE
+    case EMEDIUMTYPE:
+      return 72;
+#endif
+    case EIO:
+      return 57;
+    default:
+      break;
+  }
+  switch (step) {
+    case FileStep::OpenRead:
+      return 53;
+    case FileStep::OpenWrite:
+      // With O_CREAT a missing entry can only be a directory on the way.
+      return hostErrno == ENOENT ? 76 : 67;
+    case FileStep::Read:
+      return 57;
+    case FileStep::Write:
+      return hostErrno == ENOSPC || hostErrno == EDQUOT || hostErrno == EFBIG ? 61 : 57;
+  }
+  return 57;
+}
+
+// --- TextReader ---
+
+TextReader::TextReader(std::string_view dosName) { open(hostPath(dosName, NameUse::Read)); }
+
+TextReader TextReader::openHost(const std::string& hostPath) {
+  TextReader reader;
+  reader.open(hostPath);
+  return reader;
+}
+
+void TextReader::open(const std::string& hostPath) {
+  int fd;
+  do fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT && parentMissing(hostPath)) fail(76);
+    fail(errorCodeFor(err, FileStep::OpenRead));
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    fail(75);
+  }
+  fd_ = fd;
+  if (S_ISREG(st.st_mode)) {
+    held_ = true;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    hold(dev_, ino_);
+  }
+  buffer_.resize(kReadBlock);
+  pos_ = fill_ = 0;
+  end_ = endAfterBuffer_ = false;
+}
+
+TextReader::TextReader(TextReader&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      held_(std::exchange(other.held_, false)),
+      dev_(other.dev_),
+      ino_(other.ino_),
+      buffer_(std::move(other.buffer_)),
+      pos_(std::exchange(other.pos_, 0)),
+      fill_(std::exchange(other.fill_, 0)),
+      end_(other.end_),
+      endAfterBuffer_(other.endAfterBuffer_),
+      hasNul_(other.hasNul_),
+      field_(std::move(other.field_)) {}
+
+TextReader& TextReader::operator=(TextReader&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    held_ = std::exchange(other.held_, false);
+    dev_ = other.dev_;
+    ino_ = other.ino_;
+    buffer_ = std::move(other.buffer_);
+    pos_ = std::exchange(other.pos_, 0);
+    fill_ = std::exchange(other.fill_, 0);
+    end_ = other.end_;
+    endAfterBuffer_ = other.endAfterBuffer_;
+    hasNul_ = other.hasNul_;
+    field_ = std::move(other.field_);
+  }
+  return *this;
+}
+
+TextReader::~TextReader() { close(); }
+
+void TextReader::close() {
+  if (fd_ < 0) return;
+  if (std::exchange(held_, false)) letGo(dev_, ino_);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+void TextReader::requireOpen() const {
+  if (fd_ < 0) fail(52);
+}
+
+bool TextReader::refill() {
+  if (end_) return false;
+  pos_ = fill_ = 0;
+  if (endAfterBuffer_) {
+    end_ = true;
+    return false;
+  }
+  ssize_t n;
+  do n = ::read(fd_, buffer_.data(), buffer_.size());
+  while (n < 0 && errno == EINTR);
+  if (n < 0) fail(errorCodeFor(errno, FileStep::Read));
+  if (n == 0) {
+    end_ = true;
+    return false;
+  }
+  fill_ = static_cast<std::size_t>(n);
+  // A byte 1A ends the file: cut the buffer there and read no further.
+  if (const void* eof = std::memchr(buffer_.data(), 0x1A, fill_)) {
+    fill_ = static_cast<std::size_t>(static_cast<const char*>(eof) - buffer_.data());
+    endAfterBuffer_ = true;
+    if (fill_ == 0) {
+      end_ = true;
+      return false;
+    }
+  }
+  hasNul_ = std::memchr(buffer_.data(), 0, fill_) != nullptr;
+  return true;
+}
+
+int TextReader::peek() {
+  if (pos_ == fill_ && !refill()) return -1;
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+bool TextReader::atEnd() {
+  requireOpen();
+  return peek() < 0;
+}
+
+void TextReader::readLine(std::string& line) {
+  requireOpen();
+  line.clear();
+  if (peek() < 0) fail(62);
+  // A CR ends the line unless the byte right before it is a LF that is
+  // itself part of the line; such a CR stays in the line.
+  bool afterLf = false;
+  for (;;) {
+    if (pos_ == fill_ && !refill()) return;  // the end of the file ends the line
+    const char* p = buffer_.data() + pos_;
+    std::size_t n = fill_ - pos_;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', n));
+    std::size_t run = cr ? static_cast<std::size_t>(cr - p) : n;
+    if (run > 0) {
+      if (hasNul_)
+        appendWithoutNul(line, p, run);
+      else
+        appendCapped(line, p, run);
+      afterLf = p[run - 1] == '\n';
+    }
+    pos_ += run;
+    if (!cr) continue;
+    ++pos_;
+    if (afterLf) {
+      appendCapped(line, "\r", 1);
+      afterLf = false;
+      continue;
+    }
+    if (peek() == '\n') ++pos_;
+    return;
+  }
+}
+
+std::string TextReader::readLine() {
+  std::string line;
+  readLine(line);
+  return line;
+}
+
+float TextReader::readNumber() {
+  requireOpen();
+  int c;
+  while ((c = peek()) == ' ') ++pos_;
+  if (c < 0) fail(62);
+
+  // The field runs to a space, a comma, a CR or the end. A LF stays in it,
+  // and a CR right after such a LF is passed over.
+  field_.clear();
+  int prev = -1;
+  while ((c = peek()) >= 0 && c != ' ' && c != ',') {
+    if (c == '\r' && prev != '\n') break;
+    ++pos_;
+    prev = c;
+    if (c == 0 || c == '\r') continue;
+    if (field_.size() < kMaxText) field_.push_back(static_cast<char>(c));
+  }
+
+  // Then spaces, and one comma or one line end.
+  while ((c = peek()) == ' ') ++pos_;
+  if (c == ',') {
+    ++pos_;
+  } else if (c == '\r') {
+    ++pos_;
+    if (peek() == '\n') ++pos_;
+  }
+  return numberFromField(field_);
+}
+
+// --- TextWriter ---
+
+TextWriter::TextWriter(std::string_view dosName) { open(hostPath(dosName, NameUse::Write)); }
+
+TextWriter TextWriter::createHost(const std::string& hostPath) {
+  TextWriter writer;
+  writer.open(hostPath);
+  return writer;
+}
+
+void TextWriter::open(const std::string& hostPath) {
+  // No O_TRUNC: the old content goes at the first flush, and a file that
+  // turns out to be open in the program already is left as it was.
+  int fd;
+  do fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    fail(errorCodeFor(err, FileStep::OpenWrite));
+  }
+  if (S_ISREG(st.st_mode)) {
+    if (isHeld(st.st_dev, st.st_ino)) {
+      ::close(fd);
+      fail(55);
+    }
+    held_ = true;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    hold(dev_, ino_);
+  }
+  fd_ = fd;
+  truncatePending_ = true;
+  buffer_.clear();
+  buffer_.reserve(kBufferSize);
+}
+
+TextWriter::TextWriter(TextWriter&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      held_(std::exchange(other.held_, false)),
+      dev_(other.dev_),
+      ino_(other.ino_),
+      truncatePending_(std::exchange(other.truncatePending_, false)),
+      buffer_(std::move(other.buffer_)) {
+  other.buffer_.clear();
+}
+
+TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
+  if (this != &other) {
+    try {
+      close();
+    } catch (...) {
+      release();
+    }
+    fd_ = std::exchange(other.fd_, -1);
+    held_ = std::exchange(other.held_, false);
+    dev_ = other.dev_;
+    ino_ = other.ino_;
+    truncatePending_ = std::exchange(other.truncatePending_, false);
+    buffer_ = std::move(other.buffer_);
+    other.buffer_.clear();
+  }
+  return *this;
+}
+
+TextWriter::~TextWriter() {
+  try {
+    close();
+  } catch (...) {
+    release();
+  }
+}
+
+void TextWriter::release() {
+  if (fd_ < 0) return;
+  if (std::exchange(held_, false)) letGo(dev_, ino_);
+  ::close(fd_);
+  fd_ = -1;
+  buffer_.clear();
+  truncatePending_ = false;
+}
+
+void TextWriter::write(std::string_view text) {
+  if (fd_ < 0) fail(52);
+  while (!text.empty()) {
+    std::size_t take = std::min(kBufferSize - buffer_.size(), text.size());
+    buffer_.append(text.data(), take);
+    text.remove_prefix(take);
+    if (buffer_.size() == kBufferSize) flush();
+  }
+}
+
+void TextWriter::writeLine(std::string_view text) {
+  write(text);
+  write("\r\n");
+}
+
+void TextWriter::flush() {
+  auto failWith = [this](int err) {
+    int code = errorCodeFor(err, FileStep::Write);
+    buffer_.clear();
+    if (code == 61) release();  // a full disk closes the file
+    fail(code);
+  };
+  if (truncatePending_) {
+    truncatePending_ = false;
+    // Devices and pipes cannot be truncated (EINVAL); there is nothing to empty.
+    if (::ftruncate(fd_, 0) != 0 && errno != EINVAL) failWith(errno);
+  }
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) failWith(n == 0 ? ENOSPC : errno);
+    done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void TextWriter::close() {
+  if (fd_ < 0) return;
+  try {
+    flush();
+  } catch (...) {
+    release();
+    throw;
+  }
+  int fd = fd_;
+  fd_ = -1;
+  if (std::exchange(held_, false)) letGo(dev_, ino_);
+  if (::close(fd) != 0 && errno != EINTR) fail(errorCodeFor(errno, FileStep::Write));
+}
+
+}  // namespace vox

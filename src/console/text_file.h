@@ -3,11 +3,17 @@
 // TextReader: a line ends at CR (a LF right after it is consumed too), a
 // lone LF stays in the line, NUL bytes are dropped, a byte 1A ends the file.
 // A line longer than 32767 bytes is cut to 32767; the rest is dropped.
+// Dropped NULs still count as bytes for the CR/LF rules: in CR NUL LF the
+// LF does not follow the CR directly.
 // TextWriter: bytes go into a 512-byte buffer that is written out when full
 // and at close(); writeLine adds CR LF; a replaced file is emptied at the
 // first flush. Every failure throws vox::Failure with its code (53, 57, 61,
-// 62, 67, 70, 75, 76, ...), never returning to the caller.
+// 62, 67, 70, 75, 76, ...), never returning to the caller. Using a closed
+// reader or writer fails with 52; creating a writer on a file that a reader
+// or writer of the program holds open fails with 55.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <string>
@@ -18,6 +24,18 @@ namespace vox {
 
 /// The longest text the program holds, in bytes.
 constexpr std::size_t kMaxText = 32767;
+
+/// The step of file handling at which the host reported an error.
+enum class FileStep {
+  OpenRead,   ///< opening an existing file for reading
+  OpenWrite,  ///< creating or replacing a file
+  Read,       ///< reading a block
+  Write,      ///< writing a block, emptying a replaced file, closing a written file
+};
+
+/// The program's error code for host error `hostErrno` at `step`
+/// (ENOENT while opening for reading is 53, ENOSPC while writing 61, ...).
+int errorCodeFor(int hostErrno, FileStep step);
 
 /// Reads a text file line by line and by numeric fields.
 class TextReader {
@@ -39,7 +57,8 @@ class TextReader {
   /// The next line, returned by value.
   std::string readLine();
   /// The next numeric field (up to a space, a comma or the line end), by the
-  /// rules of parseNumber; text that is not a number reads as 0.
+  /// rules of parseNumber; text that is not a number reads as 0. Spaces
+  /// after the field and then one comma or one line end are consumed.
   /// Fails with 62 at the end of the file, 6 for a number beyond the range.
   float readNumber();
   /// True when nothing is left to read.
@@ -49,18 +68,33 @@ class TextReader {
 
  private:
   TextReader() = default;
+  /// Open `hostPath` into this reader.
+  void open(const std::string& hostPath);
   /// Fill the buffer; sets the end flag when nothing more comes.
   bool refill();
+  /// The next byte without taking it, or -1 at the end of the file.
+  int peek();
+  /// Fail with 52 unless open.
+  void requireOpen() const;
   int fd_ = -1;
+  bool held_ = false;  ///< a regular file, counted among the program's open files
+  dev_t dev_ = 0;      ///< its identity
+  ino_t ino_ = 0;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t fill_ = 0;
   bool end_ = false;
+  bool endAfterBuffer_ = false;  ///< a byte 1A cut the buffer: nothing follows it
+  bool hasNul_ = false;          ///< the buffer holds a NUL byte somewhere
+  std::string field_;            ///< readNumber's field, kept for its storage
 };
 
 /// Creates or replaces a text file and writes it through a 512-byte buffer.
 class TextWriter {
  public:
+  /// The size of the write buffer; a full buffer is written at once.
+  static constexpr std::size_t kBufferSize = 512;
+
   /// Create or replace the file that the DOS name `dosName` names.
   explicit TextWriter(std::string_view dosName);
   /// Create or replace a host path directly, without name mapping.
@@ -81,9 +115,16 @@ class TextWriter {
 
  private:
   TextWriter() = default;
+  /// Create or replace `hostPath` into this writer.
+  void open(const std::string& hostPath);
   /// Write the buffer to the file.
   void flush();
+  /// Close the descriptor and forget the file, reporting nothing.
+  void release();
   int fd_ = -1;
+  bool held_ = false;  ///< a regular file, counted among the program's open files
+  dev_t dev_ = 0;      ///< its identity
+  ino_t ino_ = 0;
   bool truncatePending_ = false;
   std::string buffer_;
 };

@@ -1,0 +1,325 @@
+#include "console/text_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+
+namespace vox {
+namespace {
+
+/// The error code that `step` fails with, or 0 when it succeeds.
+int codeOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const Failure& f) {
+    return f.code();
+  }
+  return 0;
+}
+
+std::string show(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      snprintf(hex, sizeof hex, "<%02X>", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vox_text_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    unsetenv("VOXTALLY_DRIVE_C");
+    chmod(dir_.c_str(), 0755);
+    std::string cmd = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string put(const std::string& name, const std::string& bytes) {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+    return path(name);
+  }
+  std::string contents(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  /// Every line of a file holding `bytes`, then checks that the reader is at
+  /// its end and that one more line fails with 62.
+  std::vector<std::string> linesOf(const std::string& bytes) {
+    TextReader reader = TextReader::openHost(put("in.txt", bytes));
+    std::vector<std::string> lines;
+    std::string line;
+    while (!reader.atEnd() && lines.size() < 100) {
+      reader.readLine(line);
+      lines.push_back(line);
+    }
+    EXPECT_EQ(62, codeOf([&] { reader.readLine(line); })) << show(bytes);
+    return lines;
+  }
+  std::string dir_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(TextFileTest, LineEnds) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"A\r\nB", {"A", "B"}},
+      {"A\rB\r\n", {"A", "B"}},
+      {"A\nB\n", {"A\nB\n"}},           // LF alone never ends a line
+      {"A\n\rB\r\nD", {"A\n\rB", "D"}},  // nor does a CR right after such a LF
+      {"A\nB\rC", {"A\nB", "C"}},
+      {"A\r\r\nB\r\n", {"A", "", "B"}},
+      {"\r\n\r\n", {"", ""}},
+      {"", {}},
+      {"A\x00" "B\r\n"s, {"AB"}},
+      {"\x00"s, {""}},
+      {"A\r\x00\nB"s, {"A", "\nB"}},  // the NUL keeps the LF from following the CR
+      {"A\r\n\x1a" "B\r\n", {"A"}},
+      {"A\x1a\r\nB", {"A"}},
+      {"\x1a" "A", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.lines, linesOf(c.bytes)) << show(c.bytes);
+}
+
+TEST_F(TextFileTest, LinesAcrossReadBlocks) {
+  // The reader fills its buffer 64 KiB at a time; NULs fill the first block
+  // without adding to the line, so the line ends fall on its edge.
+  const std::size_t block = 64 * 1024;
+  std::string crLf = "A" + std::string(block - 2, '\0') + "\r\nB";  // CR last, LF first
+  EXPECT_EQ((Lines{"A", "B"}), linesOf(crLf));
+  std::string lfCr = "A" + std::string(block - 2, '\0') + "\n\rB\r\n";  // LF last, CR first
+  EXPECT_EQ((Lines{"A\n\rB"}), linesOf(lfCr));
+  std::string eof = "A\r\n" + std::string(block, '\0') + "\x1a" + "B";
+  EXPECT_EQ((Lines{"A", ""}), linesOf(eof));
+}
+
+TEST_F(TextFileTest, LongLinesAreCut) {
+  std::string longLine(100000, 'x');
+  Lines lines = linesOf(longLine + "\r\nNEXT\r\n" + longLine);
+  ASSERT_EQ(3u, lines.size());
+  EXPECT_EQ(std::string(kMaxText, 'x'), lines[0]);
+  EXPECT_EQ("NEXT", lines[1]);
+  EXPECT_EQ(kMaxText, lines[2].size());
+}
+
+TEST_F(TextFileTest, ReadNumber) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    std::vector<float> numbers;
+    const char* rest;  // the line after the numbers, or null for the end
+  } cases[] = {
+      {" 14 \r\nNEXT\r\n", {14}, "NEXT"},
+      {"abc\r\nNEXT", {0}, "NEXT"},
+      {"\r\nNEXT", {0}, "NEXT"},
+      {" 14 x\r\n", {14}, "x"},
+      {"1,2\r\n", {1, 2}, nullptr},
+      {"3 , -4.5 7", {3, -4.5f, 7}, nullptr},
+      {"2.5%\r\nN", {0}, "N"},
+      {"&H10\rN", {16}, "N"},
+      {"1\n2\r\nN", {12}, "N"},     // the LF stays in the field and is ignored there
+      {"1\n\r2\r\nN", {12}, "N"},   // a CR after it is passed over
+      {"\x00" "1\x00" "5\r\nN"s, {15}, "N"},
+      {"7\x1a" "8", {7}, nullptr},
+  };
+  for (const Case& c : cases) {
+    TextReader reader = TextReader::openHost(put("n.txt", c.bytes));
+    for (float want : c.numbers) EXPECT_EQ(want, reader.readNumber()) << show(c.bytes);
+    if (c.rest)
+      EXPECT_EQ(c.rest, reader.readLine()) << show(c.bytes);
+    else
+      EXPECT_TRUE(reader.atEnd()) << show(c.bytes);
+  }
+}
+
+TEST_F(TextFileTest, ReadNumberFailures) {
+  struct Case {
+    const char* bytes;
+    int code;
+  } cases[] = {{"", 62}, {"   ", 62}, {"1E39\r\n", 6}, {"1E400\r\n", 6}};
+  for (const Case& c : cases) {
+    TextReader reader = TextReader::openHost(put("n.txt", c.bytes));
+    EXPECT_EQ(c.code, codeOf([&] { reader.readNumber(); })) << c.bytes;
+  }
+}
+
+TEST_F(TextFileTest, ClosedReader) {
+  TextReader reader = TextReader::openHost(put("a.txt", "A\r\n"));
+  reader.close();
+  reader.close();
+  EXPECT_EQ(52, codeOf([&] { reader.readLine(); }));
+  EXPECT_EQ(52, codeOf([&] { reader.atEnd(); }));
+  TextReader moved = TextReader::openHost(put("b.txt", "B\r\n"));
+  reader = std::move(moved);
+  EXPECT_EQ("B", reader.readLine());
+  EXPECT_EQ(52, codeOf([&] { moved.readLine(); }));
+}
+
+TEST_F(TextFileTest, OpenFailures) {
+  put("file.txt", "x");
+  mkdir(path("sub").c_str(), 0755);
+  setenv("VOXTALLY_DRIVE_C", dir_.c_str(), 1);
+  struct Case {
+    const char* what;
+    std::function<void()> step;
+    int code;
+  } cases[] = {
+      {"missing file", [&] { TextReader::openHost(path("none.txt")); }, 53},
+      {"missing directory", [&] { TextReader::openHost(path("none/x.txt")); }, 76},
+      {"missing DOS directory", [&] { TextReader r("C:\\NONE\\X.TXT"); }, 76},
+      {"file as directory", [&] { TextReader::openHost(path("file.txt/x")); }, 76},
+      {"directory", [&] { TextReader::openHost(path("sub")); }, 75},
+      {"empty name", [&] { TextReader r(""); }, 52},
+      {"bad name", [&] { TextReader r("A+B.TXT"); }, 64},
+      {"write, missing directory", [&] { TextWriter::createHost(path("none/x.txt")); }, 76},
+      {"write, missing DOS directory", [&] { TextWriter w("C:\\NONE\\X.TXT"); }, 76},
+      {"write, directory", [&] { TextWriter::createHost(path("sub")); }, 75},
+      {"write, unmapped drive", [&] { TextWriter w("Q:X.TXT"); }, 68},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.code, codeOf(c.step)) << c.what;
+}
+
+/// The code that `step` fails with when run without root's privileges: as
+/// is when not root, else in a child process that has become "nobody".
+int unprivilegedCodeOf(const std::function<void()>& step) {
+  if (geteuid() != 0) return codeOf(step);
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
+    _exit(codeOf(step));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(TextFileTest, PermissionFailures) {
+  chmod(dir_.c_str(), 0755);
+  put("locked.txt", "secret");
+  chmod(path("locked.txt").c_str(), 0);
+  EXPECT_EQ(75, unprivilegedCodeOf([&] { TextReader::openHost(path("locked.txt")); }));
+  put("ro.txt", "keep");
+  chmod(path("ro.txt").c_str(), 0444);
+  EXPECT_EQ(75, unprivilegedCodeOf([&] { TextWriter::createHost(path("ro.txt")); }));
+  EXPECT_EQ("keep", contents("ro.txt"));
+}
+
+TEST_F(TextFileTest, DosNames) {
+  mkdir(path("wc").c_str(), 0755);
+  put("wc/survey.ans", "Q\r\n");
+  setenv("VOXTALLY_DRIVE_C", dir_.c_str(), 1);
+  EXPECT_EQ("Q", TextReader("C:\\WC\\SURVEY.ANS").readLine());
+  TextWriter writer("c:\\wc\\report.text");
+  writer.writeLine("R");
+  writer.close();
+  EXPECT_EQ("R\r\n", contents("wc/REPORT.TEX"));
+}
+
+TEST_F(TextFileTest, ReplacedFileEmptiesAtFirstFlush) {
+  put("out.txt", std::string(1000, 'o'));
+  TextWriter::createHost(path("out.txt")).close();
+  EXPECT_EQ("", contents("out.txt"));
+
+  put("out.txt", std::string(1000, 'o'));
+  TextWriter writer = TextWriter::createHost(path("out.txt"));
+  writer.write(std::string(511, 'a'));
+  EXPECT_EQ(1000u, contents("out.txt").size()) << "nothing written before the buffer fills";
+  writer.write("bc");
+  EXPECT_EQ(std::string(511, 'a') + "b", contents("out.txt"));
+  writer.writeLine("");
+  writer.close();
+  EXPECT_EQ(std::string(511, 'a') + "bc\r\n", contents("out.txt"));
+  writer.close();
+  EXPECT_EQ(52, codeOf([&] { writer.write("x"); }));
+}
+
+TEST_F(TextFileTest, LongLineWrittenWhole) {
+  std::string text(300, 'L');
+  {
+    TextWriter writer = TextWriter::createHost(path("long.txt"));
+    writer.writeLine(text);
+  }  // the destructor writes out the buffer
+  EXPECT_EQ(text + "\r\n", contents("long.txt"));
+  EXPECT_EQ((Lines{text}), linesOf(contents("long.txt")));
+}
+
+TEST_F(TextFileTest, FullDisk) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  TextWriter writer = TextWriter::createHost("/dev/full");
+  writer.write(std::string(511, 'x'));
+  EXPECT_EQ(61, codeOf([&] { writer.write("yz"); })) << "the write that fills the buffer fails";
+  EXPECT_EQ(52, codeOf([&] { writer.write("x"); })) << "and the file is closed";
+
+  TextWriter atClose = TextWriter::createHost("/dev/full");
+  atClose.writeLine("short");
+  EXPECT_EQ(61, codeOf([&] { atClose.close(); }));
+  {
+    TextWriter quiet = TextWriter::createHost("/dev/full");
+    quiet.write("lost");
+  }  // the destructor swallows the failure
+}
+
+TEST_F(TextFileTest, FileOpenInTheProgram) {
+  put("held.txt", "keep\r\n");
+  TextReader reader = TextReader::openHost(path("held.txt"));
+  EXPECT_EQ(55, codeOf([&] { TextWriter::createHost(path("held.txt")); }));
+  EXPECT_EQ("keep", reader.readLine());
+  TextReader again = TextReader::openHost(path("held.txt"));  // reading twice is fine
+  reader.close();
+  again.close();
+  TextWriter writer = TextWriter::createHost(path("held.txt"));
+  EXPECT_EQ(55, codeOf([&] { TextWriter::createHost(path("held.txt")); }));
+  writer.close();
+  TextWriter::createHost(path("held.txt")).close();
+}
+
+TEST(ErrorCodeFor, HostErrors) {
+  using S = FileStep;
+  struct Case {
+    int err;
+    FileStep step;
+    int code;
+  } cases[] = {
+      {ENOENT, S::OpenRead, 53},  {ENOENT, S::OpenWrite, 76},   {ENOTDIR, S::OpenRead, 76},
+      {ENOTDIR, S::OpenWrite, 76}, {EACCES, S::OpenRead, 75},   {EPERM, S::OpenWrite, 75},
+      {EISDIR, S::OpenWrite, 75},  {EROFS, S::OpenWrite, 70},   {ETXTBSY, S::OpenWrite, 70},
+      {EMFILE, S::OpenRead, 53},   {ENFILE, S::OpenRead, 53},   {EMFILE, S::OpenWrite, 67},
+      {ENFILE, S::OpenWrite, 67},  {ENOSPC, S::OpenWrite, 67},  {EIO, S::OpenRead, 57},
+      {EIO, S::Read, 57},          {EISDIR, S::Read, 75},       {EIO, S::Write, 57},
+      {ENOSPC, S::Write, 61},      {EDQUOT, S::Write, 61},      {EFBIG, S::Write, 61},
+      {EROFS, S::Write, 70},       {EACCES, S::Write, 75},      {ENAMETOOLONG, S::OpenRead, 64},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.code, errorCodeFor(c.err, c.step)) << "errno " << c.err << " step "
+                                                   << static_cast<int>(c.step);
+}
+
+}  // namespace
+}  // namespace vox
