@@ -40,6 +40,8 @@ struct Board {
     drive.put("SURVEY.LST", kList);
     drive.put("OLD.TXT", "old report");
     drive.put("SUB/.keep", "");
+    drive.put("DIR.ANS/.keep", "");
+    drive.put("DIR.TXT/.keep", "");
     for (const std::string& dir : {cwd.path(), drive.path(), drive.file("SUB")})
       ::chmod(dir.c_str(), 0777);
   }
@@ -69,34 +71,33 @@ bool endsWith(const std::string& out, const std::string& tail) {
 TEST(Faults, AnswerFilesThatCannotBeOpened) {
   struct Case {
     const char* why;
-    std::string name;  // as completed and shown
+    std::string name;   // as typed and completed
+    std::string shown;  // as the transcript shows it, when it differs
   };
+  std::string deep = "C:\\";
+  for (int i = 0; i < 15; ++i) deep += "DIRNAME\\";
+  deep += "SURVEY.ANS";
   const std::vector<Case> cases = {
-      {"missing file (53)", "C:\\NONE.ANS"},
-      {"missing directory (76)", "C:\\NODIR\\SURVEY.ANS"},
-      {"a directory (75)", "C:\\SUB."},
-      {"control character (64)", "C:\\SUR\x01VEY.ANS"},
-      {"quotation mark (64)", "C:\\SUR\"VEY.ANS"},
-      {"plus (64)", "C:\\SUR+VEY.ANS"},
-      {"comma (64)", "C:\\SUR,VEY.ANS"},
-      {"semicolon (64)", "C:\\SUR;VEY.ANS"},
-      {"less-than (64)", "C:\\SUR<VEY.ANS"},
-      {"equals (64)", "C:\\SUR=VEY.ANS"},
-      {"greater-than (64)", "C:\\SUR>VEY.ANS"},
-      {"bracket (64)", "C:\\SUR[VEY.ANS"},
-      {"vertical bar (64)", "C:\\SUR|VEY.ANS"},
-      {"asterisk (64)", "C:\\SUR*.ANS"},
-      {"question mark (64)", "C:\\SUR?.ANS"},
-      {"colon inside (64)", "C:\\A:B.ANS"},
-      {"leading dot (64)", "C:\\.HIDDEN"},
-      {"path over 129 characters (64)", "C:\\" + std::string(20, 'D').insert(8, "\\") + "\\" +
-                                            [] {
-                                              std::string p;
-                                              for (int i = 0; i < 14; ++i) p += "DIRNAME\\";
-                                              return p;
-                                            }() + "SURVEY.ANS"},
-      {"unmapped drive, no backslash (68)", "Z:SURVEY.ANS"},
-      {"unmapped drive (76)", "Z:\\SURVEY.ANS"},
+      {"missing file (53)", "C:\\NONE.ANS", ""},
+      {"missing directory (76)", "C:\\NODIR\\SURVEY.ANS", ""},
+      {"a directory (75)", "C:\\DIR.ANS", ""},
+      {"control character (64)", "C:\\SUR\x01VEY.ANS", "C:\\SUR\u263AVEY.ANS"},
+      {"quotation mark (64)", "C:\\SUR\"VEY.ANS", ""},
+      {"plus (64)", "C:\\SUR+VEY.ANS", ""},
+      {"comma (64)", "C:\\SUR,VEY.ANS", ""},
+      {"semicolon (64)", "C:\\SUR;VEY.ANS", ""},
+      {"less-than (64)", "C:\\SUR<VEY.ANS", ""},
+      {"equals (64)", "C:\\SUR=VEY.ANS", ""},
+      {"greater-than (64)", "C:\\SUR>VEY.ANS", ""},
+      {"bracket (64)", "C:\\SUR[VEY.ANS", ""},
+      {"vertical bar (64)", "C:\\SUR|VEY.ANS", ""},
+      {"asterisk (64)", "C:\\SUR*.ANS", ""},
+      {"question mark (64)", "C:\\SUR?.ANS", ""},
+      {"colon inside (64)", "C:\\A:B.ANS", ""},
+      {"leading dot (64)", "C:\\.HIDDEN", ""},
+      {"path over 129 characters (64)", deep, ""},
+      {"unmapped drive, no backslash (68)", "Z:SURVEY.ANS", ""},
+      {"unmapped drive (76)", "Z:\\SURVEY.ANS", ""},
   };
   for (const Case& c : cases) {
     Board board;
@@ -104,7 +105,8 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
     // Names go in through a typed answer, which completeName passes as it is.
     RunResult r = board.run({"Q=SURVEY", "-=OUT"}, c.name + "\n");
     EXPECT_EQ(r.status, 1) << c.why;
-    EXPECT_TRUE(endsWith(r.out, "Error opening " + std::string(c.name) + ".\n" + kOpenFailed))
+    std::string shown = c.shown.empty() ? c.name : c.shown;
+    EXPECT_TRUE(endsWith(r.out, "Error opening " + shown + ".\n" + kOpenFailed))
         << c.why << "\n" << r.out;
     EXPECT_EQ(board.snapshot(), before) << c.why;
   }
@@ -146,7 +148,7 @@ TEST(Faults, ReportsThatCannotBeWritten) {
   };
   const Case cases[] = {
       {"missing directory", "C:\\NODIR\\OUT.TXT", false, [](Board&) {}},
-      {"a directory", "C:\\SUB.", false, [](Board&) {}},
+      {"a directory", "C:\\DIR.TXT", false, [](Board&) {}},
       {"full disk", "C:\\FULL.TXT", false,
        [](Board& b) { ASSERT_EQ(::symlink("/dev/full", b.drive.file("FULL.TXT").c_str()), 0); }},
       {"read-only file", "C:\\OLD.TXT", true,

@@ -1,1 +1,87 @@
 #include "report/report.h"
+
+#include <cmath>
+
+#include "console/failure.h"
+#include "console/text_file.h"
+#include "console/value_text.h"
+
+namespace vox {
+
+namespace {
+
+const std::string& code(const ColorScheme& colors, ReportElement e) { return colors[e].colorCode; }
+
+/// One answer line: count, percentage of the question's sum, answer text.
+std::string answerLine(const ColorScheme& colors, std::uint64_t count, std::uint64_t sum,
+                       const std::string& text) {
+  const double exact = static_cast<double>(count);
+  // Cut, not rounded, to tenths: the whole part is taken of the unrounded
+  // quotient, and only the result is stored as a real.
+  const float percent = static_cast<float>(std::floor(exact * 1000 / static_cast<double>(sum)) / 10);
+  std::string line = code(colors, ReportElement::NumberColumn);
+  line += formatUsing("    ## ", exact);
+  line += code(colors, ReportElement::PercentColumn);
+  line += formatUsing("###.#% ", percent);
+  line += code(colors, ReportElement::Answer);
+  line += text;
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList& list,
+                                     const ColorScheme& colors, std::string_view answerFile,
+                                     std::string_view date) {
+  const std::string& labels = code(colors, ReportElement::Labels);
+  const std::string& values = code(colors, ReportElement::HeaderValues);
+  std::vector<std::string> lines;
+
+  std::string header = labels + "File: " + values;
+  header.append(answerFile);
+  header += "   " + labels + "Answered by: " + values;
+  header += numberText(static_cast<double>(tally.respondentCount));
+  header += "   " + labels + "As of: " + values;
+  header.append(date);
+  lines.push_back(std::move(header));
+  lines.push_back(code(colors, ReportElement::ProgramLine) +
+                  "                Courtesy of Voxtally by Brightwell Software");
+  lines.emplace_back();
+
+  for (int q = 1; q < kQuestions; ++q) {
+    std::uint64_t sum = 0;
+    for (int a = 1; a < kAnswers; ++a) sum += tally.answerCount[q][a];
+    if (sum == 0) continue;
+    lines.push_back(code(colors, ReportElement::Question) + list.questionText[q]);
+    for (int a = 1; a < kAnswers; ++a) {
+      if (tally.answerCount[q][a] == 0) continue;
+      lines.push_back(answerLine(colors, tally.answerCount[q][a], sum, tally.answerText[q][a]));
+    }
+  }
+  return lines;
+}
+
+std::string reportText(const TallyTable& tally, const QuestionList& list,
+                       const ColorScheme& colors, std::string_view answerFile,
+                       std::string_view date) {
+  std::string text;
+  for (const std::string& line : reportLines(tally, list, colors, answerFile, date)) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void writeReport(std::string_view outputFile, OutputKind kind, std::string_view answerFile,
+                 const TallyTable& tally, const QuestionList& list, ColorScheme& colors) {
+  if (kind == OutputKind::Ascii) blankColors(colors);
+  const std::vector<std::string> lines = reportLines(tally, list, colors, answerFile, todayText());
+  setLocation(kLocReportOpen);
+  TextWriter writer(outputFile);
+  setLocation(kLocReportWrite);
+  for (const std::string& line : lines) writer.writeLine(line);
+  setLocation(kLocReportClose);
+  writer.close();
+}
+
+}  // namespace vox
