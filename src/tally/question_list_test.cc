@@ -1,0 +1,139 @@
+#include "tally/question_list.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+
+namespace vox {
+namespace {
+
+QuestionList listOf(const std::vector<std::string>& lines) {
+  QuestionList list;
+  for (const std::string& line : lines) listLine(list, line);
+  return list;
+}
+
+// The question list of the worked example.
+const std::vector<std::string> kExample = {
+    "Questionnaire: BREAKFAST",
+    "1. Which came first: the chicken or the egg?",
+    "2. Do you like eggs?",
+    "12. How many eggs do you eat in a week?",
+    " 15. Anything else?",
+    "05. Toast or cereal?",
+    "",
+    "  7  Seventh question",
+    "2. Do you like eggs at all?",
+};
+
+TEST(QuestionList, WorkedExample) {
+  QuestionList list = listOf(kExample);
+  const std::pair<int, const char*> expected[] = {
+      {1, "Which came first: the chicken or the egg?"},
+      {2, "Do you like eggs at all?"},
+      {5, " Toast or cereal?"},
+      {7, "Seventh question"},
+      {12, "How many eggs do you eat in a week?"},
+      {15, "Anything else?"},
+  };
+  int filled = 0;
+  for (int q = 0; q < kQuestions; ++q)
+    if (!list.questionText[q].empty()) ++filled;
+  EXPECT_EQ(filled, 6);
+  for (auto [q, text] : expected) EXPECT_EQ(list.questionText[q], text) << q;
+}
+
+TEST(QuestionList, OneLine) {
+  struct Case {
+    std::string line;
+    int q;  // -1: skipped
+    const char* text;
+  };
+  const Case cases[] = {
+      {"9. nine", 9, "nine"},
+      {"9.nine", 9, "ine"},          // text from column 4, whatever stands there
+      {"10. ten", 10, "ten"},
+      {"10.ten", 10, "en"},
+      {"05. five", 5, " five"},      // the value decides: below 10, column 4
+      {" 9. nine", 9, " nine"},      // "." in column 3, value 9
+      {"99. last", 99, "last"},
+      {" 15. fifteen", 15, "fifteen"},
+      {"015. fifteen", 15, "fifteen"},
+      {"  7  seven  ", 7, "seven  "},
+      {"7", 7, ""},                  // shorter than the text column
+      {"1.", 1, ""},
+      {"100  hundred", -1, nullptr},  // no such question
+      {"-1. minus", -1, nullptr},
+      {".5%  fails", -1, nullptr},    // parseNumber would fail: no number
+      {"0. zero", -1, nullptr},
+      {"Heading", -1, nullptr},
+      {"----------", -1, nullptr},
+      {"", -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    QuestionList list = listOf({c.line});
+    for (int q = 0; q < kQuestions; ++q) {
+      if (q == c.q) {
+        EXPECT_EQ(list.questionText[q], c.text);
+      } else {
+        EXPECT_TRUE(list.questionText[q].empty()) << q;
+      }
+    }
+  }
+}
+
+TEST(QuestionList, LaterLineReplacesTheText) {
+  QuestionList list = listOf({"1. first text", "1."});
+  EXPECT_EQ(list.questionText[1], "");
+}
+
+class QuestionFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vox_list_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_NE(getcwd(oldDir_, sizeof oldDir_), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(oldDir_), 0);
+    std::string command = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  std::string dir_;
+  char oldDir_[4096];
+};
+
+TEST_F(QuestionFileTest, ReadsEveryLineAndCloses) {
+  std::string bytes;
+  for (const std::string& line : kExample) bytes += line + "\r\n";
+  std::ofstream("SURVEY.LST", std::ios::binary) << bytes;
+  QuestionList list;
+  readQuestionList("SURVEY.LST", list);
+  EXPECT_EQ(location(), kLocListClose);
+  EXPECT_EQ(list.questionText[2], "Do you like eggs at all?");
+  EXPECT_EQ(list.questionText[5], " Toast or cereal?");
+  EXPECT_EQ(list.questionText[15], "Anything else?");
+}
+
+TEST_F(QuestionFileTest, MissingFileFailsAtTheOpeningLocation) {
+  QuestionList list;
+  try {
+    readQuestionList("NONE.LST", list);
+    FAIL() << "opened a missing file";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.code(), 53);
+    EXPECT_EQ(location(), kLocListOpen);
+  }
+}
+
+}  // namespace
+}  // namespace vox
