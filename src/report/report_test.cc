@@ -1,0 +1,202 @@
+#include "report/report.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+#include "console/value_text.h"
+
+namespace vox {
+namespace {
+
+// The tally and question list of the readers' worked examples.
+struct Example {
+  std::unique_ptr<TallyTable> tally = std::make_unique<TallyTable>();
+  QuestionList list;
+  Example() {
+    for (const char* line : {"----------------------------------------",
+                             "     1:    [A] - The chicken came first.", "     2:   Y",
+                             "     12:  [10] - Ten", "----------------------------------------",
+                             "     1:    [B] - The egg came first.", "     2:   [N]",
+                             "Comment line", "----------------------------------------",
+                             "     1:    [A] - The chicken came first.", "     12:  [ 3] - Three"})
+      tallyLine(*tally, line);
+    for (const char* line :
+         {"Questionnaire: BREAKFAST", "1. Which came first: the chicken or the egg?",
+          "2. Do you like eggs?", "12. How many eggs do you eat in a week?",
+          " 15. Anything else?", "05. Toast or cereal?", "", "  7  Seventh question",
+          "2. Do you like eggs at all?"})
+      listLine(list, line);
+  }
+};
+
+ColorScheme defaultColors() {
+  ColorScheme colors;
+  assignDefaultColors(colors);
+  return colors;
+}
+
+TEST(Report, WorkedExampleAscii) {
+  Example ex;
+  ColorScheme blank;
+  EXPECT_EQ(reportText(*ex.tally, ex.list, blank, "C:\\BBS\\SURVEY.ANS", "03-14-1994"),
+            "File: C:\\BBS\\SURVEY.ANS   Answered by:  3    As of: 03-14-1994\r\n"
+            "                Courtesy of Voxtally by Brightwell Software\r\n"
+            "\r\n"
+            "Which came first: the chicken or the egg?\r\n"
+            "     2  66.6% [A] - The chicken came first.\r\n"
+            "     1  33.3% [B] - The egg came first.\r\n"
+            "Do you like eggs at all?\r\n"
+            "     1  50.0% Yes\r\n"
+            "     1  50.0% [N]\r\n"
+            "How many eggs do you eat in a week?\r\n"
+            "     1  50.0% [ 3] - Three\r\n"
+            "     1  50.0% [10] - Ten\r\n");
+}
+
+TEST(Report, WorkedExampleAnsi) {
+  Example ex;
+  const std::string yellow = "\x1b[1;33m", white = "\x1b[1;37m", green = "\x1b[1;32m",
+                    purple = "\x1b[1;35m", red = "\x1b[1;31m", cyan = "\x1b[1;36m";
+  auto answer = [&](const char* count, const char* percent, const char* text) {
+    return purple + count + red + percent + cyan + text + "\r\n";
+  };
+  const std::string expected =
+      yellow + "File: " + white + "C:\\BBS\\SURVEY.ANS   " + yellow + "Answered by: " + white +
+      " 3    " + yellow + "As of: " + white + "03-14-1994\r\n" + green +
+      "                Courtesy of Voxtally by Brightwell Software\r\n" + "\r\n" + white +
+      "Which came first: the chicken or the egg?\r\n" +
+      answer("     2 ", " 66.6% ", "[A] - The chicken came first.") +
+      answer("     1 ", " 33.3% ", "[B] - The egg came first.") + white +
+      "Do you like eggs at all?\r\n" + answer("     1 ", " 50.0% ", "Yes") +
+      answer("     1 ", " 50.0% ", "[N]") + white + "How many eggs do you eat in a week?\r\n" +
+      answer("     1 ", " 50.0% ", "[ 3] - Three") + answer("     1 ", " 50.0% ", "[10] - Ten");
+  EXPECT_EQ(reportText(*ex.tally, ex.list, defaultColors(), "C:\\BBS\\SURVEY.ANS", "03-14-1994"),
+            expected);
+}
+
+// The answer lines of four questions: 12 of 12, 100 of 100, 1 of 7 and 1 of 1001.
+TEST(Report, CountAndPercentFields) {
+  auto t = std::make_unique<TallyTable>();
+  QuestionList list;
+  t->answerCount[1][1] = 12;
+  t->answerText[1][1] = "Yes";
+  t->answerCount[2][1] = 100;
+  t->answerText[2][1] = "Yes";
+  t->answerCount[3][1] = 6;
+  t->answerCount[3][3] = 1;
+  t->answerText[3][3] = "[C] - They both came at the same time.";
+  t->answerCount[4][1] = 1000;
+  t->answerCount[4][4] = 1;
+  t->answerText[4][4] = "[D] - Other than you, who cares?";
+  std::vector<std::string> lines = reportLines(*t, list, ColorScheme{}, "X.ANS", "01-01-2000");
+  ASSERT_EQ(lines.size(), 3u + 4 + 6);
+  EXPECT_EQ(lines[4], "    12 100.0% Yes");
+  EXPECT_EQ(lines[6], "    %100 100.0% Yes");
+  EXPECT_EQ(lines[8], "     6  85.7% ");
+  EXPECT_EQ(lines[9], "     1  14.2% [C] - They both came at the same time.");
+  EXPECT_EQ(lines[11], "    %1000  99.9% ");
+  EXPECT_EQ(lines[12], "     1   0.0% [D] - Other than you, who cares?");
+}
+
+TEST(Report, NoAnswersGivesThreeLines) {
+  auto t = std::make_unique<TallyTable>();
+  QuestionList list;
+  list.questionText[1] = "Listed but unanswered";
+  EXPECT_EQ(reportText(*t, list, ColorScheme{}, "E.ANS", "01-05-2000"),
+            "File: E.ANS   Answered by:  0    As of: 01-05-2000\r\n"
+            "                Courtesy of Voxtally by Brightwell Software\r\n"
+            "\r\n");
+}
+
+TEST(Report, OnlyQuestionsAndAnswersFromOneUpInOrder) {
+  auto t = std::make_unique<TallyTable>();
+  QuestionList list;
+  t->answerCount[0][1] = 9;  // question 0 and answer 0 are never reported
+  t->answerCount[7][0] = 9;  // ... nor part of the percentage base
+  t->answerCount[7][26] = 1;
+  t->answerText[7][26] = "Z";
+  t->answerCount[7][2] = 3;
+  t->answerText[7][2] = "B";
+  t->answerCount[99][1] = 1;
+  t->answerText[99][1] = "last";
+  list.questionText[99] = "Ninety-nine";
+  std::vector<std::string> lines =
+      reportLines(*t, list, defaultColors(), "X.ANS", "01-01-2000");
+  ASSERT_EQ(lines.size(), 3u + 3 + 2);
+  EXPECT_EQ(lines[3], "\x1b[1;37m");  // no text in the list: the colour code alone
+  EXPECT_EQ(lines[4], "\x1b[1;35m     3 \x1b[1;31m 75.0% \x1b[1;36mB");
+  EXPECT_EQ(lines[5], "\x1b[1;35m     1 \x1b[1;31m 25.0% \x1b[1;36mZ");
+  EXPECT_EQ(lines[6], "\x1b[1;37mNinety-nine");
+  EXPECT_EQ(lines[7], "\x1b[1;35m     1 \x1b[1;31m100.0% \x1b[1;36mlast");
+}
+
+class ReportFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vox_report_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_NE(getcwd(oldDir_, sizeof oldDir_), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(oldDir_), 0);
+    std::string command = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  static std::string contents(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::string dir_;
+  char oldDir_[4096];
+};
+
+TEST_F(ReportFileTest, AsciiReportReplacesTheFileAndBlanksTheColours) {
+  std::ofstream("OUT.TXT", std::ios::binary) << std::string(5000, 'x');
+  Example ex;
+  ColorScheme colors = defaultColors();
+  writeReport("OUT.TXT", OutputKind::Ascii, "C:\\BBS\\SURVEY.ANS", *ex.tally, ex.list, colors);
+  EXPECT_EQ(location(), kLocReportClose);
+  for (const ElementColor& c : colors.elements) {
+    EXPECT_TRUE(c.colorCode.empty());
+    EXPECT_EQ(c.colorNumber, 0);
+  }
+  const std::string text = contents("OUT.TXT");
+  EXPECT_EQ(text, reportText(*ex.tally, ex.list, ColorScheme{}, "C:\\BBS\\SURVEY.ANS", todayText()));
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  EXPECT_TRUE(std::regex_search(text, std::regex("As of: \\d\\d-\\d\\d-\\d{4}\r\n")));
+}
+
+TEST_F(ReportFileTest, AnsiReportKeepsTheColours) {
+  Example ex;
+  ColorScheme colors = defaultColors();
+  writeReport("OUT.SCR", OutputKind::Ansi, "S.ANS", *ex.tally, ex.list, colors);
+  EXPECT_EQ(colors[ReportElement::Answer].colorCode, "\x1b[1;36m");
+  EXPECT_EQ(contents("OUT.SCR"), reportText(*ex.tally, ex.list, colors, "S.ANS", todayText()));
+}
+
+TEST_F(ReportFileTest, FileThatCannotBeCreatedFailsInTheReportRange) {
+  Example ex;
+  ColorScheme colors = defaultColors();
+  try {
+    writeReport("NODIR\\OUT.TXT", OutputKind::Ascii, "S.ANS", *ex.tally, ex.list, colors);
+    FAIL() << "wrote into a missing directory";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.code(), 76);
+    EXPECT_GE(location(), 190);
+    EXPECT_LE(location(), 250);
+  }
+}
+
+}  // namespace
+}  // namespace vox
