@@ -58,8 +58,11 @@ bool parentMissing(const std::string& path) {
 }
 
 /// Append `n` bytes to `line`, keeping it within kMaxText.
-void appendCapped(std::string& line, const char* p, std::size_t n) {
-  if (line.size() < kMaxText) line.append(p, std::min(n, kMaxText - line.size()));
+inline void appendCapped(std::string& line, const char* p, std::size_t n) {
+  if (line.size() + n <= kMaxText)
+    line.append(p, n);
+  else if (line.size() < kMaxText)
+    line.append(p, kMaxText - line.size());
 }
 
 /// Append `n` bytes to `line` without their NULs, keeping it within kMaxText.
