@@ -1,0 +1,97 @@
+#include "console/keys.h"
+
+#include <gtest/gtest.h>
+
+namespace vox {
+namespace {
+
+Key k(KeyCode code) { return Key{code, 0}; }
+Key ch(unsigned char c) { return Key{KeyCode::Char, c}; }
+
+TEST(KeyDecoder, EachSequenceIsOneKey) {
+  struct Case {
+    const char* bytes;
+    Key key;
+  };
+  const Case cases[] = {
+      {"\x1b[A", k(KeyCode::Up)},          {"\x1b[B", k(KeyCode::Down)},
+      {"\x1b[C", k(KeyCode::Right)},       {"\x1b[D", k(KeyCode::Left)},
+      {"\x1bOC", k(KeyCode::Right)},       {"\x1bOD", k(KeyCode::Left)},
+      {"\x1b[H", k(KeyCode::Home)},        {"\x1b[F", k(KeyCode::End)},
+      {"\x1bOH", k(KeyCode::Home)},        {"\x1bOF", k(KeyCode::End)},
+      {"\x1b[1~", k(KeyCode::Home)},       {"\x1b[4~", k(KeyCode::End)},
+      {"\x1b[7~", k(KeyCode::Home)},       {"\x1b[8~", k(KeyCode::End)},
+      {"\x1b[2~", k(KeyCode::Ins)},        {"\x1b[3~", k(KeyCode::Del)},
+      {"\x1b[1;5D", k(KeyCode::CtrlLeft)}, {"\x1b[1;5C", k(KeyCode::CtrlRight)},
+      {"\x1bOd", k(KeyCode::CtrlLeft)},    {"\x1bOc", k(KeyCode::CtrlRight)},
+      {"\x1bO5D", k(KeyCode::CtrlLeft)},   {"\x1b[1;2D", k(KeyCode::Left)},
+      {"\x1b[1;5F", k(KeyCode::CtrlEnd)},  {"\x1b[4;5~", k(KeyCode::CtrlEnd)},
+      {"\x1b[8^", k(KeyCode::CtrlEnd)},    {"\x1b[4^", k(KeyCode::CtrlEnd)},
+      {"\x1b[8$", k(KeyCode::End)},        {"\x1b[3;5~", k(KeyCode::Del)},
+      {"\x1bOM", k(KeyCode::Enter)},
+      // Sequences the editor has no use for are swallowed whole.
+      {"\x1b[5~", k(KeyCode::Ignored)},    {"\x1b[15;2~", k(KeyCode::Ignored)},
+      {"\x1bOP", k(KeyCode::Ignored)},     {"\x1b[[A", k(KeyCode::Ignored)},
+      {"\x1b[<0;12;5M", k(KeyCode::Ignored)}, {"\x1b[Z", k(KeyCode::Ignored)},
+      // The control bytes of the key table.
+      {"\r", k(KeyCode::Enter)},           {"\n", k(KeyCode::Enter)},
+      {"\t", k(KeyCode::Tab)},             {"\x7f", k(KeyCode::Backspace)},
+      {"\x08", k(KeyCode::Backspace)},     {"\x03", k(KeyCode::Break)},
+      {"\x1d", k(KeyCode::Left)},          {"\x1c", k(KeyCode::Right)},
+      {"\x0b", k(KeyCode::Home)},          {"\x0e", k(KeyCode::End)},
+      {"\x02", k(KeyCode::CtrlLeft)},      {"\x06", k(KeyCode::CtrlRight)},
+      {"\x05", k(KeyCode::CtrlEnd)},       {"\x15", k(KeyCode::Esc)},
+      {"\x12", k(KeyCode::Ins)},           {"\x01", k(KeyCode::Ignored)},
+      {"\x1b", k(KeyCode::Esc)},
+      // Characters, by way of code page 437.
+      {"a", ch('a')},                      {"~", ch('~')},
+      {"\xc3\xa9", ch(0x82)},              {"\xe2\x94\xbc", ch(0xC5)},
+      {"\xe2\x98\xba", ch(0x01)},          {"\xe2\x82\xac", k(KeyCode::Unmappable)},
+      {"\xf0\x9f\x98\x80", k(KeyCode::Unmappable)}, {"\xff", k(KeyCode::Unmappable)},
+  };
+  for (const Case& c : cases) {
+    std::vector<Key> keys = decodeKeys(c.bytes);
+    ASSERT_EQ(keys.size(), 1u) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(keys[0], c.key) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(KeyDecoder, StreamsOfKeys) {
+  struct Case {
+    const char* bytes;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"a\x1b[Db", {ch('a'), k(KeyCode::Left), ch('b')}},
+      {"\x1b\x1b[A", {k(KeyCode::Esc), k(KeyCode::Up)}},
+      {"\x1bx", {k(KeyCode::Esc), ch('x')}},
+      {"\x1b[1;5", {k(KeyCode::Ignored)}},           // cut off by the timeout
+      {"\x1b[1\x1b[C", {k(KeyCode::Ignored), k(KeyCode::Right)}},
+      {"\xc3" "a", {k(KeyCode::Unmappable), ch('a')}},
+      {"\xe2\x94", {k(KeyCode::Unmappable)}},
+      {"\xc0\x80", {k(KeyCode::Unmappable), k(KeyCode::Unmappable)}},  // overlong
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(decodeKeys(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
+  KeyDecoder d;
+  std::vector<Key> keys;
+  d.feed(0x1b, keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(d.loneEsc());
+  d.feed('[', keys);
+  EXPECT_TRUE(d.pending());
+  EXPECT_FALSE(d.loneEsc());
+  d.feed('3', keys);
+  d.feed('~', keys);
+  EXPECT_EQ(keys, std::vector<Key>{k(KeyCode::Del)});
+  EXPECT_FALSE(d.pending());
+  d.feed(0x1b, keys);
+  d.timeout(keys);
+  EXPECT_EQ(keys.back(), k(KeyCode::Esc));
+}
+
+}  // namespace
+}  // namespace vox
