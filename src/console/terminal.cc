@@ -1,12 +1,363 @@
 #include "console/terminal.h"
 
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/failure.h"
+#include "console/keys.h"
+#include "console/line_editor.h"
+
 namespace vox {
 
-// Placeholder until the interactive host lands: everything is a transcript.
-bool wantInteractive(int, int) { return false; }
+namespace {
 
-std::unique_ptr<Console> openTerminalConsole(int inFd, int outFd, bool) {
-  return openTranscriptConsole(inFd, outFd);
+constexpr int kEscWaitMs = 50;        // a lone ESC is the Esc key after this
+constexpr int kSequenceWaitMs = 300;  // a sequence cut off this long is dropped
+
+void writeAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+// ---------------------------------------------------------------------------
+// What a signal handler needs to put the terminal back: the saved modes and
+// the bytes to send, kept ready in one of two buffers so a handler never
+// sees a half-written one.
+
+struct RestoreState {
+  int inFd = -1;
+  int outFd = -1;
+  bool haveModes = false;
+  termios saved{};
+  char bytes[2][64] = {};
+  volatile sig_atomic_t length[2] = {0, 0};
+  volatile sig_atomic_t current = 0;
+  volatile sig_atomic_t armed = 0;
+};
+
+RestoreState gRestore;
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+
+// Async-signal-safe: write, tcsetattr and raise only.
+void restoreTerminal() {
+  if (!gRestore.armed) return;
+  gRestore.armed = 0;
+  int which = gRestore.current;
+  if (gRestore.length[which] > 0)
+    writeAll(gRestore.outFd, gRestore.bytes[which], static_cast<size_t>(gRestore.length[which]));
+  if (gRestore.haveModes) tcsetattr(gRestore.inFd, TCSANOW, &gRestore.saved);
+}
+
+void onSignal(int sig) {
+  int savedErrno = errno;
+  restoreTerminal();
+  // SA_RESETHAND has put back the default action; it takes effect once the
+  // handler returns (a crash signal simply recurs at the faulting spot).
+  raise(sig);
+  errno = savedErrno;
+}
+
+struct sigaction gOldActions[NSIG];
+
+void installHandlers() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int sig : kStopSignals) sigaction(sig, &action, &gOldActions[sig]);
+  for (int sig : kCrashSignals) sigaction(sig, &action, &gOldActions[sig]);
+}
+
+void removeHandlers() {
+  for (int sig : kStopSignals) sigaction(sig, &gOldActions[sig], nullptr);
+  for (int sig : kCrashSignals) sigaction(sig, &gOldActions[sig], nullptr);
+}
+
+// ---------------------------------------------------------------------------
+
+// The interactive console.
+class TerminalConsole : public Console {
+ public:
+  TerminalConsole(int inFd, int outFd, bool color) : in_(inFd), out_(outFd) {
+    painter_.color = color;
+    gRestore.inFd = inFd;
+    gRestore.outFd = outFd;
+    gRestore.haveModes = tcgetattr(inFd, &gRestore.saved) == 0;
+    if (gRestore.haveModes) {
+      programModes_ = gRestore.saved;
+      programModes_.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+      programModes_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      programModes_.c_cflag |= CS8;
+      programModes_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+      programModes_.c_cc[VMIN] = 1;
+      programModes_.c_cc[VTIME] = 0;
+      programModes_.c_cc[VSUSP] = _POSIX_VDISABLE;  // no stopping with a raw terminal
+      readingModes_ = programModes_;
+      readingModes_.c_lflag &= ~static_cast<tcflag_t>(ISIG);  // Ctrl-C is a key
+    }
+    updateRestore();
+    installHandlers();
+    static bool atExitSet = false;
+    if (!atExitSet) std::atexit(restoreTerminal);  // should the console outlive main
+    atExitSet = true;
+    gRestore.armed = 1;
+    if (gRestore.haveModes) tcsetattr(in_, TCSADRAIN, &programModes_);
+    // The scrolling region is the print area. Setting it homes the cursor,
+    // which is where the model starts.
+    send("\x1b[1;24r");
+  }
+
+  ~TerminalConsole() override {
+    restoreTerminal();
+    removeHandlers();
+  }
+
+  void setColor(int color) override { screen_.setColor(color); }
+  void clearScreen() override {
+    screen_.clear();
+    flush();
+  }
+  void write(std::string_view text) override {
+    screen_.write(text);
+    flush();
+  }
+  void writeLine(std::string_view text) override {
+    screen_.writeLine(text);
+    flush();
+  }
+  void writeZoned(std::string_view text) override {
+    screen_.writeZoned(text);
+    flush();
+  }
+  std::string readLine(std::string_view prompt) override;
+
+ private:
+  // Where the edited line begins; column 81 while the prompt filled its row
+  // and no character has been typed yet.
+  struct Origin {
+    int row;
+    int column;
+  };
+
+  void send(const std::string& bytes) { writeAll(out_, bytes.data(), bytes.size()); }
+  void flush(bool bell = false);
+  void updateRestore();
+  bool readKeys(std::vector<Key>& keys);
+  void render(const LineEditor& editor);
+  void moveToIndex(size_t index, bool behindEnd);
+  void setModes(const termios& modes) {
+    if (gRestore.haveModes) tcsetattr(in_, TCSANOW, &modes);
+  }
+
+  Screen screen_;
+  Painter painter_;
+  KeyDecoder decoder_;
+  int in_;
+  int out_;
+  termios programModes_{};
+  termios readingModes_{};
+  Origin origin_{1, 1};
+  size_t shown_ = 0;  // cells the edited line covers on the screen
+};
+
+void TerminalConsole::flush(bool bell) {
+  Damage damage = screen_.takeDamage();
+  std::string out;
+  painter_.paint(out, screen_, damage);
+  painter_.placeCursor(out, screen_.row(), screen_.column());
+  if (bell) out += '\a';
+  send(out);
+  updateRestore();
+}
+
+void TerminalConsole::updateRestore() {
+  // Full scrolling region (this homes the cursor), default colours, the
+  // cursor where the model has it, and a line end if the row has text, so
+  // the shell's prompt comes on the line below the program's last output.
+  std::string bytes = "\x1b[r";
+  if (painter_.color) bytes += "\x1b[0m";
+  painter_.placeCursor(bytes, screen_.row(), screen_.column());
+  if (screen_.column() != 1) bytes += "\r\n";
+  int spare = 1 - gRestore.current;
+  std::memcpy(gRestore.bytes[spare], bytes.data(), bytes.size());
+  gRestore.length[spare] = static_cast<sig_atomic_t>(bytes.size());
+  gRestore.current = spare;
+}
+
+bool TerminalConsole::readKeys(std::vector<Key>& keys) {
+  while (keys.empty()) {
+    if (decoder_.pending()) {
+      pollfd p{in_, POLLIN, 0};
+      int ready = poll(&p, 1, decoder_.loneEsc() ? kEscWaitMs : kSequenceWaitMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        decoder_.timeout(keys);
+        continue;
+      }
+    }
+    unsigned char buf[64];
+    ssize_t n = ::read(in_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i], keys);
+  }
+  return true;
+}
+
+std::string TerminalConsole::readLine(std::string_view prompt) {
+  screen_.put(prompt);
+  flush();
+  origin_ = Origin{screen_.row(), screen_.column()};
+  shown_ = 0;
+  LineEditor editor;
+  setModes(readingModes_);
+  std::vector<Key> keys;
+  for (;;) {
+    keys.clear();
+    if (!readKeys(keys)) throw ProgramStop{kExitFailure};
+    bool bell = false;
+    for (const Key& key : keys) {
+      EditResult result = editor.apply(key);
+      bell = bell || result.bell;
+      if (result.broke) {
+        render(editor);
+        moveToIndex(editor.cursor(), false);
+        screen_.put("*Break*");
+        flush(bell);
+        throw ProgramStop{kExitOk};
+      }
+      if (result.accepted) {
+        render(editor);
+        moveToIndex(editor.line().size(), true);
+        screen_.lineEnd();
+        flush(bell);
+        setModes(programModes_);
+        return editor.line();
+      }
+    }
+    render(editor);
+    moveToIndex(editor.cursor(), false);
+    flush(bell);
+  }
+}
+
+void TerminalConsole::render(const LineEditor& editor) {
+  const std::string& line = editor.line();
+  screen_.moveTo(origin_.row, origin_.column);
+  long scrolls = screen_.scrollCount();
+  for (size_t i = 0; i < line.size(); ++i) {
+    screen_.putChar(static_cast<unsigned char>(line[i]));
+    if (i == 0) {
+      // The first character settles where the line begins.
+      origin_ = Origin{screen_.row(), screen_.column() - 1};
+      scrolls = screen_.scrollCount();
+    }
+  }
+  for (size_t i = line.size(); i < shown_; ++i) screen_.putChar(' ');
+  // Rows scrolled by a growing line carry its beginning up with them.
+  origin_.row -= static_cast<int>(screen_.scrollCount() - scrolls);
+  shown_ = line.size();
+}
+
+void TerminalConsole::moveToIndex(size_t index, bool behindEnd) {
+  if (origin_.column > Screen::kColumns) {
+    screen_.moveTo(origin_.row, origin_.column);
+    return;
+  }
+  int offset = origin_.column - 1 + static_cast<int>(index);
+  int row = origin_.row + offset / Screen::kColumns;
+  int column = offset % Screen::kColumns + 1;
+  // Right after a character in column 80 the cursor is behind it: always so
+  // for the end of the line at Enter, and on the last row for lack of a next.
+  if (column == 1 && index > 0 && (behindEnd || row > Screen::kPrintRows)) {
+    --row;
+    column = Screen::kColumns + 1;
+  }
+  screen_.moveTo(row, column);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+std::string sgrFor(unsigned char attribute) {
+  int fg = attribute & 15;
+  std::string sgr = "\x1b[0;";
+  if (attribute & 128) sgr += "5;";
+  sgr += "40;";
+  appendNumber(sgr, fg < 8 ? 30 + fg : 90 + fg - 8);
+  sgr += 'm';
+  return sgr;
+}
+
+void Painter::setAttribute(std::string& out, unsigned char attribute) {
+  if (!color || attr == attribute) return;
+  out += sgrFor(attribute);
+  attr = attribute;
+}
+
+void Painter::placeCursor(std::string& out, int row, int column) {
+  out += "\x1b[";
+  appendNumber(out, row);
+  out += ';';
+  appendNumber(out, std::min(column, Screen::kColumns));
+  out += 'H';
+}
+
+void Painter::paint(std::string& out, const Screen& screen, const Damage& damage) {
+  // Erasing and scrolling fill with the background in force: make it black.
+  if ((damage.cleared || damage.scrolled > 0) && attr < 0)
+    setAttribute(out, screen.attribute());
+  bool eraseAll = damage.cleared || damage.scrolled >= Screen::kPrintRows;
+  if (eraseAll) {
+    for (int row = 1; row <= Screen::kPrintRows; ++row) {
+      placeCursor(out, row, 1);
+      out += "\x1b[2K";
+    }
+  }
+  if (damage.scrolled > 0 && damage.scrolled < Screen::kPrintRows) {
+    placeCursor(out, Screen::kPrintRows, 1);
+    out.append(static_cast<size_t>(damage.scrolled), '\n');
+  }
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    const Span& span = damage.dirty[row - 1];
+    if (span.empty()) continue;
+    placeCursor(out, row, span.first);
+    for (int column = span.first; column <= span.last; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      setAttribute(out, cell.attr);
+      out += cp437Utf8(cell.ch);
+    }
+  }
+}
+
+bool wantInteractive(int inFd, int outFd) {
+  if (!isatty(inFd) || !isatty(outFd)) return false;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+std::unique_ptr<Console> openTerminalConsole(int inFd, int outFd, bool color) {
+  return std::make_unique<TerminalConsole>(inFd, outFd, color);
 }
 
 }  // namespace vox
