@@ -300,11 +300,13 @@ void TerminalConsole::moveToIndex(size_t index, bool behindEnd) {
 // ---------------------------------------------------------------------------
 
 std::string sgrFor(unsigned char attribute) {
+  // The PC palette's order (blue before red) is not the terminal's (red first).
+  static constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   int fg = attribute & 15;
   std::string sgr = "\x1b[0;";
   if (attribute & 128) sgr += "5;";
   sgr += "40;";
-  appendNumber(sgr, fg < 8 ? 30 + fg : 90 + fg - 8);
+  appendNumber(sgr, (fg < 8 ? 30 : 90) + kAnsiOf[fg & 7]);
   sgr += 'm';
   return sgr;
 }

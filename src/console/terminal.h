@@ -3,9 +3,9 @@
 //
 // The terminal's scrolling region is rows 1 to 24, so it scrolls exactly as
 // the model does; everything else is drawn by absolute cursor positioning.
-// Colours 0-7 are SGR 30-37, 8-15 the bright SGR 90-97, 16-31 the same with
-// blink (SGR 5), always on black (SGR 40); without colour no SGR is sent at
-// all. Each console operation and each editor step is one write(). The
+// Colours 0-7 are the terminal's eight colours of the same names (SGR 30-37),
+// 8-15 their bright forms (SGR 90-97), 16-31 the same with blink (SGR 5),
+// always on black (SGR 40); without colour no SGR is sent at all. Each console operation and each editor step is one write(). The
 // terminal's modes, full scrolling region and default colours come back
 // when the console is destroyed and on the signals that stop the program.
 #pragma once
@@ -35,7 +35,7 @@ struct Painter {
   void setAttribute(std::string& out, unsigned char attribute);
 };
 
-/// The SGR sequence for a cell attribute: "\x1b[0;40;91m" for 12.
+/// The SGR sequence for a cell attribute: "\x1b[0;40;91m" for 12 (light red).
 std::string sgrFor(unsigned char attribute);
 
 /// True when the console for this process should be the interactive one:
