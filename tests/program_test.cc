@@ -45,8 +45,13 @@ std::vector<std::string> colorLines(const std::vector<int>& colors) {
                                   "1;31m", "1;35m", "1;33m", "1;37m"};
   std::vector<std::string> lines;
   for (int c : colors) {
-    lines.push_back(std::string("\x1b[") + kSuffix[c]);
-    lines.push_back(" " + std::to_string(c) + " ");
+    std::string code = "\x1b[";
+    code += kSuffix[c];
+    std::string number = " ";
+    number += std::to_string(c);
+    number += ' ';
+    lines.push_back(code);
+    lines.push_back(number);
   }
   return lines;
 }

@@ -26,7 +26,7 @@ TEST(CompleteName, WorkedCases) {
       {"..\\SURVEY.ANS", "..\\SURVEY.ANS", true},
       {"survey", "C:\\WC\\survey.ANS", false},
       {"A B*?", "C:\\WC\\A B*?.ANS", false},
-      {"SURVEY.ANSWERSX", "SURVEY.ANSWERSX", true},
+      {"SURVEY.ANSWERSXY", "SURVEY.ANSWERSXY", true},
   };
   for (const Case& c : cases) {
     CompletedName done = completeName(c.candidate, ".ANS", "C:\\WC\\");

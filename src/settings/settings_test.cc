@@ -41,7 +41,11 @@ TEST(Settings, DefaultFileBytes) {
   std::string expected = "\r\n\r\n\r\n.ANS\r\n.LST\r\n.SCR\r\n.TXT\r\n";
   for (const char* c : {"1;33m\r\n 14 ", "1;37m\r\n 15 ", "1;32m\r\n 10 ", "1;37m\r\n 15 ",
                         "1;35m\r\n 13 ", "1;31m\r\n 12 ", "1;36m\r\n 11 "})
-    expected += std::string("\x1b[") + c + "\r\n";
+  {
+    expected += "\x1b[";
+    expected += c;
+    expected += "\r\n";
+  }
   EXPECT_EQ(defaultFile(), expected);
 }
 
@@ -103,9 +107,9 @@ TEST(Settings, NumberLines) {
 
 TEST(Settings, ResetReplacesEveryField) {
   Settings s;
-  s.answerDir = "X";
-  s.asciiExt = "";
-  s.colors.elements[2].colorCode = "junk";
+  s.answerDir.push_back('X');
+  s.asciiExt.clear();
+  s.colors.elements[2].colorCode.append(4, 'j');
   resetSettings(s);
   EXPECT_EQ(settingsLines(s), settingsLines(defaultSettings()));
 }
