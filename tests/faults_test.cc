@@ -106,7 +106,8 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
     RunResult r = board.run({"Q=SURVEY", "-=OUT"}, c.name + "\n");
     EXPECT_EQ(r.status, 1) << c.why;
     std::string shown = c.shown.empty() ? c.name : c.shown;
-    EXPECT_TRUE(endsWith(r.out, "Error opening " + shown + ".\n" + kOpenFailed))
+    EXPECT_TRUE(
+        endsWith(r.out, voxtest::flow({"Error opening ", shown, ".\n"}) + kOpenFailed))
         << c.why << "\n" << r.out;
     EXPECT_EQ(board.snapshot(), before) << c.why;
   }
@@ -164,8 +165,9 @@ TEST(Faults, ReportsThatCannotBeWritten) {
     auto before = board.snapshot();
     RunResult r = board.run({"A=SURVEY", "Q=SURVEY", std::string("-=") + c.name}, "", c.asNobody);
     EXPECT_EQ(r.status, 1) << c.why;
-    EXPECT_TRUE(endsWith(r.out, "now outputting " + std::string(c.name) + "... Error writing " +
-                                    c.name + ".\n" + kWriteFailed))
+    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", c.name,
+                                               "... ", "Error writing ", c.name, ".\n"}) +
+                                    kWriteFailed))
         << c.why << "\n" << r.out;
     EXPECT_EQ(board.snapshot(), before) << c.why;
   }
@@ -182,9 +184,9 @@ TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
     std::string old = board.cwd.get("VOXTALLY.CFG");
     RunResult r = board.run({"S"}, "4\nXYZ\n0\ny\n", true);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endsWith(r.out, "Saving VOXTALLY.CFG in current directory... Error writing "
-                                "configuration.\n" +
-                                    std::string(kWriteFailed)))
+    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
+                                               "Error writing configuration.\n"}) +
+                                    kWriteFailed))
         << r.out;
     ::chmod(board.cwd.path().c_str(), 0777);
     EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old);

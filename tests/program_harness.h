@@ -162,4 +162,34 @@ inline std::string nl(const std::vector<std::string>& lines) {
   return s;
 }
 
+/// Texts written one after another from column 1 of an 80-column screen,
+/// as the transcript shows them: a piece that does not fit the rest of the
+/// line starts a new one, long pieces wrap at column 80, and a piece ending
+/// in "\n" is written with a line end.
+inline std::string flow(const std::vector<std::string>& pieces) {
+  std::string out;
+  std::size_t col = 1;
+  for (std::string piece : pieces) {
+    bool lineEnd = !piece.empty() && piece.back() == '\n';
+    if (lineEnd) piece.pop_back();
+    if (col != 1 && (piece.size() > 255 || piece.size() > 81 - col)) {
+      out += '\n';
+      col = 1;
+    }
+    for (char c : piece) {
+      if (col > 80) {
+        out += '\n';
+        col = 1;
+      }
+      out += c;
+      ++col;
+    }
+    if (lineEnd) {
+      out += '\n';
+      col = 1;
+    }
+  }
+  return out;
+}
+
 }  // namespace voxtest

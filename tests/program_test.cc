@@ -103,14 +103,14 @@ std::string report(const std::string& answerFile, const std::vector<std::string>
       c(3) + "                Courtesy of Voxtally by Brightwell Software",
       "",
       c(4) + "Which came first: the chicken or the egg?",
-      c(5) + "     2  " + c(6) + " 66.6% " + c(7) + "[A] - The chicken came first.",
-      c(5) + "     1  " + c(6) + " 33.3% " + c(7) + "[B] - The egg came first.",
+      c(5) + "     2 " + c(6) + " 66.6% " + c(7) + "[A] - The chicken came first.",
+      c(5) + "     1 " + c(6) + " 33.3% " + c(7) + "[B] - The egg came first.",
       c(4) + "Do you like eggs at all?",
-      c(5) + "     1  " + c(6) + " 50.0% " + c(7) + "Yes",
-      c(5) + "     1  " + c(6) + " 50.0% " + c(7) + "[N]",
+      c(5) + "     1 " + c(6) + " 50.0% " + c(7) + "Yes",
+      c(5) + "     1 " + c(6) + " 50.0% " + c(7) + "[N]",
       c(4) + "How many eggs do you eat in a week?",
-      c(5) + "     1  " + c(6) + " 50.0% " + c(7) + "[ 3] - Three",
-      c(5) + "     1  " + c(6) + " 50.0% " + c(7) + "[10] - Ten",
+      c(5) + "     1 " + c(6) + " 50.0% " + c(7) + "[ 3] - Three",
+      c(5) + "     1 " + c(6) + " 50.0% " + c(7) + "[10] - Ten",
   });
 }
 
@@ -304,8 +304,8 @@ TEST(Program, DamagedConfigurationLeadsToSetupWithDefaults) {
     RunResult r = voxtest::runProgram(dir.path(), {}, "0\nn\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find(banner() + nl({"Uncorrectable Error in VOXTALLY.CFG... (perhaps old "
-                                        "version?) sending you to Setup...",
-                                        "", "Setup Menu for Voxtally", "",
+                                        "version?) sending you to Set",
+                                        "up...", "", "Setup Menu for Voxtally", "",
                                         "1. Default Path-Answer File: Current Directory"})),
               std::string::npos)
         << r.out;
@@ -330,9 +330,8 @@ TEST(Program, FilesThatCannotBeOpenedOrWritten) {
            "Possibilities:  File doesn't exist or bad pathname.", ""})},
       {"report in a missing directory",
        {"A=SURVEY", "Q=SURVEY", "+=C:\\NODIR\\SURVEY"},
-       nl({"Done compiling results, now outputting C:\\NODIR\\SURVEY.SCR... Error writing "
-           "C:\\NODIR\\SURVEY.SCR.",
-           "Possibilities:  Disk full or disk error.", ""})},
+       nl({"Done compiling results, now outputting C:\\NODIR\\SURVEY.SCR... Error writing ",
+           "C:\\NODIR\\SURVEY.SCR.", "Possibilities:  Disk full or disk error.", ""})},
   };
   for (const Case& c : cases) {
     Board board;
@@ -349,7 +348,7 @@ TEST(Program, ReportOnAFullDisk) {
   if (::symlink("/dev/full", board.drive.file("OUT/SURVEY.SCR").c_str()) != 0) GTEST_SKIP();
   RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "+=SURVEY"}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("now outputting C:\\OUT\\SURVEY.SCR... Error writing C:\\OUT\\SURVEY.SCR.\n"
+  EXPECT_NE(r.out.find("now outputting C:\\OUT\\SURVEY.SCR... Error writing \nC:\\OUT\\SURVEY.SCR.\n"
                        "Possibilities:  Disk full or disk error.\n\n"),
             std::string::npos)
       << r.out;

@@ -1,0 +1,279 @@
+// The interactive console in a real terminal: the console driver runs in a
+// detached tmux session of 80 x 25; keys go in with send-keys and the screen
+// comes back with capture-pane. Each test has its own tmux server (-L) and
+// directory, and stops its server at the end.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs `command` through the shell; its standard output.
+std::string run(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int st = pclose(p);
+  if (status != nullptr) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool haveTmux() {
+  int status = -1;
+  run("tmux -V >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+// One detached tmux session running the console driver.
+class Session {
+ public:
+  // `env` goes in front of the driver's command line ("NO_COLOR=1").
+  Session(const std::string& args = "", const std::string& env = "") {
+    static int counter = 0;
+    socket_ = "voxterm-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    dir_ = fs::temp_directory_path() / socket_;
+    fs::create_directories(dir_);
+    // The pane's shell records the terminal modes before and after, the
+    // driver's pid and exit status, then waits so the screen can be read.
+    std::string d = shellQuote(dir_.string());
+    std::string script = "stty -g > " + d + "/before; " +
+                         "sh -c 'echo $$ > " + dir_.string() + "/pid; exec env -u NO_COLOR " + env +
+                         " " + CONSOLE_DRIVER + " " + args + "'; " +
+                         "echo $? > " + d + "/status.tmp; stty -g > " + d + "/after; mv " + d +
+                         "/status.tmp " + d + "/status; sleep 60";
+    tmux("-f /dev/null new-session -d -x 80 -y 25 -s t " + shellQuote(script));
+    tmux("pipe-pane -t t -o " + shellQuote("cat >> " + d + "/raw"));
+  }
+  ~Session() {
+    tmux("kill-server");
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // send-keys with each of `keys` as one argument (tmux key names or text).
+  void keys(std::initializer_list<std::string> keys) {
+    std::string args;
+    for (const std::string& k : keys) args += " " + shellQuote(k);
+    tmux("send-keys -t t" + args);
+  }
+  // Literal text.
+  void type(const std::string& text) { tmux("send-keys -t t -l " + shellQuote(text)); }
+
+  // The screen's 25 rows, trailing blanks cut; `escapes` keeps the colours.
+  std::vector<std::string> screen(bool escapes = false) {
+    std::string text = tmux(std::string("capture-pane -p -t t") + (escapes ? " -e" : ""));
+    std::vector<std::string> rows;
+    std::stringstream s(text);
+    for (std::string row; std::getline(s, row);) rows.push_back(row);
+    rows.resize(25);
+    return rows;
+  }
+  // Waits until `row` (1-based) of the screen reads `text`, a few seconds at most.
+  bool waitRow(int row, const std::string& text) {
+    return waitUntil([&] { return screen()[row - 1] == text; });
+  }
+  // Waits until the driver has exited; its status, or -1.
+  int waitExit() {
+    if (!waitUntil([&] { return fs::exists(dir_ / "status"); })) return -1;
+    return std::stoi(readFile(dir_ / "status"));
+  }
+  // The driver's process id.
+  pid_t driverPid() {
+    waitUntil([&] { return !readFile(dir_ / "pid").empty(); });
+    return static_cast<pid_t>(std::stol(readFile(dir_ / "pid")));
+  }
+  // The modes before and after the driver ran.
+  std::string modesBefore() { return readFile(dir_ / "before"); }
+  std::string modesAfter() { return readFile(dir_ / "after"); }
+  // Bells the driver has sent so far.
+  int bells() {
+    std::string raw = readFile(dir_ / "raw");
+    return static_cast<int>(std::count(raw.begin(), raw.end(), '\a'));
+  }
+  // Everything the driver sent to the terminal.
+  std::string raw() { return readFile(dir_ / "raw"); }
+  // The cursor as "column,row", both from 0.
+  std::string cursor() { return tmux("display -p -t t '#{cursor_x},#{cursor_y}'"); }
+
+  bool waitUntil(const std::function<bool()>& done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+ private:
+  std::string tmux(const std::string& args) {
+    return run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+  }
+
+  std::string socket_;
+  fs::path dir_;
+};
+
+class Terminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+constexpr const char* kTitle = "┼┼ console driver ┼┼";
+
+TEST_F(Terminal, PromptEditAndEcho) {
+  Session s;
+  ASSERT_TRUE(s.waitRow(2, ">")) << s.screen()[1];
+  EXPECT_EQ(s.screen()[0], kTitle);
+  EXPECT_EQ(s.cursor(), "2,1\n");
+
+  s.type("hello world");
+  ASSERT_TRUE(s.waitRow(2, "> hello world"));
+  s.keys({"Home", "Insert", "X"});               // insert at the start
+  ASSERT_TRUE(s.waitRow(2, "> Xhello world"));
+  s.keys({"C-Right", "Y"});                      // a word on, back in overwrite mode
+  ASSERT_TRUE(s.waitRow(2, "> Xhello Yorld"));
+  s.keys({"End", "BSpace", "Left", "Left", "DC"});
+  ASSERT_TRUE(s.waitRow(2, "> Xhello Yol"));
+  s.keys({"C-Left", "C-Left", "C-End"});
+  ASSERT_TRUE(s.waitRow(2, ">"));
+  s.type("ab  ");
+  s.keys({"Enter"});
+  ASSERT_TRUE(s.waitRow(3, "[ab  ] 4")) << s.screen()[2];
+  ASSERT_TRUE(s.waitRow(4, ">"));
+  EXPECT_EQ(s.cursor(), "2,3\n");  // the next prompt on the row below
+}
+
+TEST_F(Terminal, EscClearsAndEmptyLine) {
+  Session s;
+  ASSERT_TRUE(s.waitRow(2, ">"));
+  s.type("some text");
+  ASSERT_TRUE(s.waitRow(2, "> some text"));
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitRow(2, ">"));
+  s.type("ok");
+  s.keys({"Enter"});
+  ASSERT_TRUE(s.waitRow(3, "[ok] 2"));
+  s.keys({"Enter"});
+  ASSERT_TRUE(s.waitRow(5, "[] 0"));
+}
+
+TEST_F(Terminal, BellWithoutChange) {
+  Session s;
+  ASSERT_TRUE(s.waitRow(2, ">"));
+  s.type("up");
+  s.keys({"Up", "Down"});
+  ASSERT_TRUE(s.waitUntil([&] { return s.bells() == 2; })) << s.bells();
+  s.type(std::string(253, 'z'));  // 255 characters
+  s.type("!");                    // the 256th
+  ASSERT_TRUE(s.waitUntil([&] { return s.bells() == 3; })) << s.bells();
+  s.keys({"Enter"});
+  ASSERT_TRUE(s.waitRow(6, "[up" + std::string(77, 'z')));
+  EXPECT_EQ(s.screen()[8], std::string(16, 'z') + "] 255");
+  // The typed text ran from the prompt over four rows and ended there.
+  EXPECT_EQ(s.screen()[4], std::string(17, 'z'));
+}
+
+TEST_F(Terminal, CtrlCBreaksAndRestoresModes) {
+  Session s;
+  ASSERT_TRUE(s.waitRow(2, ">"));
+  s.type("abc");
+  s.keys({"Left", "C-c"});
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_EQ(s.screen()[1], "> ab*Break*");
+  EXPECT_FALSE(s.modesBefore().empty());
+  EXPECT_EQ(s.modesAfter(), s.modesBefore());
+  // The region, colours and cursor are given back, the cursor below the text.
+  std::string raw = s.raw();
+  EXPECT_NE(raw.find("\x1b[r\x1b[0m\x1b[2;12H\r\n"), std::string::npos);
+}
+
+TEST_F(Terminal, QuitRestoresModes) {
+  Session s;
+  ASSERT_TRUE(s.waitRow(2, ">"));
+  s.type("quit");
+  s.keys({"Enter"});
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_EQ(s.modesAfter(), s.modesBefore());
+}
+
+TEST_F(Terminal, SignalRestoresModes) {
+  Session s;
+  ASSERT_TRUE(s.waitRow(2, ">"));
+  ASSERT_EQ(kill(s.driverPid(), SIGTERM), 0);
+  EXPECT_EQ(s.waitExit(), 128 + SIGTERM);
+  EXPECT_EQ(s.modesAfter(), s.modesBefore());
+}
+
+TEST_F(Terminal, ColoursOnBlack) {
+  Session s("colors");
+  ASSERT_TRUE(s.waitRow(9, ">"));
+  std::vector<std::string> rows = s.screen(true);
+  // By the palette's names: 11 light cyan, 1 blue, 4 red, 6 brown, 12 light
+  // red; 16 on the same blinking.
+  struct Case {
+    int row;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, "\x1b[96m\x1b[40m┼┼ console"}, {2, "\x1b[34mcolour 1 "}, {2, "\x1b[31mcolour 4"},
+      {3, "\x1b[33mcolour 6 "},         {4, "\x1b[91mcolour 12 "}, {5, "\x1b[5m\x1b[30mcolour 16 "},
+  };
+  for (const Case& c : cases) EXPECT_NE(rows[c.row - 1].find(c.text), std::string::npos) << rows[c.row - 1];
+}
+
+TEST_F(Terminal, NoColorSendsNoColours) {
+  Session s("colors", "NO_COLOR=1");
+  ASSERT_TRUE(s.waitRow(9, ">"));
+  for (const std::string& row : s.screen(true)) EXPECT_EQ(row.find('\x1b'), std::string::npos) << row;
+}
+
+TEST_F(Terminal, PrintAreaScrollsAboveRow25) {
+  Session s;
+  ASSERT_TRUE(s.waitRow(2, ">"));
+  for (int i = 1; i <= 14; ++i) {
+    s.type("line " + std::to_string(i));
+    s.keys({"Enter"});
+  }
+  ASSERT_TRUE(s.waitRow(24, ">")) << s.screen()[23];
+  std::vector<std::string> rows = s.screen();
+  EXPECT_EQ(rows[22], "[line 14] 7");
+  EXPECT_EQ(rows[0], "[line 3] 6");  // six rows scrolled away
+  EXPECT_EQ(rows[24], "");           // row 25 never written
+  EXPECT_EQ(s.cursor(), "2,23\n");
+}
+
+}  // namespace
