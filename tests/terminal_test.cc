@@ -3,12 +3,12 @@
 // comes back with capture-pane. Each test has its own tmux server (-L) and
 // directory, and stops its server at the end.
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>

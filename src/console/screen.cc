@@ -31,6 +31,7 @@ void Screen::clear() {
   }
   damage_.cleared = true;
   damage_.scrolled = 0;
+  known_ = true;
   row_ = 1;
   column_ = 1;
 }
@@ -73,8 +74,11 @@ void Screen::put(std::string_view text) {
 
 void Screen::putChar(unsigned char ch) {
   if (column_ > kColumns) lineEnd();
-  cells_[row_ - 1][column_ - 1] = Cell{ch, attribute()};
-  touch(row_, column_);
+  Cell& cell = cells_[row_ - 1][column_ - 1];
+  Cell written{ch, attribute()};
+  // Until the first clear the host may show anything, so every cell counts.
+  if (!known_ || cell.ch != written.ch || cell.attr != written.attr) touch(row_, column_);
+  cell = written;
   if (recording_) damage_.text += cp437Utf8(ch);
   ++column_;
 }

@@ -7,7 +7,9 @@
 // column runs from 1 to 81, where 81 means "behind column 80": the row is
 // full and the next character or line end moves on to the next row.
 // Columns and rows count from 1. The model also records what changed since
-// the host last looked (takeDamage), so a host can redraw only that.
+// the host last looked (takeDamage), so a host can redraw only that; once
+// the screen has been cleared, a cell rewritten with what it held already
+// is no change.
 #pragma once
 
 #include <array>
@@ -104,6 +106,7 @@ class Screen {
   int column_ = 1;
   long scrollCount_ = 0;
   bool recording_ = false;
+  bool known_ = false;  // the host shows these cells (true after the first clear)
   Damage damage_;
 };
 

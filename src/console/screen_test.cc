@@ -178,6 +178,19 @@ TEST(ScreenClear, BlanksPrintAreaInCurrentColours) {
   Damage d = s.takeDamage();
   EXPECT_TRUE(d.cleared);
   EXPECT_TRUE(d.dirty[0].empty());
+
+  // Once cleared, only cells that really change are damage.
+  s.write("abc");
+  s.takeDamage();
+  s.moveTo(1, 1);
+  s.write("abd");
+  d = s.takeDamage();
+  EXPECT_EQ(d.dirty[0].first, 3);
+  EXPECT_EQ(d.dirty[0].last, 3);
+  s.moveTo(1, 1);
+  s.setColor(4);
+  s.write("a");
+  EXPECT_EQ(s.takeDamage().dirty[0].first, 1);
 }
 
 TEST(ScreenPut, NoFitRule) {

@@ -159,7 +159,7 @@ class TerminalConsole : public Console {
   };
 
   void send(const std::string& bytes) { writeAll(out_, bytes.data(), bytes.size()); }
-  void flush(bool bell = false);
+  void flush(int bells = 0);
   void updateRestore();
   bool readKeys(std::vector<Key>& keys);
   void render(const LineEditor& editor);
@@ -179,12 +179,12 @@ class TerminalConsole : public Console {
   size_t shown_ = 0;  // cells the edited line covers on the screen
 };
 
-void TerminalConsole::flush(bool bell) {
+void TerminalConsole::flush(int bells) {
   Damage damage = screen_.takeDamage();
   std::string out;
   painter_.paint(out, screen_, damage);
   painter_.placeCursor(out, screen_.row(), screen_.column());
-  if (bell) out += '\a';
+  out.append(static_cast<size_t>(bells), '\a');
   send(out);
   updateRestore();
 }
@@ -234,29 +234,29 @@ std::string TerminalConsole::readLine(std::string_view prompt) {
   for (;;) {
     keys.clear();
     if (!readKeys(keys)) throw ProgramStop{kExitFailure};
-    bool bell = false;
+    int bells = 0;
     for (const Key& key : keys) {
       EditResult result = editor.apply(key);
-      bell = bell || result.bell;
+      if (result.bell) ++bells;
       if (result.broke) {
         render(editor);
         moveToIndex(editor.cursor(), false);
         screen_.put("*Break*");
-        flush(bell);
+        flush(bells);
         throw ProgramStop{kExitOk};
       }
       if (result.accepted) {
         render(editor);
         moveToIndex(editor.line().size(), true);
         screen_.lineEnd();
-        flush(bell);
+        flush(bells);
         setModes(programModes_);
         return editor.line();
       }
     }
     render(editor);
     moveToIndex(editor.cursor(), false);
-    flush(bell);
+    flush(bells);
   }
 }
 
