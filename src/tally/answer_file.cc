@@ -1,6 +1,6 @@
 #include "tally/answer_file.h"
 
-#include <cmath>
+#include <cstring>
 
 #include "console/failure.h"
 #include "console/text_file.h"
@@ -11,17 +11,66 @@ namespace vox {
 
 namespace {
 
-/// Columns `first` to `last` (1-based) of `line`, as many as it has.
-std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
-  if (line.size() < first) return {};
-  return line.substr(first - 1, last - first + 1);
+/// The question cell of columns 6 to 8 (c[n] is column n) by the number
+/// rules: their value when above 0, else that of columns 6 and 7; false for
+/// no number or one outside the table.
+[[gnu::noinline]] bool anyQuestionIndex(const char* c, int* q) {
+  std::string_view wide(c + 6, 3);
+  int plain;
+  if (plainField(wide, &plain)) {
+    // Columns 6 and 7 of a plain field of value 0 are 0 as well.
+    *q = plain;
+    return plain > 0 && plain < kQuestions;
+  }
+  double value = fieldValue(wide);
+  if (!(value > 0)) value = fieldValue(wide.substr(0, 2));
+  return value != 0 && tableIndex(value, kQuestions - 1, q);
 }
 
-/// The question number of an answer line as a real, 0 when it has none.
-double questionNumber(std::string_view line) {
-  double value = fieldValue(columns(line, 6, 8));
-  if (value > 0) return value;
-  return fieldValue(columns(line, 6, 7));
+/// The question cell of an answer line of at least 8 characters.
+inline bool questionIndex(const char* c, int* q) {
+  // The usual "1: " and "12:" first.
+  const unsigned d6 = static_cast<unsigned char>(c[6]) - '0';
+  const unsigned d7 = static_cast<unsigned char>(c[7]) - '0';
+  if (d6 < 10 && c[7] == ':') {
+    *q = static_cast<int>(d6);
+    return d6 != 0;
+  }
+  if (d6 < 10 && d7 < 10 && c[8] == ':') {
+    *q = static_cast<int>(d6 * 10 + d7);
+    return *q != 0;
+  }
+  return anyQuestionIndex(c, q);
+}
+
+/// The answer cell of a numbered answer's columns 12 and 13 by the number
+/// rules; false for the value 0 or one outside the table.
+[[gnu::noinline]] bool anyNumberedIndex(const char* c, int* a) {
+  std::string_view digits(c + 12, 2);
+  int plain;
+  if (plainField(digits, &plain)) {
+    *a = plain;
+    return plain > 0 && plain < kAnswers;
+  }
+  double value = fieldValue(digits);
+  return value != 0 && tableIndex(value, kAnswers - 1, a);
+}
+
+/// The answer cell of a numbered answer, the usual " 3" and "10" first.
+inline bool numberedIndex(const char* c, int* a) {
+  const unsigned d13 = static_cast<unsigned char>(c[13]) - '0';
+  if (d13 < 10) {
+    const unsigned d12 = static_cast<unsigned char>(c[12]) - '0';
+    if (c[12] == ' ') {
+      *a = static_cast<int>(d13);
+      return d13 != 0;
+    }
+    if (d12 < 10) {
+      *a = static_cast<int>(d12 * 10 + d13);
+      return *a != 0 && *a < kAnswers;
+    }
+  }
+  return anyNumberedIndex(c, a);
 }
 
 }  // namespace
@@ -29,47 +78,58 @@ double questionNumber(std::string_view line) {
 void tallyLine(TallyTable& table, std::string_view line) {
   const std::size_t size = line.size();
   const char* c = line.data() - 1;  // c[n] is column n
-  if (size >= 1 && c[1] == '-') {
+  if (size < 11) {
+    // Too short for any answer form, but it may still be a separator.
+    if (size != 0 && c[1] == '-') ++table.respondentCount;
+    return;
+  }
+  if (c[1] == '-') {
     ++table.respondentCount;
     return;
   }
 
-  double question = questionNumber(line);
-  if (question == 0) return;
-
-  double answer;
+  int a;
   std::string_view text;
-  if (size >= 14 && c[12] == '[' && c[14] == ']') {
-    answer = static_cast<unsigned char>(c[13]) - 64;
-    text = line.substr(11);
-  } else if (size >= 14 && c[11] == '[' && c[14] == ']') {
-    answer = fieldValue(line.substr(11, 2));
-    text = line.substr(10);
+  if (size >= 14 && c[14] == ']' && (c[12] == '[' || c[11] == '[')) {
+    if (c[12] == '[') {  // letter answer: "[" in column 12, whatever stands in 11
+      a = static_cast<unsigned char>(c[13]) - 64;
+      if (a <= 0 || a >= kAnswers) return;
+      text = line.substr(11);
+    } else {  // numbered answer: "[" in column 11
+      if (!numberedIndex(c, &a)) return;
+      text = line.substr(10);
+    }
   } else if (size >= 13 && c[11] == '[' && c[13] == ']') {
-    // Neither "Y" nor "N" between the brackets: no answer of its own.
+    // Bracketed yes/no; neither "Y" nor "N" is no answer of its own.
     if (c[12] == 'Y') {
-      answer = 1;
+      a = 1;
     } else if (c[12] == 'N') {
-      answer = 2;
+      a = 2;
     } else {
       return;
     }
     text = line.substr(10);
   } else if (size == 11 && c[11] == 'Y') {
-    answer = 1;
+    a = 1;
     text = "Yes";
   } else if (size == 11 && c[11] == 'N') {
-    answer = 2;
+    a = 2;
     text = "No";
   } else {
     return;
   }
-  if (answer == 0) return;
 
-  int q, a;
-  if (!tableIndex(question, kQuestions - 1, &q) || !tableIndex(answer, kAnswers - 1, &a)) return;
+  int q;
+  if (!questionIndex(c, &q)) return;
   ++table.answerCount[q][a];
-  table.answerText[q][a].assign(text.data(), text.size());
+  std::string& cell = table.answerText[q][a];
+  // An answer mostly comes with the text it came with before: overwrite it
+  // in place when the length is the same.
+  if (cell.size() == text.size()) {
+    std::memcpy(cell.data(), text.data(), text.size());
+  } else {
+    cell.assign(text.data(), text.size());
+  }
 }
 
 void tallyAnswers(TallyTable& table, TextReader& reader) {

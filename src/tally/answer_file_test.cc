@@ -184,6 +184,46 @@ TEST(Tally, FieldValueAgreesWithParseNumber) {
   }
 }
 
+// parseNumber's value of a field, 0 where it would fail.
+double reference(const std::string& text) {
+  try {
+    return parseNumber(text);
+  } catch (const Failure&) {
+    return 0;
+  }
+}
+
+// The quick paths for the question columns and for the numbered answer's
+// columns must pick the cell that the number rules pick, for every field
+// made of the characters that matter.
+TEST(Tally, NumberColumnsAgreeWithTheNumberRules) {
+  const std::string alphabet = " 0129:.-E%&\tx";
+  std::vector<std::string> fields;
+  for (char a : alphabet)
+    for (char b : alphabet)
+      for (char c : alphabet) fields.push_back({a, b, c});
+  for (const std::string& field : fields) {
+    SCOPED_TRACE("[" + field + "]");
+    // Question: columns 6 to 8, else 6 and 7.
+    double q = reference(field);
+    if (!(q > 0)) q = reference(field.substr(0, 2));
+    int expected = -1;
+    if (q != 0 && !tableIndex(q, kQuestions - 1, &expected)) expected = -1;
+    auto t = tally({"     " + field + "   [B] x"});
+    for (int i = 0; i < kQuestions; ++i)
+      ASSERT_EQ(t->answerCount[i][2], i == expected ? 1u : 0u) << i;
+
+    // Numbered answer: columns 12 and 13.
+    const std::string digits = field.substr(1);
+    double a = reference(digits);
+    expected = -1;
+    if (a != 0 && !tableIndex(a, kAnswers - 1, &expected)) expected = -1;
+    t = tally({"     4:   [" + digits + "] x"});
+    for (int i = 0; i < kAnswers; ++i)
+      ASSERT_EQ(t->answerCount[4][i], i == expected ? 1u : 0u) << i;
+  }
+}
+
 TEST(Tally, TableIndexRoundsToNearestEven) {
   struct Case {
     double value;

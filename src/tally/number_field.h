@@ -1,10 +1,11 @@
 // Number fields of input lines: the value of a few fixed columns and the
 // table index it selects.
 //
-// fieldValue gives exactly parseNumber's value, with a quick path for the
-// usual digits, blanks and ":"; a text on which parseNumber would fail
-// counts as 0, because file content never stops a reader. tableIndex rounds
-// the value as a stored real to the nearest whole number (ties to even).
+// fieldValue gives exactly parseNumber's value; a text on which parseNumber
+// would fail counts as 0, because file content never stops a reader.
+// plainField is the quick path for the usual field of digits, spaces and a
+// ":" after them, whose value it gives as a whole number. tableIndex rounds
+// a value as a stored real to the nearest whole number (ties to even).
 #pragma once
 
 #include <cmath>
@@ -14,20 +15,30 @@
 
 namespace vox {
 
-/// parseNumber(text), or 0 where it would fail.
-inline double fieldValue(std::string_view text) {
-  int value = 0;
+/// True when `text` is digits and spaces, possibly ended by ":" and anything
+/// after it; *value is then parseNumber's value (blanks inside a number are
+/// ignored, so "1 2" is 12). False for any other text.
+inline bool plainField(std::string_view text, int* value) {
+  int v = 0;
   for (char ch : text) {
     if (ch >= '0' && ch <= '9') {
-      value = value * 10 + (ch - '0');
+      v = v * 10 + (ch - '0');
     } else if (ch == ':') {
-      return value;  // ends the number; blanks before it were ignored
+      break;
     } else if (ch != ' ') {
-      double parsed = 0;
-      return tryParseNumber(text, &parsed) ? parsed : 0;
+      return false;
     }
   }
-  return value;
+  *value = v;
+  return true;
+}
+
+/// parseNumber(text), or 0 where it would fail.
+inline double fieldValue(std::string_view text) {
+  int plain;
+  if (plainField(text, &plain)) return plain;
+  double parsed = 0;
+  return tryParseNumber(text, &parsed) ? parsed : 0;
 }
 
 /// The index 0 to `last` that `value`, stored as a real, rounds to; false
