@@ -59,8 +59,9 @@ bool haveTmux() {
 // One detached tmux session running the console driver.
 class Session {
  public:
-  // `env` goes in front of the driver's command line ("NO_COLOR=1").
-  Session(const std::string& args = "", const std::string& env = "") {
+  // `env` goes in front of the driver's command line ("NO_COLOR=1");
+  // `setup` is shell run in the pane before it.
+  Session(const std::string& args = "", const std::string& env = "", const std::string& setup = ":") {
     static int counter = 0;
     socket_ = "voxterm-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
     dir_ = fs::temp_directory_path() / socket_;
@@ -68,7 +69,7 @@ class Session {
     // The pane's shell records the terminal modes before and after, the
     // driver's pid and exit status, then waits so the screen can be read.
     std::string d = shellQuote(dir_.string());
-    std::string script = "stty -g > " + d + "/before; " +
+    std::string script = setup + "; stty -g > " + d + "/before; " +
                          "sh -c 'echo $$ > " + dir_.string() + "/pid; exec env -u NO_COLOR " + env +
                          " " + CONSOLE_DRIVER + " " + args + "'; " +
                          "echo $? > " + d + "/status.tmp; stty -g > " + d + "/after; mv " + d +
@@ -262,7 +263,7 @@ TEST_F(Terminal, NoColorSendsNoColours) {
 }
 
 TEST_F(Terminal, PrintAreaScrollsAboveRow25) {
-  Session s;
+  Session s("", "", "printf '\\033[25;1Hrow 25'");
   ASSERT_TRUE(s.waitRow(2, ">"));
   for (int i = 1; i <= 14; ++i) {
     s.type("line " + std::to_string(i));
@@ -272,7 +273,7 @@ TEST_F(Terminal, PrintAreaScrollsAboveRow25) {
   std::vector<std::string> rows = s.screen();
   EXPECT_EQ(rows[22], "[line 14] 7");
   EXPECT_EQ(rows[0], "[line 3] 6");  // six rows scrolled away
-  EXPECT_EQ(rows[24], "");           // row 25 never written
+  EXPECT_EQ(rows[24], "row 25");     // neither cleared nor scrolled
   EXPECT_EQ(s.cursor(), "2,23\n");
 }
 

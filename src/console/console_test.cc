@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "console/failure.h"
+#include "console/line_editor.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -167,6 +168,106 @@ TEST(Painter, NoColourSendsNoSgr) {
   EXPECT_EQ(out.find('m'), std::string::npos);
   EXPECT_EQ(out.find('\a'), std::string::npos);  // the byte shows as its glyph
   EXPECT_NE(out.find("yellow • bell"), std::string::npos);
+}
+
+// The edited line on the model, as readLine draws it.
+void typeInto(LineEditor& e, const std::string& text) {
+  for (char c : text) e.apply(Key{KeyCode::Char, static_cast<unsigned char>(c)});
+}
+
+TEST(LineView, PromptFillingTheRow) {
+  // Enter on an empty line right after a full row moves down one row only.
+  Screen s;
+  s.put(std::string(80, 'p'));
+  {
+    LineView v(s);
+    LineEditor e;
+    v.show(e);
+    v.finish(e);
+  }
+  EXPECT_EQ(s.row(), 2);
+  EXPECT_EQ(s.column(), 1);
+  // Typed text goes to the next row; Enter then leaves no empty row.
+  s.put(std::string(80, 'q'));
+  LineView v(s);
+  LineEditor e;
+  typeInto(e, "ab");
+  v.show(e);
+  EXPECT_EQ(s.rowText(3).substr(0, 3), "ab ");
+  EXPECT_EQ(s.column(), 3);
+  v.finish(e);
+  EXPECT_EQ(s.row(), 4);
+  EXPECT_EQ(s.column(), 1);
+}
+
+TEST(LineView, LineEndingInColumn80) {
+  Screen s;
+  s.moveTo(5, 1);
+  s.put("> ");
+  LineView v(s);
+  LineEditor e;
+  typeInto(e, std::string(78, 'x'));
+  v.show(e);
+  EXPECT_EQ(s.row(), 6);  // the cursor waits at the start of the next row
+  EXPECT_EQ(s.column(), 1);
+  v.finish(e);
+  EXPECT_EQ(s.row(), 6);
+  EXPECT_EQ(s.column(), 1);
+}
+
+TEST(LineView, GrowingLineScrollsAndShrinks) {
+  Screen s;
+  s.clear();
+  s.moveTo(24, 1);
+  s.put("> ");
+  LineView v(s);
+  LineEditor e;
+  typeInto(e, std::string(100, 'x'));
+  v.show(e);
+  EXPECT_EQ(s.scrollCount(), 1);
+  EXPECT_EQ(s.rowText(23), "> " + std::string(78, 'x'));
+  EXPECT_EQ(s.row(), 24);
+  EXPECT_EQ(s.column(), 23);
+  e.apply(Key{KeyCode::Home, 0});
+  v.show(e);
+  EXPECT_EQ(s.row(), 23);  // the line's start went up with the scroll
+  EXPECT_EQ(s.column(), 3);
+  e.apply(Key{KeyCode::Esc, 0});
+  typeInto(e, "ok");
+  v.show(e);
+  EXPECT_EQ(s.rowText(23), "> ok" + std::string(76, ' '));
+  EXPECT_EQ(s.rowText(24), std::string(80, ' '));
+  EXPECT_EQ(s.scrollCount(), 1);
+}
+
+TEST(LineView, FullLastRow) {
+  Screen s;
+  s.moveTo(24, 1);
+  s.put("> ");
+  LineView v(s);
+  LineEditor e;
+  typeInto(e, std::string(78, 'x'));
+  v.show(e);
+  EXPECT_EQ(s.row(), 24);  // no row below: behind column 80
+  EXPECT_EQ(s.column(), 81);
+  EXPECT_EQ(s.scrollCount(), 0);
+  v.finish(e);
+  EXPECT_EQ(s.scrollCount(), 1);
+  EXPECT_EQ(s.row(), 24);
+  EXPECT_EQ(s.column(), 1);
+}
+
+TEST(LineView, BreakAtTheCursor) {
+  Screen s;
+  s.put("> ");
+  LineView v(s);
+  LineEditor e;
+  typeInto(e, "abcdefghijkl");
+  e.apply(Key{KeyCode::Home, 0});
+  e.apply(Key{KeyCode::Right, 0});
+  v.show(e);
+  v.breakOff(e, "*Break*");
+  EXPECT_EQ(s.rowText(1).substr(0, 16), "> a*Break*ijkl  ");
 }
 
 }  // namespace

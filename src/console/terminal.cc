@@ -151,19 +151,10 @@ class TerminalConsole : public Console {
   std::string readLine(std::string_view prompt) override;
 
  private:
-  // Where the edited line begins; column 81 while the prompt filled its row
-  // and no character has been typed yet.
-  struct Origin {
-    int row;
-    int column;
-  };
-
   void send(const std::string& bytes) { writeAll(out_, bytes.data(), bytes.size()); }
   void flush(int bells = 0);
   void updateRestore();
   bool readKeys(std::vector<Key>& keys);
-  void render(const LineEditor& editor);
-  void moveToIndex(size_t index, bool behindEnd);
   void setModes(const termios& modes) {
     if (gRestore.haveModes) tcsetattr(in_, TCSANOW, &modes);
   }
@@ -175,8 +166,6 @@ class TerminalConsole : public Console {
   int out_;
   termios programModes_{};
   termios readingModes_{};
-  Origin origin_{1, 1};
-  size_t shown_ = 0;  // cells the edited line covers on the screen
 };
 
 void TerminalConsole::flush(int bells) {
@@ -226,8 +215,7 @@ bool TerminalConsole::readKeys(std::vector<Key>& keys) {
 std::string TerminalConsole::readLine(std::string_view prompt) {
   screen_.put(prompt);
   flush();
-  origin_ = Origin{screen_.row(), screen_.column()};
-  shown_ = 0;
+  LineView view(screen_);
   LineEditor editor;
   setModes(readingModes_);
   std::vector<Key> keys;
@@ -239,52 +227,70 @@ std::string TerminalConsole::readLine(std::string_view prompt) {
       EditResult result = editor.apply(key);
       if (result.bell) ++bells;
       if (result.broke) {
-        render(editor);
-        moveToIndex(editor.cursor(), false);
-        screen_.put("*Break*");
+        view.breakOff(editor, "*Break*");
         flush(bells);
         throw ProgramStop{kExitOk};
       }
       if (result.accepted) {
-        render(editor);
-        moveToIndex(editor.line().size(), true);
-        screen_.lineEnd();
+        view.finish(editor);
         flush(bells);
         setModes(programModes_);
         return editor.line();
       }
     }
-    render(editor);
-    moveToIndex(editor.cursor(), false);
+    view.show(editor);
     flush(bells);
   }
 }
 
-void TerminalConsole::render(const LineEditor& editor) {
-  const std::string& line = editor.line();
-  screen_.moveTo(origin_.row, origin_.column);
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+LineView::LineView(Screen& screen)
+    : screen_(screen), row_(screen.row()), column_(screen.column()) {}
+
+void LineView::show(const LineEditor& editor) {
+  draw(editor.line());
+  moveToIndex(editor.cursor(), false);
+}
+
+void LineView::finish(const LineEditor& editor) {
+  draw(editor.line());
+  moveToIndex(editor.line().size(), true);
+  screen_.lineEnd();
+}
+
+void LineView::breakOff(const LineEditor& editor, std::string_view text) {
+  show(editor);
+  screen_.put(text);
+}
+
+void LineView::draw(const std::string& line) {
+  screen_.moveTo(row_, column_);
   long scrolls = screen_.scrollCount();
   for (size_t i = 0; i < line.size(); ++i) {
     screen_.putChar(static_cast<unsigned char>(line[i]));
     if (i == 0) {
       // The first character settles where the line begins.
-      origin_ = Origin{screen_.row(), screen_.column() - 1};
+      row_ = screen_.row();
+      column_ = screen_.column() - 1;
       scrolls = screen_.scrollCount();
     }
   }
   for (size_t i = line.size(); i < shown_; ++i) screen_.putChar(' ');
   // Rows scrolled by a growing line carry its beginning up with them.
-  origin_.row -= static_cast<int>(screen_.scrollCount() - scrolls);
+  row_ -= static_cast<int>(screen_.scrollCount() - scrolls);
   shown_ = line.size();
 }
 
-void TerminalConsole::moveToIndex(size_t index, bool behindEnd) {
-  if (origin_.column > Screen::kColumns) {
-    screen_.moveTo(origin_.row, origin_.column);
+void LineView::moveToIndex(size_t index, bool behindEnd) {
+  if (column_ > Screen::kColumns) {
+    screen_.moveTo(row_, column_);
     return;
   }
-  int offset = origin_.column - 1 + static_cast<int>(index);
-  int row = origin_.row + offset / Screen::kColumns;
+  int offset = column_ - 1 + static_cast<int>(index);
+  int row = row_ + offset / Screen::kColumns;
   int column = offset % Screen::kColumns + 1;
   // Right after a character in column 80 the cursor is behind it: always so
   // for the end of the line at Enter, and on the last row for lack of a next.
@@ -294,8 +300,6 @@ void TerminalConsole::moveToIndex(size_t index, bool behindEnd) {
   }
   screen_.moveTo(row, column);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 

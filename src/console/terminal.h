@@ -12,8 +12,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
+#include "console/line_editor.h"
 #include "console/screen.h"
 
 namespace vox {
@@ -33,6 +35,31 @@ struct Painter {
   void placeCursor(std::string& out, int row, int column);
   /// Append the SGR for `attribute` unless it is in force already.
   void setAttribute(std::string& out, unsigned char attribute);
+};
+
+/// The line of readLine on the screen model. It begins at the cursor where
+/// the view is made (column 81 there: on the next row, once typed into) and
+/// moves up with the rows when a growing line scrolls the screen; a shorter
+/// line blanks what the longer one covered.
+class LineView {
+ public:
+  /// A view of a line that begins at `screen`'s cursor.
+  explicit LineView(Screen& screen);
+  /// Draw the editor's line; the cursor on the editor's cursor.
+  void show(const LineEditor& editor);
+  /// Enter: draw the line, the cursor behind its end, then a line end.
+  void finish(const LineEditor& editor);
+  /// Ctrl-C: draw the line and write `text` at the editor's cursor.
+  void breakOff(const LineEditor& editor, std::string_view text);
+
+ private:
+  void draw(const std::string& line);
+  void moveToIndex(size_t index, bool behindEnd);
+
+  Screen& screen_;
+  int row_;
+  int column_;
+  size_t shown_ = 0;  // characters the line covered when last drawn
 };
 
 /// The SGR sequence for a cell attribute: "\x1b[0;40;91m" for 12 (light red).
