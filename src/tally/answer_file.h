@@ -3,7 +3,10 @@
 // Each line of a questionnaire answer file is classified by a few fixed
 // columns: a "-" in column 1 is a respondent separator; otherwise columns
 // 6 to 8 (or 6 and 7) give the question and one of four column forms gives
-// the answer. Lines that fit no form are skipped; content never fails.
+// the answer. Lines that fit no form are skipped, and so are lines whose
+// question or answer number rounds outside the table and bracketed yes/no
+// lines with neither "Y" nor "N"; content never fails. Counts are exact
+// 64-bit whole numbers.
 #pragma once
 
 #include <cstdint>
