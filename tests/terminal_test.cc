@@ -76,11 +76,14 @@ class Session {
                          "/status.tmp " + d + "/status; sleep 60";
     tmux("-f /dev/null new-session -d -x 80 -y 25 -s t " + shellQuote(script));
     tmux("pipe-pane -t t -o " + shellQuote("cat >> " + d + "/raw"));
+    socketPath_ = tmux("display -p -t t '#{socket_path}'");
+    if (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
   }
   ~Session() {
     tmux("kill-server");
     std::error_code ec;
     fs::remove_all(dir_, ec);
+    if (!socketPath_.empty()) fs::remove(socketPath_, ec);
   }
 
   // send-keys with each of `keys` as one argument (tmux key names or text).
@@ -143,6 +146,7 @@ class Session {
   }
 
   std::string socket_;
+  std::string socketPath_;
   fs::path dir_;
 };
 
