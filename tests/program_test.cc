@@ -46,7 +46,7 @@ std::vector<std::string> colorLines(const std::vector<int>& colors) {
   std::vector<std::string> lines;
   for (int c : colors) {
     std::string code = "\x1b[";
-    code += kSuffix[c];
+    code += c <= 15 ? kSuffix[c] : "1;36m";
     std::string number = " ";
     number += std::to_string(c);
     number += ' ';
