@@ -117,7 +117,7 @@ TEST(LineEditor, Limit255) {
   const Case cases[] = {
       {full + "b", full, 1},                            // the 256th character
       {full + "<Right>", full, 1},
-      {full + "<Home>b", "b" + full.substr(1), 0},      // overwriting does not grow
+      {full + "<Home>b", std::string("b").append(full, 1), 0},  // overwriting does not grow
       {full + "<Home><Ins>b", full, 1},
       {std::string(250, 'a') + "<Tab>", std::string(250, 'a'), 1},  // 6 spaces would not fit
       {std::string(248, 'a') + "<Tab>", std::string(248, 'a'), 1},  // to 256: too long
