@@ -1,0 +1,45 @@
+// Question lists: arbitrary bytes read as a question list from a scratch
+// current directory.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/failure.h"
+#include "console/text_file.h"
+#include "fuzz_support.h"
+#include "tally/question_list.h"
+
+using voxfuzz::check;
+using voxfuzz::checkCode;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  voxfuzz::InScratchDir inScratch;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  voxfuzz::writeFile("FUZZ.LST", bytes);
+
+  static vox::QuestionList list;
+  list = vox::QuestionList();
+  try {
+    vox::readQuestionList("FUZZ.LST", list);
+  } catch (const vox::Failure& f) {
+    checkCode(f.code(), {}, "readQuestionList");
+  }
+  for (const std::string& text : list.questionText) {
+    check(text.size() <= vox::kMaxText, "texts fit the text limit");
+    check(text.size() <= size, "a text comes from the file");
+  }
+
+  // The same lines one at a time, as a reader delivers them.
+  static vox::QuestionList byLine;
+  byLine = vox::QuestionList();
+  vox::TextReader reader = vox::TextReader::openHost(voxfuzz::scratchDir() + "/FUZZ.LST");
+  std::string line;
+  while (!reader.atEnd()) {
+    reader.readLine(line);
+    vox::listLine(byLine, line);
+  }
+  for (int q = 0; q < vox::kQuestions; ++q)
+    check(byLine.questionText[q] == list.questionText[q], "the reader reads line by line");
+  return 0;
+}
