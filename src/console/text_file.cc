@@ -293,6 +293,23 @@ std::string TextReader::readLine() {
   return line;
 }
 
+std::string_view TextReader::readLineView() {
+  // The usual line lies whole in the buffer: no NUL in it, its CR and the
+  // byte after the CR in the buffer, and no LF right before the CR.
+  if (fd_ >= 0 && !hasNul_ && pos_ < fill_) {
+    const char* p = buffer_.data() + pos_;
+    const char* end = buffer_.data() + fill_;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
+    if (cr && cr + 1 < end && (cr == p || cr[-1] != '\n') &&
+        static_cast<std::size_t>(cr - p) <= kMaxText) {
+      pos_ = static_cast<std::size_t>(cr - buffer_.data()) + 1 + (cr[1] == '\n');
+      return {p, static_cast<std::size_t>(cr - p)};
+    }
+  }
+  readLine(line_);
+  return line_;
+}
+
 float TextReader::readNumber() {
   requireOpen();
   int c;

@@ -56,6 +56,9 @@ class TextReader {
   void readLine(std::string& line);
   /// The next line, returned by value.
   std::string readLine();
+  /// The next line as a view, valid until the next call on this reader; the
+  /// usual line is not copied. Fails like readLine.
+  std::string_view readLineView();
   /// The next numeric field (up to a space, a comma or the line end), by the
   /// rules of parseNumber; text that is not a number reads as 0. Spaces
   /// after the field and then one comma or one line end are consumed.
@@ -87,6 +90,7 @@ class TextReader {
   bool endAfterBuffer_ = false;  ///< a byte 1A cut the buffer: nothing follows it
   bool hasNul_ = false;          ///< the buffer holds a NUL byte somewhere
   std::string field_;            ///< readNumber's field, kept for its storage
+  std::string line_;             ///< readLineView's storage for lines it must copy
 };
 
 /// Creates or replaces a text file and writes it through a 512-byte buffer.

@@ -68,7 +68,13 @@ Digits decimalDigits(double value) {
       x.d[x.n++] = *p;
     ++p;
   }
-  int exponent = std::atoi(p + 1);  // "e+05", "e-300"
+  // The exponent after "e": "+05", "-300". The digits are not NUL-terminated.
+  int exponent = 0;
+  const char* q = p + 1;
+  bool negative = q < end && *q == '-';
+  if (q < end && (*q == '-' || *q == '+')) ++q;
+  std::from_chars(q, end, exponent);
+  if (negative) exponent = -exponent;
   x.e = exponent - (x.n - 1);
   x.dropTrailingZeros();
   return x;

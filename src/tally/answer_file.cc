@@ -133,11 +133,7 @@ void tallyLine(TallyTable& table, std::string_view line) {
 }
 
 void tallyAnswers(TallyTable& table, TextReader& reader) {
-  std::string line;
-  while (!reader.atEnd()) {
-    reader.readLine(line);
-    tallyLine(table, line);
-  }
+  while (!reader.atEnd()) tallyLine(table, reader.readLineView());
 }
 
 TextReader readAnswerFile(std::string_view answerFile, TallyTable& table) {
