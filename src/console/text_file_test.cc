@@ -77,6 +77,12 @@ class TextFileTest : public ::testing::Test {
       lines.push_back(line);
     }
     EXPECT_EQ(62, codeOf([&] { reader.readLine(line); })) << show(bytes);
+    // The view of each line is the same line.
+    TextReader again = TextReader::openHost(path("in.txt"));
+    std::vector<std::string> viewed;
+    while (!again.atEnd() && viewed.size() < 100) viewed.emplace_back(again.readLineView());
+    EXPECT_EQ(lines, viewed) << show(bytes);
+    EXPECT_EQ(62, codeOf([&] { again.readLineView(); })) << show(bytes);
     return lines;
   }
   std::string dir_;
@@ -118,6 +124,30 @@ TEST_F(TextFileTest, LinesAcrossReadBlocks) {
   EXPECT_EQ((Lines{"A\n\rB"}), linesOf(lfCr));
   std::string eof = "A\r\n" + std::string(block, '\0') + "\x1a" + "B";
   EXPECT_EQ((Lines{"A", ""}), linesOf(eof));
+}
+
+TEST_F(TextFileTest, ViewsAgreeWithCopiedLines) {
+  // Random mixes of the bytes that matter, over several read blocks.
+  const char alphabet[] = {'A', 'B', '\r', '\n', '\0', ' '};
+  unsigned seed = 12345;
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    std::size_t size = (round % 4 == 0) ? 200000 : 300;
+    for (std::size_t i = 0; i < size; ++i) {
+      seed = seed * 1103515245 + 12345;
+      bytes += alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    if (round % 5 == 0) bytes += '\x1a';
+    TextReader copied = TextReader::openHost(put("mix.txt", bytes));
+    TextReader viewed = TextReader::openHost(path("mix.txt"));
+    std::string line;
+    while (!copied.atEnd()) {
+      ASSERT_FALSE(viewed.atEnd());
+      copied.readLine(line);
+      ASSERT_EQ(line, viewed.readLineView()) << round;
+    }
+    EXPECT_TRUE(viewed.atEnd());
+  }
 }
 
 TEST_F(TextFileTest, LongLinesAreCut) {
