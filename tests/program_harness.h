@@ -78,10 +78,34 @@ constexpr uid_t kNobody = 65534;
 /// True when the tests can drop to "nobody" (they run as root).
 inline bool canDropPrivileges() { return ::geteuid() == 0; }
 
+/// A copy of the program that "nobody" may run, whatever the permissions
+/// of the build directory's parents; made once per test process.
+inline const std::string& binaryForNobody() {
+  struct Copy {
+    std::string dir;
+    std::string path;
+    Copy() {
+      char pattern[] = "/tmp/voxtally-bin-XXXXXX";
+      dir = ::mkdtemp(pattern);
+      path = dir + "/voxtally";
+      std::filesystem::copy_file(VOXTALLY_BINARY, path);
+      ::chmod(dir.c_str(), 0755);
+      ::chmod(path.c_str(), 0755);
+    }
+    ~Copy() {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  };
+  static const Copy copy;
+  return copy.path;
+}
+
 /// Start the program in `cwd` with stdin from file descriptor `in` and
 /// stdout and stderr into `out`; its process id.
 inline pid_t startProgram(const std::string& cwd, const std::vector<std::string>& args, int in,
                           int out, const RunOptions& options) {
+  const std::string binary = options.asNobody ? binaryForNobody() : VOXTALLY_BINARY;
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in, 0);
@@ -96,10 +120,10 @@ inline pid_t startProgram(const std::string& cwd, const std::vector<std::string>
         ::_exit(125);
     }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(VOXTALLY_BINARY));
+    argv.push_back(const_cast<char*>(binary.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(VOXTALLY_BINARY, argv.data());
+    ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
   return pid;
