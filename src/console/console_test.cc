@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "console/failure.h"
 #include "console/line_editor.h"
@@ -268,6 +271,35 @@ TEST(LineView, BreakAtTheCursor) {
   v.show(e);
   v.breakOff(e, "*Break*");
   EXPECT_EQ(s.rowText(1).substr(0, 16), "> a*Break*ijkl  ");
+}
+
+// The interactive console on a pseudo-terminal, its keyboard the master side.
+TEST(TerminalConsole, KeysTypedAheadWaitForTheNextLine) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  // Both lines arrive before the first is read, as when typed fast or pasted.
+  const std::string typed = "one\rtwo\r";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  // Should "two" be lost, a line comes late so the test ends rather than hangs.
+  std::promise<void> done;
+  std::thread late([&master, finished = done.get_future()] {
+    if (finished.wait_for(std::chrono::seconds(2)) == std::future_status::timeout) {
+      EXPECT_EQ(write(master, "lost\r", 5), 5);
+    }
+  });
+  {
+    std::unique_ptr<Console> console = openTerminalConsole(slave, slave, false);
+    EXPECT_EQ(console->readLine("> "), "one");
+    EXPECT_EQ(console->readLine("> "), "two");
+  }
+  done.set_value();
+  late.join();
+  close(slave);
+  close(master);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "console/cp437.h"
@@ -154,7 +155,7 @@ class TerminalConsole : public Console {
   void send(const std::string& bytes) { writeAll(out_, bytes.data(), bytes.size()); }
   void flush(int bells = 0);
   void updateRestore();
-  bool readKeys(std::vector<Key>& keys);
+  bool readKeys();
   void setModes(const termios& modes) {
     if (gRestore.haveModes) tcsetattr(in_, TCSANOW, &modes);
   }
@@ -162,6 +163,9 @@ class TerminalConsole : public Console {
   Screen screen_;
   Painter painter_;
   KeyDecoder decoder_;
+  // Keys read but not yet edited: what was typed after an Enter waits here
+  // for the next readLine.
+  std::deque<Key> keys_;
   int in_;
   int out_;
   termios programModes_{};
@@ -192,14 +196,17 @@ void TerminalConsole::updateRestore() {
   gRestore.current = spare;
 }
 
-bool TerminalConsole::readKeys(std::vector<Key>& keys) {
-  while (keys.empty()) {
+bool TerminalConsole::readKeys() {
+  std::vector<Key> keys;
+  while (keys_.empty()) {
     if (decoder_.pending()) {
       pollfd p{in_, POLLIN, 0};
       int ready = poll(&p, 1, decoder_.loneEsc() ? kEscWaitMs : kSequenceWaitMs);
       if (ready < 0 && errno == EINTR) continue;
       if (ready == 0) {
         decoder_.timeout(keys);
+        keys_.insert(keys_.end(), keys.begin(), keys.end());
+        keys.clear();
         continue;
       }
     }
@@ -208,6 +215,8 @@ bool TerminalConsole::readKeys(std::vector<Key>& keys) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i], keys);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    keys.clear();
   }
   return true;
 }
@@ -218,12 +227,12 @@ std::string TerminalConsole::readLine(std::string_view prompt) {
   LineView view(screen_);
   LineEditor editor;
   setModes(readingModes_);
-  std::vector<Key> keys;
   for (;;) {
-    keys.clear();
-    if (!readKeys(keys)) throw ProgramStop{kExitFailure};
+    if (!readKeys()) throw ProgramStop{kExitFailure};
     int bells = 0;
-    for (const Key& key : keys) {
+    while (!keys_.empty()) {
+      Key key = keys_.front();
+      keys_.pop_front();
       EditResult result = editor.apply(key);
       if (result.bell) ++bells;
       if (result.broke) {

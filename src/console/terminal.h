@@ -7,9 +7,11 @@
 // 8-15 their bright forms (SGR 90-97), 16-31 the same with blink (SGR 5),
 // always on black (SGR 40); without colour no SGR is sent at all. Each
 // console operation and each editor step is one write(), with one bell
-// ("\a") per refused key. The terminal's modes, full scrolling region and
-// default colours come back when the console is destroyed, at exit, and on
-// the stop and crash signals (the signal then takes its default course).
+// ("\a") per refused key. Keys typed past an Enter are kept for the next
+// readLine, as a keyboard buffer keeps them. The terminal's modes, full
+// scrolling region and default colours come back when the console is
+// destroyed, at exit, and on the stop and crash signals (the signal then
+// takes its default course).
 // Ctrl-C outside readLine is SIGINT: it puts the terminal back and ends the
 // process by the signal.
 #pragma once
