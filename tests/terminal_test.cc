@@ -3,57 +3,31 @@
 // comes back with capture-pane. Each test has its own tmux server (-L) and
 // directory, and stops its server at the end.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tmux_harness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string shellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using voxtest::haveTmux;
+using voxtest::readFile;
+using voxtest::shellQuote;
 
-// Runs `command` through the shell; its standard output.
-std::string run(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = pclose(p);
-  if (status != nullptr) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool haveTmux() {
-  int status = -1;
-  run("tmux -V >/dev/null 2>&1", &status);
-  return status == 0;
+// A fresh directory for one session's files.
+fs::path makeSessionDir() {
+  std::string pattern = (fs::temp_directory_path() / "voxterm-XXXXXX").string();
+  return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
 }
 
 // One detached tmux session running the console driver.
@@ -61,53 +35,24 @@ class Session {
  public:
   // `env` goes in front of the driver's command line ("NO_COLOR=1");
   // `setup` is shell run in the pane before it.
-  Session(const std::string& args = "", const std::string& env = "", const std::string& setup = ":") {
-    static int counter = 0;
-    socket_ = "voxterm-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    dir_ = fs::temp_directory_path() / socket_;
-    fs::create_directories(dir_);
-    // The pane's shell records the terminal modes before and after, the
-    // driver's pid and exit status, then waits so the screen can be read.
-    std::string d = shellQuote(dir_.string());
-    std::string script = setup + "; stty -g > " + d + "/before; " +
-                         "sh -c 'echo $$ > " + dir_.string() + "/pid; exec env -u NO_COLOR " + env +
-                         " " + CONSOLE_DRIVER + " " + args + "'; " +
-                         "echo $? > " + d + "/status.tmp; stty -g > " + d + "/after; mv " + d +
-                         "/status.tmp " + d + "/status; sleep 60";
-    tmux("-f /dev/null new-session -d -x 80 -y 25 -s t " + shellQuote(script));
-    tmux("pipe-pane -t t -o " + shellQuote("cat >> " + d + "/raw"));
-    socketPath_ = tmux("display -p -t t '#{socket_path}'");
-    if (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
+  Session(const std::string& args = "", const std::string& env = "", const std::string& setup = ":")
+      : dir_(makeSessionDir()), tmux_("voxterm", script(dir_, args, env, setup)) {
+    tmux_.record((dir_ / "raw").string());
   }
   ~Session() {
-    tmux("kill-server");
     std::error_code ec;
     fs::remove_all(dir_, ec);
-    if (!socketPath_.empty()) fs::remove(socketPath_, ec);
   }
 
   // send-keys with each of `keys` as one argument (tmux key names or text).
-  void keys(std::initializer_list<std::string> keys) {
-    std::string args;
-    for (const std::string& k : keys) args += " " + shellQuote(k);
-    tmux("send-keys -t t" + args);
-  }
+  void keys(std::initializer_list<std::string> keys) { tmux_.keys(keys); }
   // Literal text.
-  void type(const std::string& text) { tmux("send-keys -t t -l " + shellQuote(text)); }
+  void type(const std::string& text) { tmux_.type(text); }
 
   // The screen's 25 rows, trailing blanks cut; `escapes` keeps the colours.
-  std::vector<std::string> screen(bool escapes = false) {
-    std::string text = tmux(std::string("capture-pane -p -t t") + (escapes ? " -e" : ""));
-    std::vector<std::string> rows;
-    std::stringstream s(text);
-    for (std::string row; std::getline(s, row);) rows.push_back(row);
-    rows.resize(25);
-    return rows;
-  }
+  std::vector<std::string> screen(bool escapes = false) { return tmux_.screen(escapes); }
   // Waits until `row` (1-based) of the screen reads `text`, a few seconds at most.
-  bool waitRow(int row, const std::string& text) {
-    return waitUntil([&] { return screen()[row - 1] == text; });
-  }
+  bool waitRow(int row, const std::string& text) { return tmux_.waitRow(row, text); }
   // Waits until the driver has exited; its status, or -1.
   int waitExit() {
     if (!waitUntil([&] { return fs::exists(dir_ / "status"); })) return -1;
@@ -129,25 +74,24 @@ class Session {
   // Everything the driver sent to the terminal.
   std::string raw() { return readFile(dir_ / "raw"); }
   // The cursor as "column,row", both from 0.
-  std::string cursor() { return tmux("display -p -t t '#{cursor_x},#{cursor_y}'"); }
+  std::string cursor() { return tmux_.cursor(); }
 
-  bool waitUntil(const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
+  bool waitUntil(const std::function<bool()>& done) { return voxtest::waitUntil(done); }
 
  private:
-  std::string tmux(const std::string& args) {
-    return run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+  // The pane's shell records the terminal modes before and after, the
+  // driver's pid and exit status, then waits so the screen can be read.
+  static std::string script(const fs::path& dir, const std::string& args, const std::string& env,
+                            const std::string& setup) {
+    std::string d = shellQuote(dir.string());
+    return setup + "; stty -g > " + d + "/before; " + "sh -c 'echo $$ > " + dir.string() +
+           "/pid; exec env -u NO_COLOR " + env + " " + CONSOLE_DRIVER + " " + args + "'; " +
+           "echo $? > " + d + "/status.tmp; stty -g > " + d + "/after; mv " + d +
+           "/status.tmp " + d + "/status; sleep 60";
   }
 
-  std::string socket_;
-  std::string socketPath_;
   fs::path dir_;
+  voxtest::Tmux tmux_;
 };
 
 class Terminal : public testing::Test {
