@@ -3,13 +3,15 @@
 // A broken expectation prints what was expected and aborts, so that
 // libFuzzer saves the input as a crash. Targets that need files get a
 // private scratch directory (in /dev/shm when it exists) made once per
-// process and removed at exit; each process of a parallel run has its own.
+// process; each process of a parallel run has its own.
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,18 +39,25 @@ inline void checkCode(int code, std::initializer_list<int> allowed, const char* 
   std::abort();
 }
 
-/// The process's scratch directory, created on first use.
+/// The process's scratch directory, voxfuzz-<pid> in /dev/shm (or /tmp),
+/// created on first use and removed at exit. A process that crashed leaves
+/// its directory behind; those of processes that are gone are removed here.
 inline const std::string& scratchDir() {
   static const std::string dir = [] {
-    std::string pattern =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm/voxfuzz-XXXXXX" : "/tmp/voxfuzz-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data())) {
-      std::perror("mkdtemp");
-      std::abort();
+    namespace fs = std::filesystem;
+    const fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::error_code ignored;
+    for (const fs::directory_entry& e : fs::directory_iterator(base, ignored)) {
+      std::string name = e.path().filename().string();
+      if (name.rfind("voxfuzz-", 0) != 0) continue;
+      char* end = nullptr;
+      long pid = std::strtol(name.c_str() + 8, &end, 10);
+      if (pid <= 0 || *end != '\0') continue;
+      if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ignored);
     }
-    std::string made = buf.data();
+    std::string made = (base / ("voxfuzz-" + std::to_string(::getpid()))).string();
+    fs::remove_all(made, ignored);
+    check(fs::create_directory(made, ignored), "scratch directory made");
     static std::string removeAtExit;
     removeAtExit = made;
     std::atexit([] {
