@@ -39,13 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkCode(f.code(), {}, "loading a saved VOXTALLY.CFG");
   }
   check(vox::settingsLines(again).size() == 21, "21 lines");
-  check(again.answerDir == loaded.answerDir && again.listDir == loaded.listDir &&
-            again.outputDir == loaded.outputDir && again.answerExt == loaded.answerExt &&
-            again.listExt == loaded.listExt && again.ansiExt == loaded.ansiExt &&
-            again.asciiExt == loaded.asciiExt,
+  // Texts read back as saved: as the file can hold them.
+  using vox::savedText;
+  check(again.answerDir == savedText(loaded.answerDir) &&
+            again.listDir == savedText(loaded.listDir) &&
+            again.outputDir == savedText(loaded.outputDir) &&
+            again.answerExt == savedText(loaded.answerExt) &&
+            again.listExt == savedText(loaded.listExt) &&
+            again.ansiExt == savedText(loaded.ansiExt) &&
+            again.asciiExt == savedText(loaded.asciiExt),
         "the seven texts read back as saved");
   for (std::size_t i = 0; i < loaded.colors.elements.size(); ++i)
-    check(again.colors.elements[i].colorCode == loaded.colors.elements[i].colorCode,
+    check(again.colors.elements[i].colorCode == savedText(loaded.colors.elements[i].colorCode),
           "the colour codes read back as saved");
   return 0;
 }

@@ -66,11 +66,23 @@ void loadSettings(Settings& settings) {
   reader.close();
 }
 
+std::string savedText(std::string_view text) {
+  std::string saved;
+  saved.reserve(text.size());
+  for (char c : text) {
+    if (c == '\0' || c == '\x1a') continue;                        // never read back
+    if (c == '\r' && (saved.empty() || saved.back() != '\n')) continue;  // would end the line
+    saved += c;
+  }
+  while (!saved.empty() && saved.back() == '\n') saved.pop_back();  // would swallow the line end
+  return saved;
+}
+
 std::vector<std::string> settingsLines(const Settings& settings) {
   std::vector<std::string> lines;
-  for (std::string Settings::*field : kTextFields) lines.push_back(settings.*field);
+  for (std::string Settings::*field : kTextFields) lines.push_back(savedText(settings.*field));
   for (const ElementColor& element : settings.colors.elements) {
-    lines.push_back(element.colorCode);
+    lines.push_back(savedText(element.colorCode));
     lines.push_back(numberText(element.colorNumber));
   }
   return lines;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/color_scheme.h"
@@ -55,6 +56,14 @@ void readSettings(TextReader& reader, Settings& settings);
 /// location 25, read and close at 26 to 36. After a failure the file is
 /// already closed (the reader closes as the failure leaves it).
 void loadSettings(Settings& settings);
+
+/// A text as the file can hold it, so that it reads back the same: without
+/// NUL and 1A bytes, without a CR that would end the line (one right after a
+/// LF stays), and without LF bytes at its end, which would keep the line end
+/// from ending the line. Texts read from a file or typed at a prompt hold
+/// such bytes only in odd cases (a line cut at its limit, NUL bytes before
+/// its CR, control bytes piped in).
+std::string savedText(std::string_view text);
 
 /// The 21 lines of the file for `settings`, without line ends.
 std::vector<std::string> settingsLines(const Settings& settings);

@@ -105,6 +105,24 @@ TEST(Settings, NumberLines) {
   EXPECT_EQ(readBytes(head + "c\r\n 1E39 \r\n" + body, s), 6);
 }
 
+TEST(Settings, TextsEndingInLineFeedReadBack) {
+  // "LF NUL CR" reads as a text ending in LF; saved as it is, its CR LF
+  // would not end the line and the file would not load again.
+  std::string file = defaultFile();
+  Settings s;
+  ASSERT_EQ(readBytes("C:\\BBS\n" + std::string(1, '\0') + file, s), 0);
+  EXPECT_EQ(s.answerDir, "C:\\BBS\n");
+  std::string saved;
+  for (const std::string& line : settingsLines(s)) saved += line + "\r\n";
+  Settings again;
+  ASSERT_EQ(readBytes(saved, again), 0);
+  EXPECT_EQ(again.answerDir, "C:\\BBS");
+  EXPECT_EQ(settingsLines(again), settingsLines(s));
+  // Bytes that would end the line or the file are left out; a CR right
+  // after a LF reads back and stays.
+  EXPECT_EQ(savedText(std::string("A\rB\x1a" "C\0D\n\rE\n\n", 12)), "ABCD\n\rE");
+}
+
 TEST(Settings, ResetReplacesEveryField) {
   Settings s;
   s.answerDir.push_back('X');
