@@ -8,6 +8,7 @@
 
 #include "console/cp437.h"
 #include "console/failure.h"
+#include "console/model_console.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -28,7 +29,7 @@ void writeAll(int fd, std::string_view bytes) {
 }
 
 // The transcript: the model's characters and line ends as UTF-8 text.
-class TranscriptConsole : public Console {
+class TranscriptConsole : public ModelConsole {
  public:
   TranscriptConsole(int inFd, int outFd) : in_(inFd), out_(outFd) {
     screen_.setRecording(true);
@@ -38,23 +39,6 @@ class TranscriptConsole : public Console {
     if (screen_.column() != 1) writeAll(out_, "\n");
   }
 
-  void setColor(int color) override { screen_.setColor(color); }
-  void clearScreen() override {
-    screen_.clear();
-    flush();
-  }
-  void write(std::string_view text) override {
-    screen_.write(text);
-    flush();
-  }
-  void writeLine(std::string_view text) override {
-    screen_.writeLine(text);
-    flush();
-  }
-  void writeZoned(std::string_view text) override {
-    screen_.writeZoned(text);
-    flush();
-  }
   std::string readLine(std::string_view prompt) override {
     screen_.put(prompt);
     flush();
@@ -70,7 +54,7 @@ class TranscriptConsole : public Console {
   }
 
  private:
-  void flush() {
+  void flush() override {
     Damage damage = screen_.takeDamage();
     if (!damage.text.empty()) writeAll(out_, damage.text);
   }
@@ -101,7 +85,6 @@ class TranscriptConsole : public Console {
     }
   }
 
-  Screen screen_;
   int in_;
   int out_;
   std::string buffer_;
@@ -109,16 +92,11 @@ class TranscriptConsole : public Console {
 };
 
 // The model alone, with scripted keyboard lines.
-class ScreenConsole : public Console {
+class ScreenConsole : public ModelConsole {
  public:
   ScreenConsole(Screen& screen, std::vector<std::string> lines)
-      : screen_(screen), lines_(lines.begin(), lines.end()) {}
+      : ModelConsole(screen), lines_(lines.begin(), lines.end()) {}
 
-  void setColor(int color) override { screen_.setColor(color); }
-  void clearScreen() override { screen_.clear(); }
-  void write(std::string_view text) override { screen_.write(text); }
-  void writeLine(std::string_view text) override { screen_.writeLine(text); }
-  void writeZoned(std::string_view text) override { screen_.writeZoned(text); }
   std::string readLine(std::string_view prompt) override {
     screen_.put(prompt);
     if (lines_.empty()) throw ProgramStop{kExitFailure};
@@ -131,7 +109,6 @@ class ScreenConsole : public Console {
   }
 
  private:
-  Screen& screen_;
   std::deque<std::string> lines_;
 };
 

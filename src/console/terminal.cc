@@ -16,6 +16,7 @@
 #include "console/failure.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
+#include "console/model_console.h"
 
 namespace vox {
 
@@ -96,7 +97,7 @@ void removeHandlers() {
 // ---------------------------------------------------------------------------
 
 // The interactive console.
-class TerminalConsole : public Console {
+class TerminalConsole : public ModelConsole {
  public:
   TerminalConsole(int inFd, int outFd, bool color) : in_(inFd), out_(outFd) {
     painter_.color = color;
@@ -132,35 +133,19 @@ class TerminalConsole : public Console {
     removeHandlers();
   }
 
-  void setColor(int color) override { screen_.setColor(color); }
-  void clearScreen() override {
-    screen_.clear();
-    flush();
-  }
-  void write(std::string_view text) override {
-    screen_.write(text);
-    flush();
-  }
-  void writeLine(std::string_view text) override {
-    screen_.writeLine(text);
-    flush();
-  }
-  void writeZoned(std::string_view text) override {
-    screen_.writeZoned(text);
-    flush();
-  }
   std::string readLine(std::string_view prompt) override;
 
  private:
   void send(const std::string& bytes) { writeAll(out_, bytes.data(), bytes.size()); }
-  void flush(int bells = 0);
+  void flush() override { flush(0); }
+  /// Show the model's changes, then ring the bell `bells` times.
+  void flush(int bells);
   void updateRestore();
   bool readKeys();
   void setModes(const termios& modes) {
     if (gRestore.haveModes) tcsetattr(in_, TCSANOW, &modes);
   }
 
-  Screen screen_;
   Painter painter_;
   KeyDecoder decoder_;
   // Keys read but not yet edited: what was typed after an Enter waits here
