@@ -14,6 +14,8 @@
 #include "console/failure.h"
 #include "console/value_text.h"
 
+#include "tests/scratch_dir.h"
+
 namespace vox {
 namespace {
 
@@ -139,27 +141,7 @@ TEST(Report, OnlyQuestionsAndAnswersFromOneUpInOrder) {
   EXPECT_EQ(lines[7], "\x1b[1;35m     1 \x1b[1;31m100.0% \x1b[1;36mlast");
 }
 
-class ReportFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vox_report_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_NE(getcwd(oldDir_, sizeof oldDir_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(oldDir_), 0);
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  static std::string contents(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  std::string dir_;
-  char oldDir_[4096];
-};
+class ReportFileTest : public voxtest::InScratchDir {};
 
 TEST_F(ReportFileTest, AsciiReportReplacesTheFileAndBlanksTheColours) {
   std::ofstream("OUT.TXT", std::ios::binary) << std::string(5000, 'x');

@@ -10,6 +10,8 @@
 #include "console/failure.h"
 #include "console/text_file.h"
 
+#include "tests/scratch_dir.h"
+
 namespace vox {
 namespace {
 
@@ -132,22 +134,7 @@ TEST(Settings, ResetReplacesEveryField) {
   EXPECT_EQ(settingsLines(s), settingsLines(defaultSettings()));
 }
 
-/// The current directory switched to a fresh one for one test.
-class InTempDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/voxtally-save-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::string dir_;
-  std::filesystem::path old_;
-};
+using InTempDir = voxtest::InScratchDir;
 
 TEST_F(InTempDir, SaveReplacesTheFileWholeAndKeepsItsMode) {
   std::ofstream("VOXTALLY.CFG") << "old";

@@ -14,6 +14,8 @@
 #include "console/value_text.h"
 #include "tally/number_field.h"
 
+#include "tests/scratch_dir.h"
+
 namespace vox {
 namespace {
 
@@ -242,26 +244,7 @@ TEST(Tally, TableIndexRoundsToNearestEven) {
   }
 }
 
-class AnswerFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vox_answer_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_NE(getcwd(oldDir_, sizeof oldDir_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(oldDir_), 0);
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  std::string dir_;
-  char oldDir_[4096];
-};
+class AnswerFileTest : public voxtest::InScratchDir {};
 
 TEST_F(AnswerFileTest, ReadsToTheEndAndLeavesTheFileOpen) {
   std::string bytes;

@@ -10,6 +10,8 @@
 
 #include "console/failure.h"
 
+#include "tests/scratch_dir.h"
+
 namespace vox {
 namespace {
 
@@ -94,23 +96,7 @@ TEST(QuestionList, LaterLineReplacesTheText) {
   EXPECT_EQ(list.questionText[1], "");
 }
 
-class QuestionFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vox_list_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_NE(getcwd(oldDir_, sizeof oldDir_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(oldDir_), 0);
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  std::string dir_;
-  char oldDir_[4096];
-};
+class QuestionFileTest : public voxtest::InScratchDir {};
 
 TEST_F(QuestionFileTest, ReadsEveryLineAndCloses) {
   std::string bytes;
