@@ -82,7 +82,9 @@ class Picture {
     rows_.assign(25, std::vector<PictureCell>(80));
     std::stringstream s(captured);
     std::string line;
-    for (size_t r = 0; r < rows_.size() && std::getline(s, line); ++r) parseRow(line, rows_[r]);
+    // A row's colours carry on from the row above until changed.
+    Pen pen;
+    for (size_t r = 0; r < rows_.size() && std::getline(s, line); ++r) parseRow(line, pen, rows_[r]);
   }
   /// The text of `row` (1-based), trailing blanks cut.
   std::string text(int row) const {
@@ -138,7 +140,15 @@ class Picture {
     static constexpr int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     return kPc[ansi];
   }
-  static void applySgr(const std::string& params, int& fg, int& bg, bool& blink) {
+  struct Pen {
+    int fg = -1;
+    int bg = -1;
+    bool blink = false;
+  };
+  static void applySgr(const std::string& params, Pen& pen) {
+    int& fg = pen.fg;
+    int& bg = pen.bg;
+    bool& blink = pen.blink;
     std::vector<int> p;
     std::stringstream s(params);
     for (std::string n; std::getline(s, n, ';');) p.push_back(n.empty() ? 0 : std::stoi(n));
@@ -170,15 +180,13 @@ class Picture {
       }
     }
   }
-  static void parseRow(const std::string& line, std::vector<PictureCell>& cells) {
-    int fg = -1, bg = -1;
-    bool blink = false;
+  static void parseRow(const std::string& line, Pen& pen, std::vector<PictureCell>& cells) {
     size_t column = 0;
     for (size_t i = 0; i < line.size();) {
       if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
         size_t end = line.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
         if (end == std::string::npos) break;
-        if (line[end] == 'm') applySgr(line.substr(i + 2, end - i - 2), fg, bg, blink);
+        if (line[end] == 'm') applySgr(line.substr(i + 2, end - i - 2), pen);
         i = end + 1;
         continue;
       }
@@ -189,8 +197,8 @@ class Picture {
       else if (c >= 0xC0) len = 2;
       if (column < cells.size()) {
         cells[column].ch = line.substr(i, len);
-        cells[column].fg = fg < 0 ? fg : fg + (blink ? 16 : 0);
-        cells[column].bg = bg;
+        cells[column].fg = pen.fg < 0 ? pen.fg : pen.fg + (pen.blink ? 16 : 0);
+        cells[column].bg = pen.bg;
       }
       ++column;
       i += len;
