@@ -1,0 +1,550 @@
+// The whole program at a real terminal, screen by screen: an interactive
+// shell in a tmux pane of 80 x 25 starts the built program, keys go in as a
+// sysop types them, and each screen is read back with its colours (in the PC
+// palette's numbers) and compared with what should stand there. Every test
+// has its own tmux server and directories.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/value_text.h"
+#include "program_harness.h"
+#include "tmux_harness.h"
+
+namespace {
+
+using voxtest::crlf;
+using voxtest::Picture;
+using voxtest::shellQuote;
+using voxtest::TempDir;
+using voxtest::Tmux;
+
+/// The shell's prompt in the pane (its trailing blank cut, as captured).
+const std::string kShellPrompt = "MARK$";
+
+/// The colour code suffixes of colours 1 to 15.
+const char* const kSuffix[] = {"",      "0;34m", "0;32m", "0;36m", "0;31m", "0;35m",
+                               "0;33m", "0;37m", "0;30m", "1;34m", "1;32m", "1;36m",
+                               "1;31m", "1;35m", "1;33m", "1;37m"};
+
+const std::vector<int> kDefaultColors = {14, 15, 10, 15, 13, 12, 11};
+
+/// A VOXTALLY.CFG of these seven texts and element colours.
+std::string config(const std::vector<std::string>& texts,
+                   const std::vector<int>& colors = kDefaultColors) {
+  std::vector<std::string> lines = texts;
+  for (int c : colors) {
+    lines.push_back(std::string("\x1b[") + kSuffix[c]);
+    lines.push_back(" " + std::to_string(c) + " ");
+  }
+  return crlf(lines);
+}
+
+/// A board: answer and list files in C:\WC\, reports to C:\OUT\.
+const std::vector<std::string> kBoardTexts = {"C:\\WC\\", "C:\\WC\\", "C:\\OUT\\", ".ANS",
+                                              ".LST",     ".SCR",     ".TXT"};
+
+/// An interactive shell in a tmux pane, in directory cwd with drive C
+/// mapped to drive; everything the pane shows is recorded.
+class Shell {
+ public:
+  Shell()
+      // The shell gives up after two minutes, should a test never end it.
+      : tmux_("voxscreens", "cd " + shellQuote(cwd.path()) +
+                                " && exec timeout --foreground 120 env -u NO_COLOR" +
+                                " VOXTALLY_DRIVE_C=" + shellQuote(drive.path()) +
+                                " HISTFILE=/dev/null PS1='" + kShellPrompt +
+                                " ' bash --norc --noprofile") {
+    tmux_.record(files_.file("raw"));
+    ready_ = tmux_.waitRow(1, kShellPrompt);
+  }
+
+  TempDir cwd;    ///< the program's current directory
+  TempDir drive;  ///< drive C
+
+  /// True when the shell came up.
+  bool ready() const { return ready_; }
+  /// Type `command` at the shell and press Enter.
+  void command(const std::string& command) {
+    tmux_.type(command);
+    tmux_.keys({"Enter"});
+  }
+  /// Start the program with `tail`; the terminal's modes go to `modes.before`.
+  void start(const std::string& tail) {
+    command("stty -g > " + shellQuote(files_.file("modes.before")) + "; " + VOXTALLY_BINARY +
+            (tail.empty() ? "" : " " + tail));
+  }
+  /// The terminal's modes as the shell has them now, after `start`'s.
+  std::pair<std::string, std::string> modes() {
+    command("stty -g > " + shellQuote(files_.file("modes.after")));
+    voxtest::waitUntil([&] { return files_.exists("modes.after"); });
+    voxtest::waitUntil([&] { return !files_.get("modes.after").empty(); });
+    return {files_.get("modes.before"), files_.get("modes.after")};
+  }
+  /// Type `line` and press Enter, as at one of the program's prompts.
+  void answer(const std::string& line) {
+    if (!line.empty()) tmux_.type(line);
+    tmux_.keys({"Enter"});
+  }
+  /// Press the tmux keys `keys`.
+  void keys(std::initializer_list<std::string> keys) { tmux_.keys(keys); }
+
+  /// Waits until the last rows of the print area with text in them, and any
+  /// empty rows between them, read `lines`; a few seconds at most.
+  bool waitEnd(const std::vector<std::string>& lines) {
+    return voxtest::waitUntil([&] {
+      std::vector<std::string> rows = tmux_.screen();
+      rows.resize(24);
+      while (!rows.empty() && rows.back().empty()) rows.pop_back();
+      return rows.size() >= lines.size() &&
+             std::equal(lines.begin(), lines.end(), rows.end() - lines.size());
+    });
+  }
+  /// Waits until `row` reads `text`.
+  bool waitRow(int row, const std::string& text) { return tmux_.waitRow(row, text); }
+  /// The screen with its colours.
+  Picture picture() { return tmux_.picture(); }
+  /// Waits until the cursor stands at `column`, `row` (from 1), a few
+  /// seconds at most: the terminal may show a text before the cursor move
+  /// that follows it. Where the cursor is then, as "column,row".
+  std::string cursorAt(int column, int row) {
+    std::string want = std::to_string(column - 1) + "," + std::to_string(row - 1) + "\n";
+    std::string seen;
+    voxtest::waitUntil([&] { return (seen = tmux_.cursor()) == want; });
+    int x = -1, y = -1;
+    std::sscanf(seen.c_str(), "%d,%d", &x, &y);
+    return std::to_string(x + 1) + "," + std::to_string(y + 1);
+  }
+  /// The screen as text with row numbers, for failure messages.
+  std::string dump() {
+    std::string out = "\n";
+    std::vector<std::string> rows = tmux_.screen();
+    for (size_t r = 0; r < rows.size(); ++r) out += std::to_string(r + 1) + "|" + rows[r] + "\n";
+    return out;
+  }
+
+  /// The screen as it stood just before the program cleared it for the
+  /// `clears`-th time: everything the pane showed until then, replayed in a
+  /// fresh pane, once `shown` holds for it.
+  Picture beforeClear(int clears, const std::function<bool(const Picture&)>& shown) {
+    // Clearing erases rows 1 to 24 from the top, one after the other.
+    const std::string clear = "\x1b[1;1H\x1b[2K\x1b[2;1H\x1b[2K";
+    std::string raw;
+    size_t cut = std::string::npos;
+    voxtest::waitUntil([&] {
+      raw = files_.get("raw");
+      cut = 0;
+      for (int i = 0; i < clears && cut != std::string::npos; ++i)
+        cut = raw.find(clear, i == 0 ? 0 : cut + 1);
+      return cut != std::string::npos;
+    });
+    files_.put("replay", raw.substr(0, cut == std::string::npos ? raw.size() : cut));
+    Tmux replay("voxreplay", "stty -opost; cat " + shellQuote(files_.file("replay")) + "; sleep 60");
+    Picture p = replay.picture();
+    voxtest::waitUntil([&] {
+      p = replay.picture();
+      return shown(p);
+    });
+    return p;
+  }
+
+ private:
+  TempDir files_;  // the recording and the terminal's modes
+  Tmux tmux_;
+  bool ready_ = false;
+};
+
+class Screens : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!voxtest::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+/// The setup menu's seven value rows: label (colour 14) and value (colour 15).
+struct MenuRow {
+  const char* label;
+  std::string value;
+};
+
+std::vector<MenuRow> menuRows(const std::vector<std::string>& values) {
+  static const char* kLabels[] = {
+      "1. Default Path-Answer File: ", "2. Default Path-List File:   ",
+      "3. Default Path-Output File: ", "4. Default Answer Extension: ",
+      "5. Default List Extension:   ", "6. Default ANSI Extension:   ",
+      "7. Default ASCII Extension:  "};
+  std::vector<MenuRow> rows;
+  for (size_t i = 0; i < 7; ++i) rows.push_back({kLabels[i], values[i]});
+  return rows;
+}
+
+/// The whole setup menu as drawn from row 1, its prompt waiting.
+void expectSetupMenu(Shell& sh, const std::vector<std::string>& values) {
+  Picture p = sh.picture();
+  EXPECT_EQ(p.text(1), "");
+  EXPECT_EQ(p.text(2), "Setup Menu for Voxtally");
+  EXPECT_EQ(p.ink(2, "Setup Menu for Voxtally"), "12");
+  EXPECT_EQ(p.text(3), "");
+  int row = 4;
+  for (const MenuRow& m : menuRows(values)) {
+    EXPECT_EQ(p.text(row), m.label + m.value) << sh.dump();
+    EXPECT_EQ(p.ink(row, m.label), "14") << m.label;
+    EXPECT_EQ(p.find(row, m.value), 30) << m.label;  // values start in column 30
+    EXPECT_EQ(p.ink(row, m.value), "15") << m.label;
+    ++row;
+  }
+  EXPECT_EQ(p.ink(11, "8. Set Up Output Colors"), "14");
+  EXPECT_EQ(p.ink(12, "0. Done"), "14");
+  EXPECT_EQ(p.text(13), "Your Choice?");
+  EXPECT_EQ(p.ink(13, "Your Choice?"), "15");
+  EXPECT_EQ(sh.cursorAt(14, 13), "14,13");  // behind "Your Choice? "
+  for (int r = 14; r <= 25; ++r) EXPECT_EQ(p.text(r), "") << r;
+}
+
+/// The colours menu's preview and change list from row 1, each piece in the
+/// colour of its element (`colors`, elements 1 to 7).
+void expectColorsMenu(Shell& sh, const std::vector<int>& colors) {
+  Picture p = sh.picture();
+  auto c = [&](int element) { return std::to_string(colors[element - 1]); };
+  const std::string today = vox::todayText();
+  const std::vector<std::string> rows = {
+      "Colors for VOXTALLY ANSI output:",
+      "File: QUES1.ANS   Answered by: 18   As of: " + today,
+      "                Courtesy of Voxtally by Brightwell Software",
+      "",
+      "Which came first: the chicken or the egg?",
+      "     8  44.4% [A] - The chicken came first.",
+      "     7  38.8% [B] - The egg came first.",
+      "     1   5.5% [C] - They both came at the same time.",
+      "     2  11.1% [D] - Other than you, who cares?",
+      "",
+      "Change:",
+      "1) File, Answered By, Date labels",
+      "2) Filename, Number of People Answered, Date",
+      "3) Program credit line",
+      "4) Question",
+      "5) Number Answered column",
+      "6) Percent Answered column",
+      "7) Answer",
+      "0) Done",
+      "Your Choice?",
+  };
+  for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(p.text(r + 1), rows[r]) << sh.dump();
+  struct Piece {
+    int row;
+    std::string text;
+    std::string ink;
+  };
+  const Piece pieces[] = {
+      {1, rows[0], "15"},
+      {2, "File: ", c(1)},
+      {2, "QUES1.ANS", c(2)},
+      {2, "Answered by: ", c(1)},
+      {2, "18", c(2)},
+      {2, "As of: ", c(1)},
+      {2, today, c(2)},
+      {3, "Courtesy of Voxtally by Brightwell Software", c(3)},
+      {5, rows[4], c(4)},
+      {6, "     8  ", c(5)},
+      {6, "44.4% ", c(6)},
+      {6, "[A] - The chicken came first.", c(7)},
+      {8, " 5.5% ", c(6)},
+      {9, "[D] - Other than you, who cares?", c(7)},
+      {11, "Change:", "15"},
+      {19, "0) Done", "15"},
+      {20, "Your Choice?", "15"},
+  };
+  for (const Piece& piece : pieces)
+    EXPECT_EQ(p.ink(piece.row, piece.text), piece.ink) << "row " << piece.row << ": " << piece.text;
+}
+
+TEST_F(Screens, FirstStartSetsUpAndSaves) {
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.start("");
+  ASSERT_TRUE(sh.waitEnd({"8. Set Up Output Colors", "0. Done", "Your Choice?"})) << sh.dump();
+
+  // What stood on the screen for the moment before the setup menu cleared it.
+  const std::string message =
+      "Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...";
+  Picture moment = sh.beforeClear(2, [&](const Picture& p) { return p.text(6) == message; });
+  const std::vector<std::string> banner = {
+      "┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼", "┼         VOXTALLY v. 2.0          ┼",
+      "┼   Compiles statistics based on   ┼", "┼ Wildcat v. 2 or 3 Questionnaires ┼",
+      "┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼"};
+  for (int r = 1; r <= 5; ++r) {
+    EXPECT_EQ(moment.text(r), banner[r - 1]);
+    EXPECT_EQ(moment.ink(r, banner[r - 1]), "11") << r;
+  }
+  EXPECT_EQ(moment.text(6), message);
+  EXPECT_EQ(moment.ink(6, message), "12");
+  for (int r = 7; r <= 25; ++r) EXPECT_EQ(moment.text(r), "") << r;
+
+  std::vector<std::string> values = {"Current Directory", "Current Directory",
+                                     "Current Directory", ".ANS", ".LST", ".SCR", ".TXT"};
+  expectSetupMenu(sh, values);
+
+  sh.answer("1");
+  ASSERT_TRUE(sh.waitEnd({"Your Choice? 1", "New default path to find Wildcat's answer files?",
+                          "(. for current directory, Enter for no change)"}))
+      << sh.dump();
+  EXPECT_EQ(sh.cursorAt(1, 16), "1,16");
+  sh.answer("C:\\BBS");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  values[0] = "C:\\BBS\\";
+  expectSetupMenu(sh, values);
+
+  sh.answer("4");
+  const std::string question = "New default extension for answer files? (Enter for no change)";
+  ASSERT_TRUE(sh.waitEnd({"Your Choice? 4", question})) << sh.dump();
+  sh.answer("ABCD");
+  ASSERT_TRUE(sh.waitEnd({question, "ABCD", "Extensions can not be more than three characters.",
+                          question}))
+      << sh.dump();
+  EXPECT_EQ(sh.picture().ink(16, "Extensions can not be more than three characters."), "15");
+  EXPECT_EQ(sh.picture().ink(17, question), "14");
+  sh.answer("TXT");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  values[3] = ".TXT";
+  expectSetupMenu(sh, values);
+
+  sh.answer("8");
+  ASSERT_TRUE(sh.waitEnd({"7) Answer", "0) Done", "Your Choice?"})) << sh.dump();
+  expectColorsMenu(sh, kDefaultColors);
+  sh.answer("4");
+  ASSERT_TRUE(sh.waitEnd({"13. Lt Purple 14. Yellow    15. White", "Your Choice?"})) << sh.dump();
+  sh.answer("9");
+  ASSERT_TRUE(sh.waitEnd({"7) Answer", "0) Done", "Your Choice?"})) << sh.dump();
+  expectColorsMenu(sh, {14, 15, 10, 9, 13, 12, 11});  // the question now in light blue
+
+  sh.answer("0");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  expectSetupMenu(sh, values);
+  sh.answer("0");
+  ASSERT_TRUE(sh.waitEnd({"Your Choice? 0", "Save VOXTALLY.CFG? ([Y],n)"})) << sh.dump();
+  EXPECT_EQ(sh.cursorAt(28, 14), "28,14");  // the answer goes on the same row
+  sh.answer("y");
+  ASSERT_TRUE(sh.waitEnd({"Save VOXTALLY.CFG? ([Y],n) y",
+                          "Saving VOXTALLY.CFG in current directory... done!", "",
+                          kShellPrompt}))
+      << sh.dump();
+  Picture end = sh.picture();
+  EXPECT_EQ(end.ink(15, "Saving VOXTALLY.CFG in current directory... done!"), "12");
+  EXPECT_EQ(end.ink(17, kShellPrompt), "default on default");
+
+  EXPECT_EQ(sh.cwd.get("VOXTALLY.CFG"),
+            config({"C:\\BBS\\", "", "", ".TXT", ".LST", ".SCR", ".TXT"},
+                   {14, 15, 10, 9, 13, 12, 11}));
+  // Element 4: its code line and its number line.
+  EXPECT_NE(sh.cwd.get("VOXTALLY.CFG").find("\r\n\x1b[1;34m\r\n 9 \r\n"), std::string::npos);
+}
+
+TEST_F(Screens, RunWithAnEmptyTail) {
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
+  sh.drive.put("WC/SURVEY.ANS", crlf({"-----", "     1:    [A] - Yes", "     1:    [B] - No"}));
+  sh.drive.put("WC/SURVEY.LST", crlf({"1. Well?"}));
+  sh.drive.put("OUT/.keep", "");
+  sh.start("");
+  const std::string answerDefaults = "Default extension: .ANS  Default path: C:\\WC\\";
+  ASSERT_TRUE(sh.waitEnd({"Answer Filename:", answerDefaults})) << sh.dump();
+
+  // The banner, the usage text and the first prompt, from the top.
+  Picture p = sh.picture();
+  const std::vector<std::pair<std::string, std::string>> top = {
+      {"┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼", "11"},
+      {"┼         VOXTALLY v. 2.0          ┼", "11"},
+      {"┼   Compiles statistics based on   ┼", "11"},
+      {"┼ Wildcat v. 2 or 3 Questionnaires ┼", "11"},
+      {"┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼", "11"},
+      {"", ""},
+      {"A=: Answer Filename (Uses default path unless path is included)", "15"},
+      {"Q=: Question List from Asksmith (Uses default path unless path is included)", "15"},
+      {"+=: Outputs Questionnaire Results to specified ANSI file", "15"},
+      {"-=: Outputs Questionnaire Results to specified ASCII file", "15"},
+      {" S: Program Setup", "15"},
+      {"Any files not supplied on the command line will be requested, but will", "15"},
+      {"require their complete path unless in the current directory.", "15"},
+      {"Enter on a blank line will exit the program when entering filenames.", "15"},
+      {"", ""},
+      {"Answer Filename:", "10"},
+      {answerDefaults, "10"},
+  };
+  for (size_t r = 0; r < top.size(); ++r) {
+    EXPECT_EQ(p.text(r + 1), top[r].first) << sh.dump();
+    if (!top[r].first.empty()) {
+      EXPECT_EQ(p.ink(r + 1, top[r].first), top[r].second) << r + 1;
+    }
+  }
+  EXPECT_EQ(sh.cursorAt(1, 18), "1,18");
+
+  sh.answer("QUESTIONS");
+  ASSERT_TRUE(sh.waitEnd({"QUESTIONS", "Error in Filename QUESTIONS!", "Answer Filename:",
+                          answerDefaults}))
+      << sh.dump();
+  p = sh.picture();
+  EXPECT_EQ(p.ink(18, "QUESTIONS"), "14");
+  EXPECT_EQ(p.ink(19, "Error in Filename QUESTIONS!"), "13");
+  sh.answer("SURVEY");
+  ASSERT_TRUE(sh.waitEnd({"SURVEY", "Question Filename:",
+                          "Default extension: .LST  Default path: C:\\WC\\"}))
+      << sh.dump();
+  sh.answer("SURVEY");
+  const std::string kind = "Output to:  (A)NSI file or AS(C)II file?";
+  ASSERT_TRUE(sh.waitEnd({"SURVEY", kind})) << sh.dump();
+  EXPECT_EQ(sh.cursorAt(42, 24), "42,24");  // the answer goes behind the question
+  sh.answer("X");
+  ASSERT_TRUE(sh.waitEnd({kind + " X", kind})) << sh.dump();
+  p = sh.picture();
+  EXPECT_EQ(p.ink(23, kind), "10");
+  EXPECT_EQ(p.ink(23, "X"), "14");
+  sh.answer("A");
+  ASSERT_TRUE(sh.waitEnd({kind + " A", "Output Filename:",
+                          "Default extension: .SCR  Default path: C:\\OUT\\"}))
+      << sh.dump();
+  sh.answer("SURVEY");
+  ASSERT_TRUE(sh.waitEnd({"SURVEY", "", "Working...", "Loading answer file C:\\WC\\SURVEY.ANS",
+                          "Now loading question file C:\\WC\\SURVEY.LST",
+                          "Done compiling results, now outputting C:\\OUT\\SURVEY.SCR... DONE.",
+                          "", kShellPrompt}))
+      << sh.dump();
+  EXPECT_TRUE(sh.drive.exists("OUT/SURVEY.SCR"));
+
+  // The program's last row is the blank one; the shell's prompt follows it
+  // in the terminal's own colours.
+  p = sh.picture();
+  struct Piece {
+    int row;
+    const char* text;
+    const char* ink;
+  };
+  const Piece pieces[] = {
+      {19, "Working...", "12"},
+      {20, "Loading answer file ", "15"},
+      {20, "C:\\WC\\SURVEY.ANS", "14"},
+      {21, "Now loading question file ", "15"},
+      {21, "C:\\WC\\SURVEY.LST", "14"},
+      {22, "Done compiling results, now outputting ", "15"},
+      {22, "C:\\OUT\\SURVEY.SCR... DONE.", "14"},
+      {24, "MARK$", "default on default"},
+  };
+  for (const Piece& piece : pieces)
+    EXPECT_EQ(p.ink(piece.row, piece.text), piece.ink) << piece.text << sh.dump();
+  EXPECT_EQ(sh.cursorAt(7, 24), "7,24");
+  EXPECT_EQ(p.text(25), "");
+
+  // The terminal is the shell's again: its modes, and all 25 rows scroll.
+  auto [before, after] = sh.modes();
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(after, before);
+  sh.command("seq 30");
+  EXPECT_TRUE(sh.waitRow(24, "30")) << sh.dump();
+  EXPECT_EQ(sh.picture().text(25), kShellPrompt);
+}
+
+TEST_F(Screens, ColourSelectionAndRefusals) {
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
+  sh.start("S");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  sh.answer("8");
+  ASSERT_TRUE(sh.waitEnd({"0) Done", "Your Choice?"})) << sh.dump();
+  sh.answer("8");
+  ASSERT_TRUE(sh.waitEnd({"Your Choice? 8", "1 through 7, please.", "Your Choice?"})) << sh.dump();
+  EXPECT_EQ(sh.picture().ink(21, "1 through 7, please."), "15");
+
+  sh.answer("4");
+  ASSERT_TRUE(sh.waitEnd({"Your Choice? 4", "New color for Question?", "Color Selection:",
+                          " 1. Dk Blue    2. Dk Green   3. Dk Cyan",
+                          " 4. Dk Brown   5. Dk Purple  6. Brown",
+                          " 7. Lt Gray    8. Dk Gray    9. Lt Blue",
+                          "10. Lt Green  11. Lt Cyan   12. Lt Red",
+                          "13. Lt Purple 14. Yellow    15. White", "Your Choice?"}))
+      << sh.dump();
+  // The screen scrolled: the list stands on rows 19 to 23.
+  Picture p = sh.picture();
+  EXPECT_EQ(p.ink(17, "New color for Question?"), "14");
+  EXPECT_EQ(p.ink(18, "Color Selection:"), "15");
+  static const char* kEntries[] = {"",           " 1. Dk Blue",   " 2. Dk Green", " 3. Dk Cyan",
+                                   " 4. Dk Brown", " 5. Dk Purple", " 6. Brown",    " 7. Lt Gray",
+                                   " 8. Dk Gray",  " 9. Lt Blue",   "10. Lt Green", "11. Lt Cyan",
+                                   "12. Lt Red",   "13. Lt Purple", "14. Yellow",   "15. White"};
+  for (int n = 1; n <= 15; ++n) {
+    int row = 19 + (n - 1) / 3;
+    int column = 1 + 14 * ((n - 1) % 3);
+    EXPECT_EQ(p.find(row, kEntries[n]), column) << kEntries[n];
+    EXPECT_EQ(p.ink(row, kEntries[n]), std::to_string(n)) << kEntries[n];
+  }
+  EXPECT_EQ(p.ink(24, "Your Choice?"), "15");
+  EXPECT_EQ(sh.cursorAt(14, 24), "14,24");
+
+  sh.answer("16");
+  ASSERT_TRUE(sh.waitEnd({"13. Lt Purple 14. Yellow    15. White", "Your Choice? 16",
+                          "1 through 15, please.", "Your Choice?"}))
+      << sh.dump();
+  EXPECT_EQ(sh.picture().ink(23, "1 through 15, please."), "15");
+  sh.answer("7");
+  ASSERT_TRUE(sh.waitEnd({"0) Done", "Your Choice?"})) << sh.dump();
+  expectColorsMenu(sh, {14, 15, 10, 7, 13, 12, 11});
+
+  // Ctrl-C at the prompt: "*Break*" where the cursor was, the shell below.
+  sh.keys({"C-c"});
+  ASSERT_TRUE(sh.waitEnd({"0) Done", "Your Choice? *Break*", kShellPrompt})) << sh.dump();
+  EXPECT_EQ(sh.picture().ink(21, kShellPrompt), "default on default");
+  EXPECT_EQ(sh.cwd.get("VOXTALLY.CFG"), config(kBoardTexts));
+}
+
+TEST_F(Screens, ScrollingLeavesRow25Alone) {
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
+  sh.command("printf '\\033[25;1Hrow 25\\033[H'");
+  ASSERT_TRUE(sh.waitRow(25, "row 25")) << sh.dump();
+  sh.start("S");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+
+  // Ten refused choices: 33 rows in all, so nine have scrolled away.
+  std::vector<std::string> rows = {"", "Setup Menu for Voxtally", ""};
+  for (const MenuRow& m : menuRows(kBoardTexts)) rows.push_back(m.label + m.value);
+  rows.push_back("8. Set Up Output Colors");
+  rows.push_back("0. Done");
+  for (int choice = 9; choice <= 18; ++choice) {
+    sh.answer(std::to_string(choice));
+    rows.push_back("Your Choice? " + std::to_string(choice));
+    rows.push_back("Please use a number from 1 to 8.");
+    ASSERT_TRUE(sh.waitEnd({rows.end()[-2], rows.end()[-1], "Your Choice?"})) << sh.dump();
+  }
+  rows.push_back("Your Choice?");
+  rows.erase(rows.begin(), rows.end() - 24);
+  rows.push_back("row 25");
+
+  Picture p = sh.picture();
+  EXPECT_EQ(p.texts(), rows) << sh.dump();
+  EXPECT_EQ(sh.cursorAt(14, 24), "14,24");
+  // The rows keep their colours as they move up.
+  EXPECT_EQ(p.ink(1, "7. Default ASCII Extension:  "), "14");
+  EXPECT_EQ(p.ink(1, ".TXT"), "15");
+  EXPECT_EQ(p.ink(2, "8. Set Up Output Colors"), "14");
+  for (int r = 5; r <= 23; r += 2) EXPECT_EQ(p.ink(r, "Please use a number from 1 to 8."), "15");
+  EXPECT_EQ(p.ink(25, "row 25"), "default on default");
+
+  sh.answer("0");
+  ASSERT_TRUE(sh.waitEnd({"Your Choice? 0", "Save VOXTALLY.CFG? ([Y],n)"})) << sh.dump();
+  sh.answer("n");
+  ASSERT_TRUE(sh.waitEnd({"Save VOXTALLY.CFG? ([Y],n) n", "Changes aborted...", kShellPrompt}))
+      << sh.dump();
+  p = sh.picture();
+  EXPECT_EQ(p.ink(23, "Changes aborted..."), "15");
+  EXPECT_EQ(p.ink(24, kShellPrompt), "default on default");
+  EXPECT_EQ(p.text(25), "row 25");
+}
+
+}  // namespace
