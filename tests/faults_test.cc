@@ -140,6 +140,19 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
   }
 }
 
+TEST(Faults, NoFileHandleLeftForTheQuestionList) {
+  // Standard input, output and error and the answer file take all four
+  // handles: the question list cannot be opened.
+  Board board;
+  auto before = board.snapshot();
+  RunResult r = voxtest::runProgram(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=OUT"}, "",
+                                    RunOptions{{board.env}, false, 4});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed))
+      << r.out;
+  EXPECT_EQ(board.snapshot(), before);
+}
+
 TEST(Faults, ReportsThatCannotBeWritten) {
   struct Case {
     const char* why;

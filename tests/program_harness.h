@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,7 @@ class TempDir {
 struct RunOptions {
   std::vector<std::string> env;  ///< NAME=value entries added to the environment
   bool asNobody = false;          ///< drop to the unprivileged user "nobody" (when root)
+  int maxFiles = 0;               ///< when set, the limit of open descriptors
 };
 
 /// The uid and gid of "nobody".
@@ -115,6 +117,11 @@ inline pid_t startProgram(const std::string& cwd, const std::vector<std::string>
     ::unsetenv("NO_COLOR");
     ::setenv("TERM", "xterm", 1);
     for (const std::string& e : options.env) ::putenv(const_cast<char*>(e.c_str()));
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    if (options.maxFiles > 0) {
+      rlimit limit{static_cast<rlim_t>(options.maxFiles), static_cast<rlim_t>(options.maxFiles)};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(124);
+    }
     if (options.asNobody) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
         ::_exit(125);

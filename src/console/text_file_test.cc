@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -259,6 +260,26 @@ TEST_F(TextFileTest, PermissionFailures) {
   chmod(path("ro.txt").c_str(), 0444);
   EXPECT_EQ(75, unprivilegedCodeOf([&] { TextWriter::createHost(path("ro.txt")); }));
   EXPECT_EQ("keep", contents("ro.txt"));
+}
+
+TEST_F(TextFileTest, NoFileHandlesLeft) {
+  // In a child whose descriptor limit leaves no handle free: creating a
+  // file fails with 67, opening one for reading with 53.
+  put("in.txt", "x");
+  auto codeWithoutHandles = [&](const std::function<void()>& step) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      rlimit none{3, 3};  // stdin, stdout and stderr only
+      if (setrlimit(RLIMIT_NOFILE, &none) != 0) _exit(255);
+      for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+      _exit(codeOf(step));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(67, codeWithoutHandles([&] { TextWriter::createHost(path("out.txt")); }));
+  EXPECT_EQ(53, codeWithoutHandles([&] { TextReader::openHost(path("in.txt")); }));
 }
 
 TEST_F(TextFileTest, DosNames) {
