@@ -141,6 +141,9 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
 }
 
 TEST(Faults, NoFileHandleLeftForTheQuestionList) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
   // Standard input, output and error and the answer file take all four
   // handles: the question list cannot be opened.
   Board board;

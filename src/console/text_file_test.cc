@@ -263,6 +263,9 @@ TEST_F(TextFileTest, PermissionFailures) {
 }
 
 TEST_F(TextFileTest, NoFileHandlesLeft) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
   // In a child whose descriptor limit leaves no handle free: creating a
   // file fails with 67, opening one for reading with 53.
   put("in.txt", "x");
