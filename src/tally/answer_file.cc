@@ -11,11 +11,20 @@ namespace vox {
 
 namespace {
 
+/// A line seen by its columns, counted from 1.
+struct Columns {
+  const char* line;
+  /// The character in column `n`.
+  char operator[](std::size_t n) const { return line[n - 1]; }
+  /// `count` characters from column `n` on.
+  std::string_view from(std::size_t n, std::size_t count) const { return {line + n - 1, count}; }
+};
+
 /// The question cell of columns 6 to 8 (c[n] is column n) by the number
 /// rules: their value when above 0, else that of columns 6 and 7; false for
 /// no number or one outside the table.
-[[gnu::noinline]] bool anyQuestionIndex(const char* c, int* q) {
-  std::string_view wide(c + 6, 3);
+[[gnu::noinline]] bool anyQuestionIndex(Columns c, int* q) {
+  std::string_view wide = c.from(6, 3);
   int plain;
   if (plainField(wide, &plain)) {
     // Columns 6 and 7 of a plain field of value 0 are 0 as well.
@@ -28,7 +37,7 @@ namespace {
 }
 
 /// The question cell of an answer line of at least 8 characters.
-inline bool questionIndex(const char* c, int* q) {
+inline bool questionIndex(Columns c, int* q) {
   // The usual "1: " and "12:" first.
   const unsigned d6 = static_cast<unsigned char>(c[6]) - '0';
   const unsigned d7 = static_cast<unsigned char>(c[7]) - '0';
@@ -45,8 +54,8 @@ inline bool questionIndex(const char* c, int* q) {
 
 /// The answer cell of a numbered answer's columns 12 and 13 by the number
 /// rules; false for the value 0 or one outside the table.
-[[gnu::noinline]] bool anyNumberedIndex(const char* c, int* a) {
-  std::string_view digits(c + 12, 2);
+[[gnu::noinline]] bool anyNumberedIndex(Columns c, int* a) {
+  std::string_view digits = c.from(12, 2);
   int plain;
   if (plainField(digits, &plain)) {
     *a = plain;
@@ -57,7 +66,7 @@ inline bool questionIndex(const char* c, int* q) {
 }
 
 /// The answer cell of a numbered answer, the usual " 3" and "10" first.
-inline bool numberedIndex(const char* c, int* a) {
+inline bool numberedIndex(Columns c, int* a) {
   const unsigned d13 = static_cast<unsigned char>(c[13]) - '0';
   if (d13 < 10) {
     const unsigned d12 = static_cast<unsigned char>(c[12]) - '0';
@@ -77,7 +86,7 @@ inline bool numberedIndex(const char* c, int* a) {
 
 void tallyLine(TallyTable& table, std::string_view line) {
   const std::size_t size = line.size();
-  const char* c = line.data() - 1;  // c[n] is column n
+  const Columns c{line.data()};
   if (size < 11) {
     // Too short for any answer form, but it may still be a separator.
     if (size != 0 && c[1] == '-') ++table.respondentCount;
