@@ -248,17 +248,32 @@ TEST(Signals, TermAndHangupAtThePromptsLeaveTheFilesAlone) {
 }
 
 TEST(Signals, TermDuringALongTally) {
+  // The answer file is a pipe that the test keeps feeding: the tally is
+  // surely still running when the signal comes.
   Board board;
-  std::string big;
-  for (int i = 0; i < 200000; ++i) big += "--------\r\n     1:    [A] - Yes\r\n";
-  std::string file;
-  for (int i = 0; i < 10; ++i) file += big;  // about 60 MB
-  board.drive.put("BIG.ANS", file);
+  const std::string fifo = board.drive.file("BIG.ANS");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   auto before = board.snapshot();
-  std::string out;
-  int status = signalAtPrompt(board, {"A=BIG", "Q=SURVEY", "-=OUT"}, "", "Loading answer file",
-                              SIGTERM, &out);
+  char outName[] = "/tmp/voxtally-sig-XXXXXX";
+  int outFd = ::mkstemp(outName);
+  ::unlink(outName);
+  int devNull = ::open("/dev/null", O_RDONLY);
+  pid_t pid = voxtest::startProgram(board.cwd.path(), {"A=BIG", "Q=SURVEY", "-=OUT"}, devNull,
+                                    outFd, RunOptions{{board.env}, false});
+  int feed = ::open(fifo.c_str(), O_WRONLY);  // waits for the program to open it
+  ASSERT_GE(feed, 0);
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "--------\r\n     1:    [A] - Yes\r\n";
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(::write(feed, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  ::kill(pid, SIGTERM);
+  int status = voxtest::waitProgram(pid);
+  std::string out = voxtest::readAll(outFd);
+  ::close(feed);
+  ::close(devNull);
+  ::close(outFd);
   EXPECT_EQ(status, 128 + SIGTERM) << out;
+  EXPECT_NE(out.find("Loading answer file C:\\BIG.ANS"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Now loading question file"), std::string::npos) << out;
   EXPECT_EQ(board.snapshot(), before);
 }
 
