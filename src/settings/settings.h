@@ -17,16 +17,17 @@ namespace vox {
 class Console;
 class TextReader;
 
-/// What the user sets up once and every run uses.
+/// What the user sets up once and every run uses. A new record is empty;
+/// it is filled by loadSettings or, with the defaults, by resetSettings.
 struct Settings {
-  std::string answerDir;         ///< default directory of answer files; empty: current
-  std::string listDir;           ///< default directory of question lists
-  std::string outputDir;         ///< default directory of reports
-  std::string answerExt = ".ANS";  ///< default extension of answer files
-  std::string listExt = ".LST";    ///< default extension of question lists
-  std::string ansiExt = ".SCR";    ///< default extension of ANSI reports
-  std::string asciiExt = ".TXT";   ///< default extension of ASCII reports
-  ColorScheme colors;            ///< colours of ANSI reports
+  std::string answerDir;  ///< default directory of answer files; empty: current
+  std::string listDir;    ///< default directory of question lists
+  std::string outputDir;  ///< default directory of reports
+  std::string answerExt;  ///< default extension of answer files
+  std::string listExt;    ///< default extension of question lists
+  std::string ansiExt;    ///< default extension of ANSI reports
+  std::string asciiExt;   ///< default extension of ASCII reports
+  ColorScheme colors;     ///< colours of ANSI reports
 };
 
 /// The configuration file's name, in the current directory.
