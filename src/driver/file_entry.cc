@@ -92,12 +92,8 @@ void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings) {
   settleName(console, jobs.listFile, "Question Filename:", settings.listExt, settings.listDir,
              "Question Filename: ");
 
-  bool fromTail = false;
-  bool askKind = true;
-  if (!jobs.outputFile.empty() && jobs.outputKind != OutputKind::None) {
-    fromTail = true;
-    askKind = false;
-  }
+  const bool fromTail = !jobs.outputFile.empty() && jobs.outputKind != OutputKind::None;
+  bool askKind = !fromTail;
   while (askKind) {
     console.setColor(10);
     console.write("Output to:  (A)NSI file or AS(C)II file? ");
