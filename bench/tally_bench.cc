@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "console/failure.h"
-#include "console/text_file.h"
+#include "base/failure.h"
+#include "files/text_file.h"
 #include "tally/answer_file.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/text_file.h"
+#include "base/failure.h"
+#include "files/text_file.h"
 #include "fuzz_support.h"
 #include "report/report.h"
 #include "settings/color_scheme.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
-#include "console/file_name.h"
+#include "base/failure.h"
+#include "files/file_name.h"
 #include "fuzz_support.h"
 
 using voxfuzz::check;

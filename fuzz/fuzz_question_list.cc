@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
-#include "console/text_file.h"
+#include "base/failure.h"
+#include "files/text_file.h"
 #include "fuzz_support.h"
 #include "tally/question_list.h"
 

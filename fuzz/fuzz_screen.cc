@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
+#include "base/failure.h"
 #include "console/screen.h"
 #include "fuzz_support.h"
 

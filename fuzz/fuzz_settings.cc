@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
+#include "base/failure.h"
 #include "fuzz_support.h"
 #include "settings/settings.h"
 

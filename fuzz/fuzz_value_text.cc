@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
-#include "console/value_text.h"
+#include "base/failure.h"
+#include "base/value_text.h"
 #include "fuzz_support.h"
 
 using voxfuzz::check;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/failure.h"
+#include "base/failure.h"
 
 int main(int argc, char** argv) {
   bool chart = argc > 1 && std::strcmp(argv[1], "colors") == 0;

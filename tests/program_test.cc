@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/value_text.h"
+#include "base/value_text.h"
 #include "program_harness.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/value_text.h"
+#include "base/value_text.h"
 #include "program_harness.h"
 #include "tmux_harness.h"
 

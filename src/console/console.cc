@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "console/cp437.h"
-#include "console/failure.h"
+#include "base/failure.h"
 #include "console/model_console.h"
 #include "console/screen.h"
 #include "console/terminal.h"

@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-#include "console/failure.h"
+#include "base/failure.h"
 #include "console/line_editor.h"
 #include "console/screen.h"
 #include "console/terminal.h"

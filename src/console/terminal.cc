@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/failure.h"
+#include "base/failure.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
 #include "console/model_console.h"

@@ -1,8 +1,9 @@
 #include "driver/failure_handler.h"
 
 #include "console/console.h"
-#include "console/failure.h"
-#include "console/value_text.h"
+#include "base/failure.h"
+#include "base/value_text.h"
+#include "driver/closing.h"
 #include "driver/run.h"
 #include "settings/setup_menu.h"
 
@@ -36,7 +37,7 @@ namespace {
   // The configuration file was closed as the failure left loadSettings.
   p.console.writeLine(message);
   resetSettings(p.settings);
-  runSetupMenu(p.console, p.settings);
+  endAfterSetup(p.console, runSetupMenu(p.console, p.settings));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "driver/file_entry.h"
 
 #include "console/console.h"
-#include "console/failure.h"
+#include "base/failure.h"
 #include "settings/settings.h"
 
 namespace vox {

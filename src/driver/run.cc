@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/failure.h"
-#include "console/text_file.h"
+#include "base/failure.h"
+#include "files/text_file.h"
 #include "driver/failure_handler.h"
 #include "driver/file_entry.h"
 #include "report/report.h"
@@ -49,7 +49,7 @@ namespace {
   loadSettings(p.settings);
   console.setColor(15);
   setLocation(kLocSetupTest);
-  if (p.tail == "S") runSetupMenu(console, p.settings);
+  if (p.tail == "S") endAfterSetup(console, runSetupMenu(console, p.settings));
   setLocation(kLocUsage);
   showUsage(console);
   setLocation(kLocNameEntry);
@@ -104,6 +104,9 @@ int runProgram(Console& console, std::string_view rawTail) {
     } catch (const Failure& failure) {
       int where = location();
       int code = failure.code();
+      // The handler never returns: it ends in a ProgramStop. From the setup
+      // menu it enters, a new failure (a failed save, say) can come; that one
+      // goes to the handler in turn, with its own location.
       for (;;) {
         try {
           handleFailure(*program, where, code);

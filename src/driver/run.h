@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "console/closing.h"
+#include "driver/closing.h"
 #include "driver/command_tail.h"
 #include "settings/settings.h"
 #include "tally/answer_file.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/value_text.h"
+#include "base/failure.h"
+#include "base/value_text.h"
 
 #include "tests/scratch_dir.h"
 

@@ -1,6 +1,6 @@
 #include "settings/color_scheme.h"
 
-#include "console/value_text.h"
+#include "base/value_text.h"
 
 namespace vox {
 

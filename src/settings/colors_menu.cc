@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/failure.h"
-#include "console/value_text.h"
+#include "base/failure.h"
+#include "base/value_text.h"
 #include "settings/color_scheme.h"
 #include "settings/settings.h"
 

@@ -8,12 +8,11 @@
 
 #include <cerrno>
 
-#include "console/closing.h"
 #include "console/console.h"
-#include "console/failure.h"
-#include "console/file_name.h"
-#include "console/text_file.h"
-#include "console/value_text.h"
+#include "base/failure.h"
+#include "files/file_name.h"
+#include "files/text_file.h"
+#include "base/value_text.h"
 
 namespace vox {
 
@@ -161,19 +160,19 @@ void writeSettingsFile(const Settings& settings) {
   temp.keep = true;
 }
 
-void saveSettings(Console& console, const Settings& settings) {
+SetupOutcome saveSettings(Console& console, const Settings& settings) {
   console.setColor(15);
   console.write("Save VOXTALLY.CFG? ([Y],n) ");
   std::string answer = console.readLine("");
   if (!answer.empty() && (answer[0] == 'N' || answer[0] == 'n')) {
     console.writeLine("Changes aborted... ");
-    throw ProgramStop{kExitOk};
+    return SetupOutcome::Abandoned;
   }
   console.setColor(12);
   console.write("Saving VOXTALLY.CFG in current directory... ");
   writeSettingsFile(settings);
   console.writeLine("done!");
-  runExit(console, kExitOk);
+  return SetupOutcome::Saved;
 }
 
 }  // namespace vox

@@ -73,9 +73,15 @@ std::vector<std::string> settingsLines(const Settings& settings);
 /// when anything fails.
 void writeSettingsFile(const Settings& settings);
 
+/// How the setup menu ended.
+enum class SetupOutcome {
+  Saved,      ///< VOXTALLY.CFG was written
+  Abandoned,  ///< the save question was answered no; nothing was written
+};
+
 /// The save question: "Save VOXTALLY.CFG? ([Y],n) "; an answer starting
-/// with N or n stops at once (status 0); anything else saves and ends the
-/// run through the closing routine. Never returns.
-[[noreturn]] void saveSettings(Console& console, const Settings& settings);
+/// with N or n abandons the changes, anything else saves them. A failed
+/// save throws its Failure, as every step does.
+SetupOutcome saveSettings(Console& console, const Settings& settings);
 
 }  // namespace vox

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "console/failure.h"
-#include "console/text_file.h"
+#include "base/failure.h"
+#include "files/text_file.h"
 
 #include "tests/scratch_dir.h"
 

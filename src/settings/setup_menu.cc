@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/failure.h"
-#include "console/value_text.h"
+#include "base/failure.h"
+#include "base/value_text.h"
 #include "settings/colors_menu.h"
 #include "settings/settings.h"
 
@@ -107,11 +107,11 @@ void applyDirectoryEntry(std::string& field, const std::string& typed) {
   if (field.back() != '\\') field += '\\';
 }
 
-void runSetupMenu(Console& console, Settings& settings) {
+SetupOutcome runSetupMenu(Console& console, Settings& settings) {
   for (;;) {
     drawMenu(console, settings);
     int item = readChoice(console);
-    if (item == 0) saveSettings(console, settings);
+    if (item == 0) return saveSettings(console, settings);
     setLocation(kLocSetupItem);
     if (item == 8) {
       runColorsMenu(console, settings);

@@ -4,10 +4,11 @@
 
 #include <string>
 
+#include "settings/settings.h"
+
 namespace vox {
 
 class Console;
-struct Settings;
 
 /// Location numbers of the setup menu's steps.
 enum SetupLocation : int {
@@ -16,9 +17,9 @@ enum SetupLocation : int {
   kLocSetupItem = 302,    ///< an item's dialogue
 };
 
-/// The menu's screen and its choice loop; ends only through the save
-/// question, which stops the program. Never returns.
-[[noreturn]] void runSetupMenu(Console& console, Settings& settings);
+/// The menu's screen and its choice loop; ends with the save question,
+/// whose outcome it returns. The run ends after it.
+SetupOutcome runSetupMenu(Console& console, Settings& settings);
 
 /// The directory dialogue's rule for a typed line: empty keeps `field`,
 /// a leading "." makes it empty, anything else gets a final "\".

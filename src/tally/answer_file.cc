@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "console/failure.h"
-#include "console/text_file.h"
-#include "console/value_text.h"
+#include "base/failure.h"
+#include "files/text_file.h"
+#include "base/value_text.h"
 #include "tally/number_field.h"
 
 namespace vox {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/text_file.h"
-#include "console/value_text.h"
+#include "base/failure.h"
+#include "files/text_file.h"
+#include "base/value_text.h"
 #include "tally/number_field.h"
 
 #include "tests/scratch_dir.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "console/value_text.h"
+#include "base/value_text.h"
 
 namespace vox {
 

@@ -1,7 +1,7 @@
 #include "tally/question_list.h"
 
-#include "console/failure.h"
-#include "console/text_file.h"
+#include "base/failure.h"
+#include "files/text_file.h"
 #include "tally/number_field.h"
 
 namespace vox {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
+#include "base/failure.h"
 
 #include "tests/scratch_dir.h"
 

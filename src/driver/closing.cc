@@ -1,7 +1,7 @@
-#include "console/closing.h"
+#include "driver/closing.h"
 
 #include "console/console.h"
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace vox {
 
@@ -11,6 +11,11 @@ void runExit(Console& console, int status) {
   console.writeLine("");
   console.setColor(7);
   throw ProgramStop{status};
+}
+
+void endAfterSetup(Console& console, SetupOutcome outcome) {
+  if (outcome == SetupOutcome::Abandoned) throw ProgramStop{kExitOk};
+  runExit(console, kExitOk);
 }
 
 }  // namespace vox

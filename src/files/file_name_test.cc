@@ -1,4 +1,4 @@
-#include "console/file_name.h"
+#include "files/file_name.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace vox {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/file_name.h"
+#include "files/file_name.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace vox {
 

@@ -1,4 +1,4 @@
-#include "console/text_file.h"
+#include "files/text_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace vox {
 namespace {

@@ -1,6 +1,8 @@
 // The common closing routine of a run.
 #pragma once
 
+#include "settings/settings.h"
+
 namespace vox {
 
 class Console;
@@ -11,5 +13,9 @@ constexpr int kLocExit = 17;
 /// An empty line in colour 15, then colour 7, and the program stops with
 /// `status` (a ProgramStop, caught in main).
 [[noreturn]] void runExit(Console& console, int status);
+
+/// The end of a run after the setup menu: the closing routine after a save,
+/// an immediate stop with status 0 when the changes were abandoned.
+[[noreturn]] void endAfterSetup(Console& console, SetupOutcome outcome);
 
 }  // namespace vox

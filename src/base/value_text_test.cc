@@ -1,11 +1,11 @@
-#include "console/value_text.h"
+#include "base/value_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace vox {
 namespace {

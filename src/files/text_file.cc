@@ -1,4 +1,4 @@
-#include "console/text_file.h"
+#include "files/text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <utility>
 
-#include "console/failure.h"
-#include "console/file_name.h"
-#include "console/value_text.h"
+#include "base/failure.h"
+#include "files/file_name.h"
+#include "base/value_text.h"
 
 namespace vox {
 

@@ -1,4 +1,4 @@
-#include "console/value_text.h"
+#include "base/value_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace vox {
 

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Fails when a library includes a header of a library above it. The order,
+# lowest first; a folder may include its own headers and those of lower ranks.
+set -euo pipefail
+src="$1/src"
+declare -A rank=([base]=0 [files]=1 [console]=1 [tally]=2 [settings]=2 [report]=3 [driver]=4)
+bad=0
+for dir in "$src"/*/; do
+  folder=$(basename "$dir")
+  if [ -z "${rank[$folder]+x}" ]; then
+    echo "src/$folder: a folder with no rank in tests/layering_test.sh"
+    bad=1
+    continue
+  fi
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    used=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$hit")
+    [ "$used" = "$folder" ] && continue
+    if [ -z "${rank[$used]+x}" ] || ((rank[$used] >= rank[$folder])); then
+      echo "${file#"$1"/}: includes $used/ from $folder/"
+      bad=1
+    fi
+  done < <(grep -HE '^#include "[a-z_]+/' "$dir"*.h "$dir"*.cc 2>/dev/null | grep -v '_test\.cc:' || true)
+done
+exit "$bad"
