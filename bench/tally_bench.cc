@@ -81,8 +81,9 @@ int generate(const char* path, long megabytes) {
   const std::string separator(79, '-');
   while (written < target) {
     ++respondents;
-    int n = std::snprintf(line, sizeof line, "%s\r\nCaller: USER %ld\r\nDate: 03-14-94  21:%02d\r\n",
-                          separator.c_str(), respondents, rng.below(60));
+    int n =
+        std::snprintf(line, sizeof line, "%s\r\nCaller: USER %ld\r\nDate: 03-14-94  21:%02d\r\n",
+                      separator.c_str(), respondents, rng.below(60));
     std::fwrite(line, 1, n, out);
     written += n;
     // Each respondent answers the first 20 to 40 questions.

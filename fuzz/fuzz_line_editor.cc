@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       out.clear();
       painter.paint(out, screen, screen.takeDamage());
       painter.placeCursor(out, screen.row(), screen.column());
-      if (!painter.color) check(out.find("\x1b[0;") == std::string::npos, "no colours without colour");
+      if (!painter.color)
+        check(out.find("\x1b[0;") == std::string::npos, "no colours without colour");
     }
   }
   check(!decoder.pending(), "nothing is pending after a timeout");

@@ -27,7 +27,8 @@ struct Ops {
   /// A text: a length byte (long texts made of a repeated byte), then bytes.
   std::string text() {
     unsigned char n = byte();
-    if (n >= 0xF0) return std::string(static_cast<std::size_t>(n - 0xF0) * 40, static_cast<char>(byte()));
+    if (n >= 0xF0)
+      return std::string(static_cast<std::size_t>(n - 0xF0) * 40, static_cast<char>(byte()));
     std::size_t len = n % 100;
     std::string t(data.substr(0, len));
     data.remove_prefix(t.size());
@@ -69,13 +70,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       }
-      case 1: screen.clear(); break;
-      case 2: screen.write(ops.text()); break;
-      case 3: screen.writeLine(ops.text()); break;
-      case 4: screen.writeZoned(ops.text()); break;
-      case 5: screen.lineEnd(); break;
-      case 6: screen.put(ops.text()); break;
-      case 7: screen.putChar(ops.byte()); break;
+      case 1:
+        screen.clear();
+        break;
+      case 2:
+        screen.write(ops.text());
+        break;
+      case 3:
+        screen.writeLine(ops.text());
+        break;
+      case 4:
+        screen.writeZoned(ops.text());
+        break;
+      case 5:
+        screen.lineEnd();
+        break;
+      case 6:
+        screen.put(ops.text());
+        break;
+      case 7:
+        screen.putChar(ops.byte());
+        break;
       case 8: {
         int row = ops.byte() % vox::Screen::kPrintRows + 1;
         int column = ops.byte() % (vox::Screen::kColumns + 1) + 1;

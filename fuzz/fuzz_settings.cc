@@ -15,8 +15,7 @@ using voxfuzz::checkCode;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   voxfuzz::InScratchDir inScratch;
-  voxfuzz::writeFile(vox::kConfigName,
-                     std::string_view(reinterpret_cast<const char*>(data), size));
+  voxfuzz::writeFile(vox::kConfigName, std::string_view(reinterpret_cast<const char*>(data), size));
 
   vox::Settings loaded;
   try {

@@ -34,8 +34,7 @@ inline void check(bool ok, const char* what) {
 inline void checkCode(int code, std::initializer_list<int> allowed, const char* where) {
   for (int a : allowed)
     if (a == code) return;
-  std::fprintf(stderr, "fuzz expectation broken: %s failed with unexpected code %d\n", where,
-               code);
+  std::fprintf(stderr, "fuzz expectation broken: %s failed with unexpected code %d\n", where, code);
   std::abort();
 }
 
@@ -53,7 +52,8 @@ inline const std::string& scratchDir() {
       char* end = nullptr;
       long pid = std::strtol(name.c_str() + 8, &end, 10);
       if (pid <= 0 || *end != '\0') continue;
-      if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ignored);
+      if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        fs::remove_all(e.path(), ignored);
     }
     std::string made = (base / ("voxfuzz-" + std::to_string(::getpid()))).string();
     fs::remove_all(made, ignored);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/console.h"
 #include "base/failure.h"
+#include "console/console.h"
 
 int main(int argc, char** argv) {
   bool chart = argc > 1 && std::strcmp(argv[1], "colors") == 0;

@@ -22,9 +22,10 @@ std::string lines(const std::vector<std::string>& l) { return voxtest::crlf(l); 
 
 /// The default VOXTALLY.CFG with answer, list and output directory C:\.
 std::string config(const std::string& dir) {
-  return lines({dir, dir, dir, ".ANS", ".LST", ".SCR", ".TXT", "\x1b[1;33m", " 14 ",
-                "\x1b[1;37m", " 15 ", "\x1b[1;32m", " 10 ", "\x1b[1;37m", " 15 ", "\x1b[1;35m",
-                " 13 ", "\x1b[1;31m", " 12 ", "\x1b[1;36m", " 11 "});
+  return lines({dir,    dir,          dir,    ".ANS",       ".LST", ".SCR",
+                ".TXT", "\x1b[1;33m", " 14 ", "\x1b[1;37m", " 15 ", "\x1b[1;32m",
+                " 10 ", "\x1b[1;37m", " 15 ", "\x1b[1;35m", " 13 ", "\x1b[1;31m",
+                " 12 ", "\x1b[1;36m", " 11 "});
 }
 
 const std::string kAnswers = lines({"-----", "     1:    [A] - Yes", "     1:    [B] - No"});
@@ -106,9 +107,9 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
     RunResult r = board.run({"Q=SURVEY", "-=OUT"}, c.name + "\n");
     EXPECT_EQ(r.status, 1) << c.why;
     std::string shown = c.shown.empty() ? c.name : c.shown;
-    EXPECT_TRUE(
-        endsWith(r.out, voxtest::flow({"Error opening ", shown, ".\n"}) + kOpenFailed))
-        << c.why << "\n" << r.out;
+    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Error opening ", shown, ".\n"}) + kOpenFailed))
+        << c.why << "\n"
+        << r.out;
     EXPECT_EQ(board.snapshot(), before) << c.why;
   }
 }
@@ -184,7 +185,8 @@ TEST(Faults, ReportsThatCannotBeWritten) {
     EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", c.name,
                                                "... ", "Error writing ", c.name, ".\n"}) +
                                     kWriteFailed))
-        << c.why << "\n" << r.out;
+        << c.why << "\n"
+        << r.out;
     EXPECT_EQ(board.snapshot(), before) << c.why;
   }
 }
@@ -264,7 +266,8 @@ TEST(Signals, TermDuringALongTally) {
   ASSERT_GE(feed, 0);
   std::string lines;
   for (int i = 0; i < 1000; ++i) lines += "--------\r\n     1:    [A] - Yes\r\n";
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(::write(feed, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(::write(feed, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   ::kill(pid, SIGTERM);
   int status = voxtest::waitProgram(pid);
   std::string out = voxtest::readAll(outFd);

@@ -70,8 +70,8 @@ class TempDir {
 /// How to start the program.
 struct RunOptions {
   std::vector<std::string> env;  ///< NAME=value entries added to the environment
-  bool asNobody = false;          ///< drop to the unprivileged user "nobody" (when root)
-  int maxFiles = 0;               ///< when set, the limit of open descriptors
+  bool asNobody = false;         ///< drop to the unprivileged user "nobody" (when root)
+  int maxFiles = 0;              ///< when set, the limit of open descriptors
 };
 
 /// The uid and gid of "nobody".
@@ -174,8 +174,7 @@ inline RunResult runProgram(const std::string& cwd, const std::vector<std::strin
 
 /// Run the program with `env` added to its environment.
 inline RunResult runProgram(const std::string& cwd, const std::vector<std::string>& args,
-                            const std::string& input,
-                            const std::vector<std::string>& env = {}) {
+                            const std::string& input, const std::vector<std::string>& env = {}) {
   return runProgram(cwd, args, input, RunOptions{env, false});
 }
 

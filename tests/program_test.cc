@@ -15,7 +15,6 @@ using voxtest::nl;
 using voxtest::RunResult;
 using voxtest::TempDir;
 
-
 /// The banner as the transcript shows it (code page 437 0xC5 as UTF-8).
 std::string banner() {
   std::string frame;
@@ -60,8 +59,7 @@ const std::vector<int> kDefaultColors = {14, 15, 10, 15, 13, 12, 11};
 
 /// A VOXTALLY.CFG with these directories and the default extensions.
 std::string config(const std::string& answerDir, const std::string& listDir,
-                   const std::string& outputDir,
-                   const std::vector<int>& colors = kDefaultColors) {
+                   const std::string& outputDir, const std::vector<int>& colors = kDefaultColors) {
   std::vector<std::string> lines = {answerDir, listDir, outputDir, ".ANS", ".LST", ".SCR", ".TXT"};
   for (const std::string& l : colorLines(colors)) lines.push_back(l);
   return crlf(lines);
@@ -139,7 +137,8 @@ TEST(Program, TypedNamesThroughEveryPrompt) {
   RunResult r = board.run({}, "SURVEY\nSURVEY\nA\nSURVEY\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, banner() + kUsage +
-                       nl({"Answer Filename:",
+                       nl({
+                           "Answer Filename:",
                            "Default extension: .ANS  Default path: C:\\WC\\",
                            "SURVEY",
                            "Question Filename:",
@@ -154,7 +153,8 @@ TEST(Program, TypedNamesThroughEveryPrompt) {
                            "Loading answer file C:\\WC\\SURVEY.ANS",
                            "Now loading question file C:\\WC\\SURVEY.LST",
                            "Done compiling results, now outputting C:\\OUT\\SURVEY.SCR... DONE.",
-                           ""}));
+                           "",
+                       }));
   EXPECT_EQ(board.drive.get("OUT/SURVEY.SCR"), report("C:\\WC\\SURVEY.ANS", kDefaultCodes));
 }
 
@@ -167,14 +167,10 @@ TEST(Program, AllNamesOnTheTail) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, banner() + kUsage +
                          nl({"Answer Filename: C:\\WC\\SURVEY.ANS",
-                             "Question Filename: C:\\WC\\SURVEY.LST",
-                             "Output Filename: " + out,
-                             "",
-                             "Working...",
-                             "Loading answer file C:\\WC\\SURVEY.ANS",
+                             "Question Filename: C:\\WC\\SURVEY.LST", "Output Filename: " + out, "",
+                             "Working...", "Loading answer file C:\\WC\\SURVEY.ANS",
                              "Now loading question file C:\\WC\\SURVEY.LST",
-                             "Done compiling results, now outputting " + out + "... DONE.",
-                             ""}));
+                             "Done compiling results, now outputting " + out + "... DONE.", ""}));
     EXPECT_EQ(board.drive.get(ansi ? "OUT/SURVEY.SCR" : "OUT/SURVEY.TXT"),
               report("C:\\WC\\SURVEY.ANS", ansi ? kDefaultCodes : std::vector<std::string>{}));
   }
@@ -201,9 +197,9 @@ TEST(Program, SetupRequestOnTheTail) {
     Board board;
     RunResult r = board.run({tail}, "\n");
     EXPECT_EQ(r.status, 0) << tail;
-    EXPECT_EQ(r.out, banner() + kUsage +
-                         nl({"Answer Filename:",
-                             "Default extension: .ANS  Default path: C:\\WC\\", ""}))
+    EXPECT_EQ(r.out,
+              banner() + kUsage +
+                  nl({"Answer Filename:", "Default extension: .ANS  Default path: C:\\WC\\", ""}))
         << tail;
   }
 }
@@ -219,10 +215,12 @@ TEST(Program, EmptyNameEndsTheRunAtOnce) {
 
 TEST(Program, KindQuestionRepeatsAndRejectedNamesAreAskedAgain) {
   Board board;
-  RunResult r = board.run({"A=QUESTIONS", "Q=SURVEY"}, "SURVEY\n\nX\nascii\nOLD.SURVEY.SCR\nREPORT\n");
+  RunResult r =
+      board.run({"A=QUESTIONS", "Q=SURVEY"}, "SURVEY\n\nX\nascii\nOLD.SURVEY.SCR\nREPORT\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, banner() + kUsage +
-                       nl({"Error in Filename QUESTIONS!",
+                       nl({
+                           "Error in Filename QUESTIONS!",
                            "Answer Filename:",
                            "Default extension: .ANS  Default path: C:\\WC\\",
                            "SURVEY",
@@ -242,7 +240,8 @@ TEST(Program, KindQuestionRepeatsAndRejectedNamesAreAskedAgain) {
                            "Loading answer file C:\\WC\\SURVEY.ANS",
                            "Now loading question file C:\\WC\\SURVEY.LST",
                            "Done compiling results, now outputting C:\\OUT\\REPORT.SCR... DONE.",
-                           ""}));
+                           "",
+                       }));
   EXPECT_TRUE(board.drive.exists("OUT/REPORT.SCR"));
 }
 
@@ -251,8 +250,8 @@ TEST(Program, RejectedTailOutputNameIsAskedAgainAndEchoed) {
   board.cwd.put("VOXTALLY.CFG", config("C:\\WC\\", "C:\\WC\\", ""));
   RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=TOOLONGNAME"}, "REPORT\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(nl({"Error in Filename TOOLONGNAME!", "Output Filename:",
-                           "Default extension: .TXT  Default path: ", "REPORT",
+  EXPECT_NE(r.out.find(nl({"Error in Filename TOOLONGNAME!",
+                           "Output Filename:", "Default extension: .TXT  Default path: ", "REPORT",
                            "Output Filename: REPORT.TXT", ""})),
             std::string::npos)
       << r.out;
@@ -272,23 +271,26 @@ TEST(Program, MissingConfigurationLeadsToSetup) {
   TempDir dir;
   RunResult r = voxtest::runProgram(dir.path(), {"A=X", "Q=Y", "+=Z"}, "0\nn\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, banner() +
-                       nl({"Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...",
-                           "",
-                           "Setup Menu for Voxtally",
-                           "",
-                           "1. Default Path-Answer File: Current Directory",
-                           "2. Default Path-List File:   Current Directory",
-                           "3. Default Path-Output File: Current Directory",
-                           "4. Default Answer Extension: .ANS",
-                           "5. Default List Extension:   .LST",
-                           "6. Default ANSI Extension:   .SCR",
-                           "7. Default ASCII Extension:  .TXT",
-                           "8. Set Up Output Colors",
-                           "0. Done",
-                           "Your Choice? 0",
-                           "Save VOXTALLY.CFG? ([Y],n) n",
-                           "Changes aborted... "}));
+  EXPECT_EQ(
+      r.out,
+      banner() + nl({
+                     "Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...",
+                     "",
+                     "Setup Menu for Voxtally",
+                     "",
+                     "1. Default Path-Answer File: Current Directory",
+                     "2. Default Path-List File:   Current Directory",
+                     "3. Default Path-Output File: Current Directory",
+                     "4. Default Answer Extension: .ANS",
+                     "5. Default List Extension:   .LST",
+                     "6. Default ANSI Extension:   .SCR",
+                     "7. Default ASCII Extension:  .TXT",
+                     "8. Set Up Output Colors",
+                     "0. Done",
+                     "Your Choice? 0",
+                     "Save VOXTALLY.CFG? ([Y],n) n",
+                     "Changes aborted... ",
+                 }));
   EXPECT_FALSE(dir.exists("VOXTALLY.CFG"));
 }
 
@@ -348,26 +350,29 @@ TEST(Program, ReportOnAFullDisk) {
   if (::symlink("/dev/full", board.drive.file("OUT/SURVEY.SCR").c_str()) != 0) GTEST_SKIP();
   RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "+=SURVEY"}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("now outputting C:\\OUT\\SURVEY.SCR... Error writing \nC:\\OUT\\SURVEY.SCR.\n"
-                       "Possibilities:  Disk full or disk error.\n\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("now outputting C:\\OUT\\SURVEY.SCR... Error writing \nC:\\OUT\\SURVEY.SCR.\n"
+                 "Possibilities:  Disk full or disk error.\n\n"),
+      std::string::npos)
       << r.out;
 }
 
 // ---- setup menu ----
 
-const std::string kDefaultMenu = nl({"",
-                                     "Setup Menu for Voxtally",
-                                     "",
-                                     "1. Default Path-Answer File: Current Directory",
-                                     "2. Default Path-List File:   Current Directory",
-                                     "3. Default Path-Output File: Current Directory",
-                                     "4. Default Answer Extension: .ANS",
-                                     "5. Default List Extension:   .LST",
-                                     "6. Default ANSI Extension:   .SCR",
-                                     "7. Default ASCII Extension:  .TXT",
-                                     "8. Set Up Output Colors",
-                                     "0. Done"});
+const std::string kDefaultMenu = nl({
+    "",
+    "Setup Menu for Voxtally",
+    "",
+    "1. Default Path-Answer File: Current Directory",
+    "2. Default Path-List File:   Current Directory",
+    "3. Default Path-Output File: Current Directory",
+    "4. Default Answer Extension: .ANS",
+    "5. Default List Extension:   .LST",
+    "6. Default ANSI Extension:   .SCR",
+    "7. Default ASCII Extension:  .TXT",
+    "8. Set Up Output Colors",
+    "0. Done",
+});
 
 TEST(SetupMenu, ChoicesThatEndTheMenu) {
   for (const char* choice : {"", "0", "abc", "-0", "x1"}) {
@@ -375,8 +380,8 @@ TEST(SetupMenu, ChoicesThatEndTheMenu) {
     dir.put("VOXTALLY.CFG", config("", "", ""));
     RunResult r = voxtest::runProgram(dir.path(), {"S"}, std::string(choice) + "\nn\n");
     EXPECT_EQ(r.out, banner() + kDefaultMenu +
-                         nl({std::string("Your Choice? ") + choice,
-                             "Save VOXTALLY.CFG? ([Y],n) n", "Changes aborted... "}))
+                         nl({std::string("Your Choice? ") + choice, "Save VOXTALLY.CFG? ([Y],n) n",
+                             "Changes aborted... "}))
         << choice;
   }
 }
@@ -417,24 +422,21 @@ TEST(SetupMenu, EditAndSave) {
                                     "1\nC:\\BBS\n2\nC:\n3\nD:\\OUT\\\n3\n.\\IN\n"
                                     "4\nABCD\n\n7\nTXT\n5\nAN\n6\n.A\n\ny\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(nl({"Your Choice? 4",
-                           "New default extension for answer files? (Enter for no change)",
-                           "ABCD", "Extensions can not be more than three characters.",
-                           "New default extension for answer files? (Enter for no change)", "",
-                           ""})),
+  EXPECT_NE(r.out.find(nl(
+                {"Your Choice? 4", "New default extension for answer files? (Enter for no change)",
+                 "ABCD", "Extensions can not be more than three characters.",
+                 "New default extension for answer files? (Enter for no change)", "", ""})),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find(nl({"1. Default Path-Answer File: C:\\BBS\\",
-                           "2. Default Path-List File:   C:\\",
-                           "3. Default Path-Output File: Current Directory",
-                           "4. Default Answer Extension: .ANS",
-                           "5. Default List Extension:   .AN",
-                           "6. Default ANSI Extension:   ..A",
-                           "7. Default ASCII Extension:  .TXT", "8. Set Up Output Colors",
-                           "0. Done", "Your Choice? ",
-                           "Save VOXTALLY.CFG? ([Y],n) y",
-                           "Saving VOXTALLY.CFG in current directory... done!", ""})),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find(
+          nl({"1. Default Path-Answer File: C:\\BBS\\", "2. Default Path-List File:   C:\\",
+              "3. Default Path-Output File: Current Directory", "4. Default Answer Extension: .ANS",
+              "5. Default List Extension:   .AN", "6. Default ANSI Extension:   ..A",
+              "7. Default ASCII Extension:  .TXT", "8. Set Up Output Colors", "0. Done",
+              "Your Choice? ", "Save VOXTALLY.CFG? ([Y],n) y",
+              "Saving VOXTALLY.CFG in current directory... done!", ""})),
+      std::string::npos)
       << r.out;
   std::vector<std::string> lines = {"C:\\BBS\\", "C:\\", "", ".ANS", ".AN", "..A", ".TXT"};
   for (const std::string& l : colorLines(kDefaultColors)) lines.push_back(l);
@@ -458,13 +460,13 @@ TEST(ColorsMenu, ElementFourGetsColourNineAndIsSaved) {
   dir.put("VOXTALLY.CFG", config("", "", ""));
   RunResult r = voxtest::runProgram(dir.path(), {"S"}, "8\n4\n9\n0\n0\ny\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(nl({"Your Choice? 4", "New color for Question?", "Color Selection:",
-                           " 1. Dk Blue    2. Dk Green   3. Dk Cyan",
-                           " 4. Dk Brown   5. Dk Purple  6. Brown",
-                           " 7. Lt Gray    8. Dk Gray    9. Lt Blue",
-                           "10. Lt Green  11. Lt Cyan   12. Lt Red",
-                           "13. Lt Purple 14. Yellow    15. White", "Your Choice? 9"})),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find(
+          nl({"Your Choice? 4", "New color for Question?", "Color Selection:",
+              " 1. Dk Blue    2. Dk Green   3. Dk Cyan", " 4. Dk Brown   5. Dk Purple  6. Brown",
+              " 7. Lt Gray    8. Dk Gray    9. Lt Blue", "10. Lt Green  11. Lt Cyan   12. Lt Red",
+              "13. Lt Purple 14. Yellow    15. White", "Your Choice? 9"})),
+      std::string::npos)
       << r.out;
   EXPECT_EQ(dir.get("VOXTALLY.CFG"), config("", "", "", {14, 15, 10, 9, 13, 12, 11}));
 }
@@ -474,8 +476,8 @@ TEST(ColorsMenu, RefusedAndOddEntries) {
   dir.put("VOXTALLY.CFG", config("", "", ""));
   // 8 refused; 2.6 gives element 3 with no question line; 16, 0, empty and
   // abc refused as colours; 7.5 taken and changes nothing; then 4 gets 8.
-  RunResult r = voxtest::runProgram(dir.path(), {"S"},
-                                    "8\n8\n2.6\n16\n0\n\nabc\n5\n1\n7.5\n4\n8\n0\n0\ny\n");
+  RunResult r =
+      voxtest::runProgram(dir.path(), {"S"}, "8\n8\n2.6\n16\n0\n\nabc\n5\n1\n7.5\n4\n8\n0\n0\ny\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(nl({"Your Choice? 8", "1 through 7, please.", "Your Choice? 2.6",
                            "Color Selection:"})),

@@ -56,11 +56,10 @@ class Shell {
  public:
   Shell()
       // The shell gives up after two minutes, should a test never end it.
-      : tmux_("voxscreens", "cd " + shellQuote(cwd.path()) +
-                                " && exec timeout --foreground 120 env -u NO_COLOR" +
-                                " VOXTALLY_DRIVE_C=" + shellQuote(drive.path()) +
-                                " HISTFILE=/dev/null PS1='" + kShellPrompt +
-                                " ' bash --norc --noprofile") {
+      : tmux_("voxscreens",
+              "cd " + shellQuote(cwd.path()) + " && exec timeout --foreground 120 env -u NO_COLOR" +
+                  " VOXTALLY_DRIVE_C=" + shellQuote(drive.path()) + " HISTFILE=/dev/null PS1='" +
+                  kShellPrompt + " ' bash --norc --noprofile") {
     tmux_.record(files_.file("raw"));
     ready_ = tmux_.waitRow(1, kShellPrompt);
   }
@@ -145,7 +144,8 @@ class Shell {
       return cut != std::string::npos;
     });
     files_.put("replay", raw.substr(0, cut == std::string::npos ? raw.size() : cut));
-    Tmux replay("voxreplay", "stty -opost; cat " + shellQuote(files_.file("replay")) + "; sleep 60");
+    Tmux replay("voxreplay",
+                "stty -opost; cat " + shellQuote(files_.file("replay")) + "; sleep 60");
     Picture p = replay.picture();
     voxtest::waitUntil([&] {
       p = replay.picture();
@@ -174,11 +174,10 @@ struct MenuRow {
 };
 
 std::vector<MenuRow> menuRows(const std::vector<std::string>& values) {
-  static const char* kLabels[] = {
-      "1. Default Path-Answer File: ", "2. Default Path-List File:   ",
-      "3. Default Path-Output File: ", "4. Default Answer Extension: ",
-      "5. Default List Extension:   ", "6. Default ANSI Extension:   ",
-      "7. Default ASCII Extension:  "};
+  static const char* kLabels[] = {"1. Default Path-Answer File: ", "2. Default Path-List File:   ",
+                                  "3. Default Path-Output File: ", "4. Default Answer Extension: ",
+                                  "5. Default List Extension:   ", "6. Default ANSI Extension:   ",
+                                  "7. Default ASCII Extension:  "};
   std::vector<MenuRow> rows;
   for (size_t i = 0; i < 7; ++i) rows.push_back({kLabels[i], values[i]});
   return rows;
@@ -286,8 +285,13 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
   EXPECT_EQ(moment.ink(6, message), "12");
   for (int r = 7; r <= 25; ++r) EXPECT_EQ(moment.text(r), "") << r;
 
-  std::vector<std::string> values = {"Current Directory", "Current Directory",
-                                     "Current Directory", ".ANS", ".LST", ".SCR", ".TXT"};
+  std::vector<std::string> values = {"Current Directory",
+                                     "Current Directory",
+                                     "Current Directory",
+                                     ".ANS",
+                                     ".LST",
+                                     ".SCR",
+                                     ".TXT"};
   expectSetupMenu(sh, values);
 
   sh.answer("1");
@@ -304,8 +308,8 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
   const std::string question = "New default extension for answer files? (Enter for no change)";
   ASSERT_TRUE(sh.waitEnd({"Your Choice? 4", question})) << sh.dump();
   sh.answer("ABCD");
-  ASSERT_TRUE(sh.waitEnd({question, "ABCD", "Extensions can not be more than three characters.",
-                          question}))
+  ASSERT_TRUE(
+      sh.waitEnd({question, "ABCD", "Extensions can not be more than three characters.", question}))
       << sh.dump();
   EXPECT_EQ(sh.picture().ink(16, "Extensions can not be more than three characters."), "15");
   EXPECT_EQ(sh.picture().ink(17, question), "14");
@@ -331,16 +335,15 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
   EXPECT_EQ(sh.cursorAt(28, 14), "28,14");  // the answer goes on the same row
   sh.answer("y");
   ASSERT_TRUE(sh.waitEnd({"Save VOXTALLY.CFG? ([Y],n) y",
-                          "Saving VOXTALLY.CFG in current directory... done!", "",
-                          kShellPrompt}))
+                          "Saving VOXTALLY.CFG in current directory... done!", "", kShellPrompt}))
       << sh.dump();
   Picture end = sh.picture();
   EXPECT_EQ(end.ink(15, "Saving VOXTALLY.CFG in current directory... done!"), "12");
   EXPECT_EQ(end.ink(17, kShellPrompt), "default on default");
 
-  EXPECT_EQ(sh.cwd.get("VOXTALLY.CFG"),
-            config({"C:\\BBS\\", "", "", ".TXT", ".LST", ".SCR", ".TXT"},
-                   {14, 15, 10, 9, 13, 12, 11}));
+  EXPECT_EQ(
+      sh.cwd.get("VOXTALLY.CFG"),
+      config({"C:\\BBS\\", "", "", ".TXT", ".LST", ".SCR", ".TXT"}, {14, 15, 10, 9, 13, 12, 11}));
   // Element 4: its code line and its number line.
   EXPECT_NE(sh.cwd.get("VOXTALLY.CFG").find("\r\n\x1b[1;34m\r\n 9 \r\n"), std::string::npos);
 }
@@ -386,15 +389,15 @@ TEST_F(Screens, RunWithAnEmptyTail) {
   EXPECT_EQ(sh.cursorAt(1, 18), "1,18");
 
   sh.answer("QUESTIONS");
-  ASSERT_TRUE(sh.waitEnd({"QUESTIONS", "Error in Filename QUESTIONS!", "Answer Filename:",
-                          answerDefaults}))
+  ASSERT_TRUE(
+      sh.waitEnd({"QUESTIONS", "Error in Filename QUESTIONS!", "Answer Filename:", answerDefaults}))
       << sh.dump();
   p = sh.picture();
   EXPECT_EQ(p.ink(18, "QUESTIONS"), "14");
   EXPECT_EQ(p.ink(19, "Error in Filename QUESTIONS!"), "13");
   sh.answer("SURVEY");
-  ASSERT_TRUE(sh.waitEnd({"SURVEY", "Question Filename:",
-                          "Default extension: .LST  Default path: C:\\WC\\"}))
+  ASSERT_TRUE(sh.waitEnd(
+      {"SURVEY", "Question Filename:", "Default extension: .LST  Default path: C:\\WC\\"}))
       << sh.dump();
   sh.answer("SURVEY");
   const std::string kind = "Output to:  (A)NSI file or AS(C)II file?";
@@ -406,14 +409,14 @@ TEST_F(Screens, RunWithAnEmptyTail) {
   EXPECT_EQ(p.ink(23, kind), "10");
   EXPECT_EQ(p.ink(23, "X"), "14");
   sh.answer("A");
-  ASSERT_TRUE(sh.waitEnd({kind + " A", "Output Filename:",
-                          "Default extension: .SCR  Default path: C:\\OUT\\"}))
+  ASSERT_TRUE(sh.waitEnd(
+      {kind + " A", "Output Filename:", "Default extension: .SCR  Default path: C:\\OUT\\"}))
       << sh.dump();
   sh.answer("SURVEY");
   ASSERT_TRUE(sh.waitEnd({"SURVEY", "", "Working...", "Loading answer file C:\\WC\\SURVEY.ANS",
                           "Now loading question file C:\\WC\\SURVEY.LST",
-                          "Done compiling results, now outputting C:\\OUT\\SURVEY.SCR... DONE.",
-                          "", kShellPrompt}))
+                          "Done compiling results, now outputting C:\\OUT\\SURVEY.SCR... DONE.", "",
+                          kShellPrompt}))
       << sh.dump();
   EXPECT_TRUE(sh.drive.exists("OUT/SURVEY.SCR"));
 
@@ -462,21 +465,20 @@ TEST_F(Screens, ColourSelectionAndRefusals) {
   EXPECT_EQ(sh.picture().ink(21, "1 through 7, please."), "15");
 
   sh.answer("4");
-  ASSERT_TRUE(sh.waitEnd({"Your Choice? 4", "New color for Question?", "Color Selection:",
-                          " 1. Dk Blue    2. Dk Green   3. Dk Cyan",
-                          " 4. Dk Brown   5. Dk Purple  6. Brown",
-                          " 7. Lt Gray    8. Dk Gray    9. Lt Blue",
-                          "10. Lt Green  11. Lt Cyan   12. Lt Red",
-                          "13. Lt Purple 14. Yellow    15. White", "Your Choice?"}))
+  ASSERT_TRUE(sh.waitEnd(
+      {"Your Choice? 4", "New color for Question?", "Color Selection:",
+       " 1. Dk Blue    2. Dk Green   3. Dk Cyan", " 4. Dk Brown   5. Dk Purple  6. Brown",
+       " 7. Lt Gray    8. Dk Gray    9. Lt Blue", "10. Lt Green  11. Lt Cyan   12. Lt Red",
+       "13. Lt Purple 14. Yellow    15. White", "Your Choice?"}))
       << sh.dump();
   // The screen scrolled: the list stands on rows 19 to 23.
   Picture p = sh.picture();
   EXPECT_EQ(p.ink(17, "New color for Question?"), "14");
   EXPECT_EQ(p.ink(18, "Color Selection:"), "15");
-  static const char* kEntries[] = {"",           " 1. Dk Blue",   " 2. Dk Green", " 3. Dk Cyan",
-                                   " 4. Dk Brown", " 5. Dk Purple", " 6. Brown",    " 7. Lt Gray",
-                                   " 8. Dk Gray",  " 9. Lt Blue",   "10. Lt Green", "11. Lt Cyan",
-                                   "12. Lt Red",   "13. Lt Purple", "14. Yellow",   "15. White"};
+  static const char* kEntries[] = {
+      "",           " 1. Dk Blue",   " 2. Dk Green", " 3. Dk Cyan", " 4. Dk Brown", " 5. Dk Purple",
+      " 6. Brown",  " 7. Lt Gray",   " 8. Dk Gray",  " 9. Lt Blue", "10. Lt Green", "11. Lt Cyan",
+      "12. Lt Red", "13. Lt Purple", "14. Yellow",   "15. White"};
   for (int n = 1; n <= 15; ++n) {
     int row = 19 + (n - 1) / 3;
     int column = 1 + 14 * ((n - 1) % 3);

@@ -2,10 +2,9 @@
 // detached tmux session of 80 x 25; keys go in with send-keys and the screen
 // comes back with capture-pane. Each test has its own tmux server (-L) and
 // directory, and stops its server at the end.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -86,8 +85,8 @@ class Session {
     std::string d = shellQuote(dir.string());
     return setup + "; stty -g > " + d + "/before; " + "sh -c 'echo $$ > " + dir.string() +
            "/pid; exec env -u NO_COLOR " + env + " " + CONSOLE_DRIVER + " " + args + "'; " +
-           "echo $? > " + d + "/status.tmp; stty -g > " + d + "/after; mv " + d +
-           "/status.tmp " + d + "/status; sleep 60";
+           "echo $? > " + d + "/status.tmp; stty -g > " + d + "/after; mv " + d + "/status.tmp " +
+           d + "/status; sleep 60";
   }
 
   fs::path dir_;
@@ -111,9 +110,9 @@ TEST_F(Terminal, PromptEditAndEcho) {
 
   s.type("hello world");
   ASSERT_TRUE(s.waitRow(2, "> hello world"));
-  s.keys({"Home", "Insert", "X"});               // insert at the start
+  s.keys({"Home", "Insert", "X"});  // insert at the start
   ASSERT_TRUE(s.waitRow(2, "> Xhello world"));
-  s.keys({"C-Right", "Y"});                      // a word on, back in overwrite mode
+  s.keys({"C-Right", "Y"});  // a word on, back in overwrite mode
   ASSERT_TRUE(s.waitRow(2, "> Xhello Yorld"));
   s.keys({"End", "BSpace", "Left", "Left", "DC"});
   ASSERT_TRUE(s.waitRow(2, "> Xhello Yol"));
@@ -198,16 +197,19 @@ TEST_F(Terminal, ColoursOnBlack) {
     const char* text;
   };
   const Case cases[] = {
-      {1, "\x1b[96m\x1b[40m┼┼ console"}, {2, "\x1b[34mcolour 1 "}, {2, "\x1b[31mcolour 4"},
-      {3, "\x1b[33mcolour 6 "},         {4, "\x1b[91mcolour 12 "}, {5, "\x1b[5m\x1b[30mcolour 16 "},
+      {1, "\x1b[96m\x1b[40m┼┼ console"}, {2, "\x1b[34mcolour 1 "},
+      {2, "\x1b[31mcolour 4"},           {3, "\x1b[33mcolour 6 "},
+      {4, "\x1b[91mcolour 12 "},         {5, "\x1b[5m\x1b[30mcolour 16 "},
   };
-  for (const Case& c : cases) EXPECT_NE(rows[c.row - 1].find(c.text), std::string::npos) << rows[c.row - 1];
+  for (const Case& c : cases)
+    EXPECT_NE(rows[c.row - 1].find(c.text), std::string::npos) << rows[c.row - 1];
 }
 
 TEST_F(Terminal, NoColorSendsNoColours) {
   Session s("colors", "NO_COLOR=1");
   ASSERT_TRUE(s.waitRow(9, ">"));
-  for (const std::string& row : s.screen(true)) EXPECT_EQ(row.find('\x1b'), std::string::npos) << row;
+  for (const std::string& row : s.screen(true))
+    EXPECT_EQ(row.find('\x1b'), std::string::npos) << row;
 }
 
 TEST_F(Terminal, PrintAreaScrollsAboveRow25) {

@@ -84,7 +84,8 @@ class Picture {
     std::string line;
     // A row's colours carry on from the row above until changed.
     Pen pen;
-    for (size_t r = 0; r < rows_.size() && std::getline(s, line); ++r) parseRow(line, pen, rows_[r]);
+    for (size_t r = 0; r < rows_.size() && std::getline(s, line); ++r)
+      parseRow(line, pen, rows_[r]);
   }
   /// The text of `row` (1-based), trailing blanks cut.
   std::string text(int row) const {
@@ -192,9 +193,12 @@ class Picture {
       }
       size_t len = 1;
       unsigned char c = static_cast<unsigned char>(line[i]);
-      if (c >= 0xF0) len = 4;
-      else if (c >= 0xE0) len = 3;
-      else if (c >= 0xC0) len = 2;
+      if (c >= 0xF0)
+        len = 4;
+      else if (c >= 0xE0)
+        len = 3;
+      else if (c >= 0xC0)
+        len = 2;
       if (column < cells.size()) {
         cells[column].ch = line.substr(i, len);
         cells[column].fg = pen.fg < 0 ? pen.fg : pen.fg + (pen.blink ? 16 : 0);

@@ -37,8 +37,7 @@ struct Digits {
 
   /// The digit standing for 10^power, '0' where D has none.
   char digitAt(int power) const {
-    if (isZero())
-      return '0';
+    if (isZero()) return '0';
     int index = e + n - 1 - power;
     return index >= 0 && index < n ? d[index] : '0';
   }
@@ -64,8 +63,7 @@ Digits decimalDigits(double value) {
   const char* end = r.ptr;
   x.n = 0;
   while (p < end && *p != 'e') {
-    if (*p != '.' && x.n < 16)
-      x.d[x.n++] = *p;
+    if (*p != '.' && x.n < 16) x.d[x.n++] = *p;
     ++p;
   }
   // The exponent after "e": "+05", "-300". The digits are not NUL-terminated.
@@ -83,15 +81,13 @@ Digits decimalDigits(double value) {
 /// Rounds x half up to k (>= 0) significant digits; a value that rounds
 /// away entirely becomes zero.
 void roundTo(Digits& x, int k) {
-  if (x.isZero() || x.n <= k)
-    return;
+  if (x.isZero() || x.n <= k) return;
   bool up = x.d[k] >= '5';
   x.e += x.n - k;
   x.n = k;
   if (up) {
     int j = k - 1;
-    while (j >= 0 && x.d[j] == '9')
-      x.d[j--] = '0';
+    while (j >= 0 && x.d[j] == '9') x.d[j--] = '0';
     if (j < 0) {
       x.d[0] = '1';
       x.n = 1;
@@ -116,18 +112,13 @@ void appendExponent(std::string& out, int exponent) {
   out += buf;
 }
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 /// Exact powers of ten as doubles.
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 /// mantissa * 10^exponent, correctly rounded. 0 for underflow; returns
 /// false for a result beyond the double range.
@@ -143,8 +134,7 @@ bool scaleDecimal(uint64_t mantissa, long exponent, double* out) {
   }
   // The mantissa has at most 18 digits, so these bounds are far outside the
   // double range on either side.
-  if (exponent > 400)
-    return false;
+  if (exponent > 400) return false;
   if (exponent < -400) {
     *out = 0;
     return true;
@@ -156,12 +146,10 @@ bool scaleDecimal(uint64_t mantissa, long exponent, double* out) {
   double value = 0;
   std::from_chars_result r = std::from_chars(buf, p, value);
   if (r.ec == std::errc::result_out_of_range) {
-    if (exponent > 0)
-      return false;
+    if (exponent > 0) return false;
     value = 0;
   }
-  if (std::isinf(value))
-    return false;
+  if (std::isinf(value)) return false;
   *out = value;
   return true;
 }
@@ -169,19 +157,16 @@ bool scaleDecimal(uint64_t mantissa, long exponent, double* out) {
 }  // namespace
 
 std::string numberText(double value) {
-  if (!std::isfinite(value))
-    fail(6);
+  if (!std::isfinite(value)) fail(6);
   Digits x = decimalDigits(value);
-  if (x.isZero())
-    return " 0 ";
+  if (x.isZero()) return " 0 ";
   roundTo(x, 7);
   std::string out;
   out += value < 0 ? '-' : ' ';
   int point = x.e + x.n;  // digits before the decimal point
   if (std::abs(x.e) <= 7 && point <= 7) {
     if (point > 0) {
-      for (int j = 0; j < point; ++j)
-        out += j < x.n ? x.d[j] : '0';
+      for (int j = 0; j < point; ++j) out += j < x.n ? x.d[j] : '0';
       if (x.n > point) {
         out += '.';
         out.append(x.d + point, x.n - point);
@@ -211,10 +196,8 @@ std::string formatUsing(std::string_view picture, double value) {
     return picture[i] == '.' && i + 1 < size && picture[i + 1] == '#';
   };
   size_t start = 0;
-  while (start < size && picture[start] != '#' && !pointOpens(start))
-    ++start;
-  if (start == size)
-    fail(5);
+  while (start < size && picture[start] != '#' && !pointOpens(start)) ++start;
+  if (start == size) fail(5);
   size_t pos = start;
   int p = 0, q = 0;
   while (pos < size && picture[pos] == '#') {
@@ -230,26 +213,21 @@ std::string formatUsing(std::string_view picture, double value) {
       ++pos;
     }
   }
-  if (p + q + (hasPoint ? 1 : 0) > 24)
-    fail(5);
-  if (!std::isfinite(value))
-    fail(6);
+  if (p + q + (hasPoint ? 1 : 0) > 24) fail(5);
+  if (!std::isfinite(value)) fail(6);
 
   bool negative = value < 0;
   Digits x = decimalDigits(value);
   int count = x.integerCount() + q;
-  if (count >= 0)
-    roundTo(x, count);
+  if (count >= 0) roundTo(x, count);
   int i = x.integerCount() > 0 ? x.integerCount() : 0;
   int needed = i + (negative ? 1 : 0);
 
   std::string out(picture.substr(0, start));
   auto appendDecimals = [&](int firstPower) {
-    if (!hasPoint)
-      return;
+    if (!hasPoint) return;
     out += '.';
-    for (int t = 1; t <= q; ++t)
-      out += x.digitAt(firstPower - t);
+    for (int t = 1; t <= q; ++t) out += x.digitAt(firstPower - t);
   };
 
   if (needed <= p) {
@@ -257,34 +235,27 @@ std::string formatUsing(std::string_view picture, double value) {
     if (i == 0 && spaces > 0) {
       // A value below 1 shows a "0" before the point when there is room.
       out.append(spaces - 1, ' ');
-      if (negative)
-        out += '-';
+      if (negative) out += '-';
       out += '0';
     } else {
       out.append(spaces, ' ');
-      if (negative)
-        out += '-';
+      if (negative) out += '-';
     }
-    for (int power = i - 1; power >= 0; --power)
-      out += x.digitAt(power);
+    for (int power = i - 1; power >= 0; --power) out += x.digitAt(power);
     appendDecimals(0);
   } else if (needed - p <= 4) {
     out += '%';
-    if (negative)
-      out += '-';
-    for (int power = i - 1; power >= 0; --power)
-      out += x.digitAt(power);
+    if (negative) out += '-';
+    for (int power = i - 1; power >= 0; --power) out += x.digitAt(power);
     appendDecimals(0);
   } else {
     int m = p - 1 + q == 0 ? 1 : p - 1;
-    if (m < 0)
-      m = 0;
+    if (m < 0) m = 0;
     roundTo(x, m + q);
     int top = x.integerCount();
     out += '%';
     out += negative ? '-' : ' ';
-    for (int k = 0; k < m; ++k)
-      out += x.digitAt(top - 1 - k);
+    for (int k = 0; k < m; ++k) out += x.digitAt(top - 1 - k);
     appendDecimals(top - m);
     appendExponent(out, top - m);
   }
@@ -295,8 +266,7 @@ std::string formatUsing(std::string_view picture, double value) {
 int scanNumber(std::string_view text, double* value) {
   const char* p = text.data();
   const char* end = p + text.size();
-  while (p < end && isBlank(*p))
-    ++p;
+  while (p < end && isBlank(*p)) ++p;
 
   // Short plain digit texts, the common case of file columns.
   {
@@ -335,12 +305,10 @@ int scanNumber(std::string_view text, double* value) {
         break;
       result = result * base + digit;
     }
-    if (std::isinf(result))
-      return 6;
+    if (std::isinf(result)) return 6;
   } else {
     auto skipBlanks = [&] {
-      while (p < end && isBlank(*p))
-        ++p;
+      while (p < end && isBlank(*p)) ++p;
     };
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
@@ -353,8 +321,7 @@ int scanNumber(std::string_view text, double* value) {
     bool anyDigit = false, seenPoint = false;
     for (;;) {
       skipBlanks();
-      if (p == end)
-        break;
+      if (p == end) break;
       char c = *p;
       if (isDigit(c)) {
         anyDigit = true;
@@ -363,8 +330,7 @@ int scanNumber(std::string_view text, double* value) {
             mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
             ++significant;
           }
-          if (seenPoint)
-            --exponent;
+          if (seenPoint) --exponent;
         } else if (!seenPoint) {
           ++exponent;
         }
@@ -383,10 +349,8 @@ int scanNumber(std::string_view text, double* value) {
         long digits = 0;
         for (;;) {
           skipBlanks();
-          if (p == end || !isDigit(*p))
-            break;
-          if (digits < 100000)
-            digits = digits * 10 + (*p - '0');
+          if (p == end || !isDigit(*p)) break;
+          if (digits < 100000) digits = digits * 10 + (*p - '0');
           ++p;
         }
         exponent += expNegative ? -digits : digits;
@@ -395,20 +359,16 @@ int scanNumber(std::string_view text, double* value) {
         break;
       }
     }
-    if (!scaleDecimal(mantissa, exponent, &result))
-      return 6;
-    if (negative && result != 0)
-      result = -result;
+    if (!scaleDecimal(mantissa, exponent, &result)) return 6;
+    if (negative && result != 0) result = -result;
   }
 
-  while (p < end && isBlank(*p))
-    ++p;
+  while (p < end && isBlank(*p)) ++p;
   if (p < end && (*p == '%' || *p == '&')) {
     bool whole = result == std::floor(result);
     bool fits = *p == '%' ? result >= -32768 && result <= 32767
                           : result >= -2147483648.0 && result <= 2147483647.0;
-    if (!whole || !fits)
-      return 13;
+    if (!whole || !fits) return 13;
   }
   *value = result;
   return 0;
@@ -417,37 +377,29 @@ int scanNumber(std::string_view text, double* value) {
 double parseNumber(std::string_view text) {
   double value = 0;
   int code = scanNumber(text, &value);
-  if (code != 0)
-    fail(code);
+  if (code != 0) fail(code);
   return value;
 }
 
-bool tryParseNumber(std::string_view text, double* value) {
-  return scanNumber(text, value) == 0;
-}
+bool tryParseNumber(std::string_view text, double* value) { return scanNumber(text, value) == 0; }
 
 float storeReal(double value) {
   float stored = static_cast<float>(value);
-  if (!std::isfinite(stored))
-    fail(6);
+  if (!std::isfinite(stored)) fail(6);
   return stored;
 }
 
 double divide(double a, double b) {
-  if (b == 0)
-    fail(a == 0 || std::isnan(a) ? 6 : 11);
+  if (b == 0) fail(a == 0 || std::isnan(a) ? 6 : 11);
   return a / b;
 }
 
 int toWhole(double value) {
-  if (!(value > -32769 && value < 32768))
-    fail(6);  // also NaN
+  if (!(value > -32769 && value < 32768)) fail(6);  // also NaN
   double whole = std::floor(value);
   double fraction = value - whole;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2) != 0))
-    whole += 1;
-  if (whole < -32768 || whole > 32767)
-    fail(6);
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2) != 0)) whole += 1;
+  if (whole < -32768 || whole > 32767) fail(6);
   return static_cast<int>(whole);
 }
 

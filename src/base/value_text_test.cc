@@ -54,8 +54,7 @@ TEST(NumberText, PrintForms) {
       {-12345678, "-1.234568E+07 "},
       {std::numeric_limits<float>::denorm_min(), " 1.401298E-45 "},
   };
-  for (const NumberCase& c : cases)
-    EXPECT_EQ(c.text, numberText(c.value)) << c.value;
+  for (const NumberCase& c : cases) EXPECT_EQ(c.text, numberText(c.value)) << c.value;
 }
 
 TEST(NumberText, WholeCountsAndDoubles) {
@@ -120,8 +119,8 @@ TEST(FormatUsing, Pictures) {
 
 TEST(FormatUsing, BadPictures) {
   // No field at all, or a field of more than 24 positions (the point counts).
-  for (const char* picture : {"", "   ", "%. ", "#########################",
-                              "############.############"})
+  for (const char* picture :
+       {"", "   ", "%. ", "#########################", "############.############"})
     EXPECT_EQ(5, failureCode([&] { formatUsing(picture, 1); })) << '"' << picture << '"';
   // A point with no digit position after it is a literal behind the field.
   EXPECT_EQ("12.", formatUsing("##.", 12));
@@ -184,8 +183,7 @@ TEST(ParseNumber, Values) {
       {"1E-400", 0},
       {"1.7976931348623157E308", 1.7976931348623157e308},
   };
-  for (const ParseCase& c : cases)
-    EXPECT_EQ(c.value, parseNumber(c.text)) << '"' << c.text << '"';
+  for (const ParseCase& c : cases) EXPECT_EQ(c.value, parseNumber(c.text)) << '"' << c.text << '"';
 }
 
 TEST(ParseNumber, Failures) {
@@ -193,8 +191,8 @@ TEST(ParseNumber, Failures) {
     const char* text;
     int code;
   } cases[] = {
-      {"1E400", 6},     {"-1E400", 6},  {"1.8E308", 6}, {"2.5%", 13},
-      {"32768%", 13},   {"-32769 %", 13}, {"0.5&", 13}, {"3000000000&", 13},
+      {"1E400", 6},   {"-1E400", 6},    {"1.8E308", 6}, {"2.5%", 13},
+      {"32768%", 13}, {"-32769 %", 13}, {"0.5&", 13},   {"3000000000&", 13},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.code, failureCode([&] { parseNumber(c.text); })) << c.text;
@@ -228,12 +226,11 @@ TEST(ToWhole, NearestTiesToEven) {
     double value;
     int whole;
   } cases[] = {
-      {2.5, 2},   {3.5, 4},         {1.4, 1},         {2.6, 3},   {-0.5, 0},
-      {-1.5, -2}, {-2.5, -2},       {0.49999997f, 0}, {32767, 32767},
-      {-32768, -32768}, {-32768.5, -32768}, {32767.4, 32767},
+      {2.5, 2},       {3.5, 4},         {1.4, 1},           {2.6, 3},
+      {-0.5, 0},      {-1.5, -2},       {-2.5, -2},         {0.49999997f, 0},
+      {32767, 32767}, {-32768, -32768}, {-32768.5, -32768}, {32767.4, 32767},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(c.whole, toWhole(c.value)) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(c.whole, toWhole(c.value)) << c.value;
   for (double bad : {40000.0, 32767.5, -32768.6, -1e30, double(NAN), double(INFINITY)})
     EXPECT_EQ(6, failureCode([&] { toWhole(bad); })) << bad;
 }

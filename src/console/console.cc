@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <deque>
 
-#include "console/cp437.h"
 #include "base/failure.h"
+#include "console/cp437.h"
 #include "console/model_console.h"
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -31,9 +31,7 @@ void writeAll(int fd, std::string_view bytes) {
 // The transcript: the model's characters and line ends as UTF-8 text.
 class TranscriptConsole : public ModelConsole {
  public:
-  TranscriptConsole(int inFd, int outFd) : in_(inFd), out_(outFd) {
-    screen_.setRecording(true);
-  }
+  TranscriptConsole(int inFd, int outFd) : in_(inFd), out_(outFd) { screen_.setRecording(true); }
   ~TranscriptConsole() override {
     // End an unfinished last line, so the transcript is whole lines.
     if (screen_.column() != 1) writeAll(out_, "\n");

@@ -1,9 +1,8 @@
 #include "console/console.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -54,7 +53,7 @@ TEST(TranscriptConsole, OutputFollowsTheModel) {
     c.setColor(11);
     c.writeLine("\xC5 VOXTALLY \xC5");
     c.write(std::string(70, 'a'));
-    c.write("0123456789ab");     // does not fit: starts a new line
+    c.write("0123456789ab");  // does not fit: starts a new line
     c.writeZoned("x");
     c.writeLine("y");
     c.writeLine(std::string(80, 'b'));  // a full row: one line end

@@ -124,17 +124,20 @@ std::string fromUtf8(std::string_view utf8, char replacement) {
     // Length and smallest value of a well-formed character with this lead.
     size_t length = 0;
     char32_t c = 0, least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, c = lead & 0x1F, least = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, c = lead & 0x0F, least = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, c = lead & 0x07, least = 0x10000;
+    if (lead >= 0xC2 && lead <= 0xDF)
+      length = 2, c = lead & 0x1F, least = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+      length = 3, c = lead & 0x0F, least = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+      length = 4, c = lead & 0x07, least = 0x10000;
     size_t taken = 1;
     while (length != 0 && taken < length && i + taken < utf8.size() &&
            (static_cast<unsigned char>(utf8[i + taken]) & 0xC0) == 0x80) {
       c = (c << 6) | (static_cast<unsigned char>(utf8[i + taken]) & 0x3F);
       ++taken;
     }
-    bool wellFormed = length != 0 && taken == length && c >= least && c <= 0x10FFFF &&
-                      (c < 0xD800 || c > 0xDFFF);
+    bool wellFormed =
+        length != 0 && taken == length && c >= least && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
     int byte = wellFormed ? cp437FromChar(c) : -1;
     out += byte < 0 ? replacement : static_cast<char>(byte);
     i += taken;

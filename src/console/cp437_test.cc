@@ -20,7 +20,9 @@ TEST(Cp437, Glyphs) {
 TEST(Cp437, EveryByteRoundTrips) {
   for (int b = 1; b < 256; ++b) {
     EXPECT_EQ(cp437FromChar(cp437Char(static_cast<unsigned char>(b))), b) << b;
-    EXPECT_EQ(fromUtf8(cp437Utf8(static_cast<unsigned char>(b))), std::string(1, static_cast<char>(b))) << b;
+    EXPECT_EQ(fromUtf8(cp437Utf8(static_cast<unsigned char>(b))),
+              std::string(1, static_cast<char>(b)))
+        << b;
   }
   EXPECT_EQ(cp437FromChar(U'β'), 0xE1);  // a look-alike typed for ß
   EXPECT_EQ(cp437FromChar(U'€'), -1);
@@ -32,8 +34,10 @@ TEST(Cp437, FromUtf8ReplacesWhatItCannotMap) {
   };
   const Case cases[] = {
       {"Caf\xC3\xA9", "Caf\x82"},
-      {"\t a\r", "\t a\r"},          // ASCII stays as it is
-      {"1\xE2\x82\xAC" "2", "1?2"},  // a character the code page lacks
+      {"\t a\r", "\t a\r"},  // ASCII stays as it is
+      {"1\xE2\x82\xAC"
+       "2",
+       "1?2"},                      // a character the code page lacks
       {"\xC5\xFF", "??"},           // bytes that are not UTF-8
       {"\xE2\x94", "?"},            // a character cut short
       {"\xC0\xAF", "??"},           // an overlong form

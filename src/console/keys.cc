@@ -101,7 +101,8 @@ Key ss3Key(const std::string& params, char final) {
   int number, modifier;
   if (!numbers(params, number, modifier)) return key(KeyCode::Ignored);
   // Old xterms put the modifier first: "ESC O 5 D".
-  bool withCtrl = ctrl(modifier) || (params.find(';') == std::string::npos && ctrl(number) && !params.empty());
+  bool withCtrl =
+      ctrl(modifier) || (params.find(';') == std::string::npos && ctrl(number) && !params.empty());
   switch (final) {
     case 'a':  // rxvt Ctrl-arrows
       return key(KeyCode::Up);

@@ -13,6 +13,7 @@ TEST(KeyDecoder, EachSequenceIsOneKey) {
     const char* bytes;
     Key key;
   };
+  // clang-format off
   const Case cases[] = {
       {"\x1b[A", k(KeyCode::Up)},          {"\x1b[B", k(KeyCode::Down)},
       {"\x1b[C", k(KeyCode::Right)},       {"\x1b[D", k(KeyCode::Left)},
@@ -49,6 +50,7 @@ TEST(KeyDecoder, EachSequenceIsOneKey) {
       {"\xe2\x98\xba", ch(0x01)},          {"\xe2\x82\xac", k(KeyCode::Unmappable)},
       {"\xf0\x9f\x98\x80", k(KeyCode::Unmappable)}, {"\xff", k(KeyCode::Unmappable)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::vector<Key> keys = decodeKeys(c.bytes);
     ASSERT_EQ(keys.size(), 1u) << testing::PrintToString(std::string(c.bytes));
@@ -65,9 +67,11 @@ TEST(KeyDecoder, StreamsOfKeys) {
       {"a\x1b[Db", {ch('a'), k(KeyCode::Left), ch('b')}},
       {"\x1b\x1b[A", {k(KeyCode::Esc), k(KeyCode::Up)}},
       {"\x1bx", {k(KeyCode::Esc), ch('x')}},
-      {"\x1b[1;5", {k(KeyCode::Ignored)}},           // cut off by the timeout
+      {"\x1b[1;5", {k(KeyCode::Ignored)}},  // cut off by the timeout
       {"\x1b[1\x1b[C", {k(KeyCode::Ignored), k(KeyCode::Right)}},
-      {"\xc3" "a", {k(KeyCode::Unmappable), ch('a')}},
+      {"\xc3"
+       "a",
+       {k(KeyCode::Unmappable), ch('a')}},
       {"\xe2\x94", {k(KeyCode::Unmappable)}},
       {"\xc0\x80", {k(KeyCode::Unmappable), k(KeyCode::Unmappable)}},  // overlong
   };

@@ -10,11 +10,11 @@ namespace {
 // Keys written as text: plain characters, and <Name> for the others.
 std::vector<Key> keys(const std::string& script) {
   static const std::map<std::string, KeyCode> names = {
-      {"Enter", KeyCode::Enter}, {"Left", KeyCode::Left},       {"Right", KeyCode::Right},
-      {"Home", KeyCode::Home},   {"End", KeyCode::End},         {"CL", KeyCode::CtrlLeft},
-      {"CR", KeyCode::CtrlRight}, {"BS", KeyCode::Backspace},   {"Del", KeyCode::Del},
-      {"CE", KeyCode::CtrlEnd},  {"Esc", KeyCode::Esc},         {"Ins", KeyCode::Ins},
-      {"Tab", KeyCode::Tab},     {"Up", KeyCode::Up},           {"Down", KeyCode::Down},
+      {"Enter", KeyCode::Enter},    {"Left", KeyCode::Left},    {"Right", KeyCode::Right},
+      {"Home", KeyCode::Home},      {"End", KeyCode::End},      {"CL", KeyCode::CtrlLeft},
+      {"CR", KeyCode::CtrlRight},   {"BS", KeyCode::Backspace}, {"Del", KeyCode::Del},
+      {"CE", KeyCode::CtrlEnd},     {"Esc", KeyCode::Esc},      {"Ins", KeyCode::Ins},
+      {"Tab", KeyCode::Tab},        {"Up", KeyCode::Up},        {"Down", KeyCode::Down},
       {"Bad", KeyCode::Unmappable}, {"Break", KeyCode::Break},  {"F1", KeyCode::Ignored},
   };
   std::vector<Key> out;
@@ -58,20 +58,20 @@ TEST(LineEditor, KeySequences) {
   };
   const Case cases[] = {
       {"", "", 0, false, 0},
-      {"  hi  ", "  hi  ", 6, false, 0},                // spaces kept
-      {"abc<Home>x", "xbc", 1, false, 0},               // overwrite at the start
-      {"abc<Home><Ins>xy", "xyabc", 2, true, 0},        // insert pushes right
+      {"  hi  ", "  hi  ", 6, false, 0},          // spaces kept
+      {"abc<Home>x", "xbc", 1, false, 0},         // overwrite at the start
+      {"abc<Home><Ins>xy", "xyabc", 2, true, 0},  // insert pushes right
       {"abc<Ins><Ins><Home>x", "xbc", 1, false, 0},
-      {"abc<Ins><Left>x", "abx", 3, false, 0},          // Left ends insert mode
-      {"abc<Ins><BS>x", "abx", 3, true, 0},             // Backspace keeps it
-      {"abcd<Home><Ins><Del>x", "xbcd", 1, true, 0},    // so does Del
-      {"ab<Ins><Tab>", "ab      ", 8, true, 0},         // and Tab
+      {"abc<Ins><Left>x", "abx", 3, false, 0},        // Left ends insert mode
+      {"abc<Ins><BS>x", "abx", 3, true, 0},           // Backspace keeps it
+      {"abcd<Home><Ins><Del>x", "xbcd", 1, true, 0},  // so does Del
+      {"ab<Ins><Tab>", "ab      ", 8, true, 0},       // and Tab
       {"abc<Left><BS>", "ac", 1, false, 0},
-      {"abc<Home><BS>", "bc", 0, false, 0},             // at the start: the one under it
+      {"abc<Home><BS>", "bc", 0, false, 0},  // at the start: the one under it
       {"<BS><Del>", "", 0, false, 0},
       {"abc<Left><Left><Del>", "ac", 1, false, 0},
       {"abc<End><Del>", "abc", 3, false, 0},
-      {"abc<Right>", "abc ", 4, false, 0},              // Right at the end adds a space
+      {"abc<Right>", "abc ", 4, false, 0},  // Right at the end adds a space
       {"ab<Home><Right>", "ab", 1, false, 0},
       {"<Left><Home>", "", 0, false, 0},
       {"abc<Home><End>", "abc", 3, false, 0},
@@ -84,7 +84,7 @@ TEST(LineEditor, KeySequences) {
       {"abcdefgh<Tab>", "abcdefgh        ", 16, false, 0},
       {"abcdefghij<Home><Right><Tab>", "a       ij", 8, false, 0},  // overwrites in overwrite mode
       {"abc<Up><Down>", "abc", 3, false, 2},
-      {"abc<Ins><Up>", "abc", 3, false, 1},             // Up is in the table: overwrite again
+      {"abc<Ins><Up>", "abc", 3, false, 1},  // Up is in the table: overwrite again
       {"a<Bad>b", "ab", 2, false, 1},
       {"a<F1>b", "ab", 2, false, 0},
       {"one, two3  x_y<CL>", "one, two3  x_y", 13, false, 0},
@@ -115,7 +115,7 @@ TEST(LineEditor, Limit255) {
     int bells;
   };
   const Case cases[] = {
-      {full + "b", full, 1},                            // the 256th character
+      {full + "b", full, 1},  // the 256th character
       {full + "<Right>", full, 1},
       {full + "<Home>b", std::string("b").append(full, 1), 0},  // overwriting does not grow
       {full + "<Home><Ins>b", full, 1},

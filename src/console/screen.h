@@ -20,8 +20,8 @@ namespace vox {
 
 /// One character cell: a code page 437 byte and its attribute.
 struct Cell {
-  unsigned char ch = ' ';   ///< the character
-  unsigned char attr = 7;   ///< background * 16 + foreground low bits + 128 for blink
+  unsigned char ch = ' ';  ///< the character
+  unsigned char attr = 7;  ///< background * 16 + foreground low bits + 128 for blink
 };
 
 /// A range of changed columns of one row; empty when first > last.
@@ -44,10 +44,10 @@ struct Damage {
 /// The 25 x 80 text screen with its line, wrap and zone rules.
 class Screen {
  public:
-  static constexpr int kRows = 25;        ///< rows of the screen
-  static constexpr int kColumns = 80;     ///< columns of a row
-  static constexpr int kPrintRows = 24;   ///< rows 1 to this scroll; the rest is untouched
-  static constexpr int kFitLimit = 255;   ///< longer texts always start on a new line
+  static constexpr int kRows = 25;       ///< rows of the screen
+  static constexpr int kColumns = 80;    ///< columns of a row
+  static constexpr int kPrintRows = 24;  ///< rows 1 to this scroll; the rest is untouched
+  static constexpr int kFitLimit = 255;  ///< longer texts always start on a new line
 
   /// A blank screen, colour 7, cursor at row 1, column 1.
   Screen();

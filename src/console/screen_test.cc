@@ -24,21 +24,21 @@ std::string trimmed(const Screen& s, int row) {
 
 TEST(ScreenWrite, FitRule) {
   struct Case {
-    int column;     // cursor column before the write
-    size_t length;  // of a text of 'x'
+    int column;                 // cursor column before the write
+    size_t length;              // of a text of 'x'
     int firstRow, firstColumn;  // where its first character lands
     int row, column2;           // the cursor afterwards
   };
   const Case cases[] = {
-      {60, 30, 6, 1, 6, 31},    // does not fit: line end first
-      {51, 30, 5, 51, 5, 81},   // fits exactly, cursor behind column 80
-      {52, 30, 6, 1, 6, 31},    // one too long
-      {1, 85, 5, 1, 6, 6},      // column 1: no line end, wraps past 80
-      {2, 256, 6, 1, 9, 17},    // over 255 from column 2: line end first
-      {1, 256, 5, 1, 8, 17},    // over 255 from column 1: just wraps
-      {81, 1, 6, 1, 6, 2},      // behind column 80: the next row
-      {81, 0, 0, 0, 5, 81},     // an empty text stays behind column 80
-      {40, 0, 0, 0, 5, 40},     // an empty text moves nothing
+      {60, 30, 6, 1, 6, 31},   // does not fit: line end first
+      {51, 30, 5, 51, 5, 81},  // fits exactly, cursor behind column 80
+      {52, 30, 6, 1, 6, 31},   // one too long
+      {1, 85, 5, 1, 6, 6},     // column 1: no line end, wraps past 80
+      {2, 256, 6, 1, 9, 17},   // over 255 from column 2: line end first
+      {1, 256, 5, 1, 8, 17},   // over 255 from column 1: just wraps
+      {81, 1, 6, 1, 6, 2},     // behind column 80: the next row
+      {81, 0, 0, 0, 5, 81},    // an empty text stays behind column 80
+      {40, 0, 0, 0, 5, 40},    // an empty text moves nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("column " + std::to_string(c.column) + " length " + std::to_string(c.length));
@@ -81,17 +81,16 @@ TEST(ScreenZoned, ZoneStopsAndLineEnds) {
     int row, column2;  // the cursor afterwards (from row 5)
   };
   const Case cases[] = {
-      {1, 11, 5, 15},   // to the second zone
-      {1, 0, 5, 15},    // an empty text still moves on a zone
-      {1, 14, 5, 29},   // ends on a zone's last column: the zone after it
-      {15, 13, 5, 29},
-      {29, 14, 5, 57},  // ends in column 42: the last zone
-      {43, 13, 5, 57},  // ends in column 55
-      {43, 14, 6, 1},   // ends in column 56: no zone left, line end
-      {57, 0, 6, 1},    // already at the last zone
-      {50, 11, 6, 1},   // ends in column 60
-      {70, 11, 6, 1},   // ends in column 80: one line end, no empty row
-      {75, 10, 6, 15},  // moved to a new row by the fit rule first
+      {1, 11, 5, 15},                    // to the second zone
+      {1, 0, 5, 15},                     // an empty text still moves on a zone
+      {1, 14, 5, 29},                    // ends on a zone's last column: the zone after it
+      {15, 13, 5, 29}, {29, 14, 5, 57},  // ends in column 42: the last zone
+      {43, 13, 5, 57},                   // ends in column 55
+      {43, 14, 6, 1},                    // ends in column 56: no zone left, line end
+      {57, 0, 6, 1},                     // already at the last zone
+      {50, 11, 6, 1},                    // ends in column 60
+      {70, 11, 6, 1},                    // ends in column 80: one line end, no empty row
+      {75, 10, 6, 15},                   // moved to a new row by the fit rule first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("column " + std::to_string(c.column) + " length " + std::to_string(c.length));
@@ -126,8 +125,8 @@ TEST(ScreenLineEnd, Row24ScrollsPrintAreaOnly) {
   EXPECT_EQ(trimmed(s, 1), "row2");
   EXPECT_EQ(trimmed(s, 23), "row24");
   EXPECT_EQ(trimmed(s, 24), "");
-  EXPECT_EQ(s.cell(24, 1).attr, 12);   // the new row in the current colours
-  EXPECT_EQ(s.cell(25, 1).attr, 7);    // row 25 as it was
+  EXPECT_EQ(s.cell(24, 1).attr, 12);  // the new row in the current colours
+  EXPECT_EQ(s.cell(25, 1).attr, 7);   // row 25 as it was
   EXPECT_EQ(s.scrollCount(), 1);
 
   s.write("x");

@@ -12,8 +12,8 @@
 #include <deque>
 #include <vector>
 
-#include "console/cp437.h"
 #include "base/failure.h"
+#include "console/cp437.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
 #include "console/model_console.h"
@@ -325,8 +325,7 @@ void Painter::placeCursor(std::string& out, int row, int column) {
 
 void Painter::paint(std::string& out, const Screen& screen, const Damage& damage) {
   // Erasing and scrolling fill with the background in force: make it black.
-  if ((damage.cleared || damage.scrolled > 0) && attr < 0)
-    setAttribute(out, screen.attribute());
+  if ((damage.cleared || damage.scrolled > 0) && attr < 0) setAttribute(out, screen.attribute());
   bool eraseAll = damage.cleared || damage.scrolled >= Screen::kPrintRows;
   if (eraseAll) {
     for (int row = 1; row <= Screen::kPrintRows; ++row) {

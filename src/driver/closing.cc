@@ -1,7 +1,7 @@
 #include "driver/closing.h"
 
-#include "console/console.h"
 #include "base/failure.h"
+#include "console/console.h"
 
 namespace vox {
 

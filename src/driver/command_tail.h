@@ -15,9 +15,9 @@ namespace vox {
 
 /// The three file names of a run and the kind of report.
 struct JobFiles {
-  std::string answerFile;  ///< answer file; empty until known
-  std::string listFile;    ///< question list; empty until known
-  std::string outputFile;  ///< report file; empty until known
+  std::string answerFile;                    ///< answer file; empty until known
+  std::string listFile;                      ///< question list; empty until known
+  std::string outputFile;                    ///< report file; empty until known
   OutputKind outputKind = OutputKind::None;  ///< None unless += or -= was given
 };
 

@@ -1,8 +1,8 @@
 #include "driver/failure_handler.h"
 
-#include "console/console.h"
 #include "base/failure.h"
 #include "base/value_text.h"
+#include "console/console.h"
 #include "driver/closing.h"
 #include "driver/run.h"
 #include "settings/setup_menu.h"

@@ -1,7 +1,7 @@
 #include "driver/file_entry.h"
 
-#include "console/console.h"
 #include "base/failure.h"
+#include "console/console.h"
 #include "settings/settings.h"
 
 namespace vox {
@@ -87,8 +87,8 @@ void settleName(Console& console, std::string& stored, std::string_view heading,
 }  // namespace
 
 void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings) {
-  settleName(console, jobs.answerFile, "Answer Filename:", settings.answerExt,
-             settings.answerDir, "Answer Filename: ");
+  settleName(console, jobs.answerFile, "Answer Filename:", settings.answerExt, settings.answerDir,
+             "Answer Filename: ");
   settleName(console, jobs.listFile, "Question Filename:", settings.listExt, settings.listDir,
              "Question Filename: ");
 

@@ -45,9 +45,34 @@ TEST(NormalizeDosName, ShortNameForms) {
 
 TEST(NormalizeDosName, BadNames) {
   const char* bad[] = {
-      "A\x01" "B", "A\x7f", "A\tB", "A\"B", "A+B", "A,B", "A;B", "A<B", "A=B", "A>B", "A[B",
-      "A]B", "A|B", "A*B", "A?B", "A/B", "..\\/etc", "AB:C", "1:X", ":X", "C::X", "C:\\A:B",
-      "A.B.C", "DIR.X.Y\\F", ".PROFILE", "...", "C:\\WC\\.HIDDEN",
+      "A\x01"
+      "B",
+      "A\x7f",
+      "A\tB",
+      "A\"B",
+      "A+B",
+      "A,B",
+      "A;B",
+      "A<B",
+      "A=B",
+      "A>B",
+      "A[B",
+      "A]B",
+      "A|B",
+      "A*B",
+      "A?B",
+      "A/B",
+      "..\\/etc",
+      "AB:C",
+      "1:X",
+      ":X",
+      "C::X",
+      "C:\\A:B",
+      "A.B.C",
+      "DIR.X.Y\\F",
+      ".PROFILE",
+      "...",
+      "C:\\WC\\.HIDDEN",
   };
   for (const char* name : bad) {
     try {
@@ -128,7 +153,7 @@ TEST_F(HostPathTest, ExactSpellingWinsThenFirstInByteOrder) {
 }
 
 TEST_F(HostPathTest, DirectoryComponentsMustBeDirectories) {
-  touch("Out");   // a file spelled like the directory, listed first
+  touch("Out");  // a file spelled like the directory, listed first
   mkdir("out");
   EXPECT_EQ(at("out/NEW.SCR"), hostPath("C:\\OUT\\new.scr", NameUse::Write));
   EXPECT_EQ(76, failureCode("C:\\WC\\SURVEY.ANS\\X"));
@@ -143,7 +168,8 @@ TEST_F(HostPathTest, MissingFileGetsCapitalName) {
 TEST_F(HostPathTest, DirectoriesAndRoots) {
   EXPECT_EQ(at("wc"), hostPath("C:\\WC\\", NameUse::Read));
   EXPECT_EQ(root_, hostPath("C:\\", NameUse::Read));
-  EXPECT_EQ(root_ + "/wc", hostPath("C:WC", NameUse::Read));  // drive without "\" starts at its root
+  EXPECT_EQ(root_ + "/wc",
+            hostPath("C:WC", NameUse::Read));  // drive without "\" starts at its root
   EXPECT_EQ("/", hostPath("\\", NameUse::Read));
   EXPECT_EQ("..", hostPath("..", NameUse::Read));
 }

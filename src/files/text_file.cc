@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "base/failure.h"
-#include "files/file_name.h"
 #include "base/value_text.h"
+#include "files/file_name.h"
 
 namespace vox {
 

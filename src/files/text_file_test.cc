@@ -99,18 +99,24 @@ TEST_F(TextFileTest, LineEnds) {
   } cases[] = {
       {"A\r\nB", {"A", "B"}},
       {"A\rB\r\n", {"A", "B"}},
-      {"A\nB\n", {"A\nB\n"}},           // LF alone never ends a line
+      {"A\nB\n", {"A\nB\n"}},            // LF alone never ends a line
       {"A\n\rB\r\nD", {"A\n\rB", "D"}},  // nor does a CR right after such a LF
       {"A\nB\rC", {"A\nB", "C"}},
       {"A\r\r\nB\r\n", {"A", "", "B"}},
       {"\r\n\r\n", {"", ""}},
       {"", {}},
-      {"A\x00" "B\r\n"s, {"AB"}},
+      {"A\x00"
+       "B\r\n"s,
+       {"AB"}},
       {"\x00"s, {""}},
       {"A\r\x00\nB"s, {"A", "\nB"}},  // the NUL keeps the LF from following the CR
-      {"A\r\n\x1a" "B\r\n", {"A"}},
+      {"A\r\n\x1a"
+       "B\r\n",
+       {"A"}},
       {"A\x1a\r\nB", {"A"}},
-      {"\x1a" "A", {}},
+      {"\x1a"
+       "A",
+       {}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.lines, linesOf(c.bytes)) << show(c.bytes);
 }
@@ -175,10 +181,17 @@ TEST_F(TextFileTest, ReadNumber) {
       {"3 , -4.5 7", {3, -4.5f, 7}, nullptr},
       {"2.5%\r\nN", {0}, "N"},
       {"&H10\rN", {16}, "N"},
-      {"1\n2\r\nN", {12}, "N"},     // the LF stays in the field and is ignored there
-      {"1\n\r2\r\nN", {12}, "N"},   // a CR after it is passed over
-      {"\x00" "1\x00" "5\r\nN"s, {15}, "N"},
-      {"7\x1a" "8", {7}, nullptr},
+      {"1\n2\r\nN", {12}, "N"},    // the LF stays in the field and is ignored there
+      {"1\n\r2\r\nN", {12}, "N"},  // a CR after it is passed over
+      {"\x00"
+       "1\x00"
+       "5\r\nN"s,
+       {15},
+       "N"},
+      {"7\x1a"
+       "8",
+       {7},
+       nullptr},
   };
   for (const Case& c : cases) {
     TextReader reader = TextReader::openHost(put("n.txt", c.bytes));
@@ -361,18 +374,18 @@ TEST(ErrorCodeFor, HostErrors) {
     FileStep step;
     int code;
   } cases[] = {
-      {ENOENT, S::OpenRead, 53},  {ENOENT, S::OpenWrite, 76},   {ENOTDIR, S::OpenRead, 76},
-      {ENOTDIR, S::OpenWrite, 76}, {EACCES, S::OpenRead, 75},   {EPERM, S::OpenWrite, 75},
-      {EISDIR, S::OpenWrite, 75},  {EROFS, S::OpenWrite, 70},   {ETXTBSY, S::OpenWrite, 70},
-      {EMFILE, S::OpenRead, 53},   {ENFILE, S::OpenRead, 53},   {EMFILE, S::OpenWrite, 67},
-      {ENFILE, S::OpenWrite, 67},  {ENOSPC, S::OpenWrite, 67},  {EIO, S::OpenRead, 57},
-      {EIO, S::Read, 57},          {EISDIR, S::Read, 75},       {EIO, S::Write, 57},
-      {ENOSPC, S::Write, 61},      {EDQUOT, S::Write, 61},      {EFBIG, S::Write, 61},
-      {EROFS, S::Write, 70},       {EACCES, S::Write, 75},      {ENAMETOOLONG, S::OpenRead, 64},
+      {ENOENT, S::OpenRead, 53},   {ENOENT, S::OpenWrite, 76}, {ENOTDIR, S::OpenRead, 76},
+      {ENOTDIR, S::OpenWrite, 76}, {EACCES, S::OpenRead, 75},  {EPERM, S::OpenWrite, 75},
+      {EISDIR, S::OpenWrite, 75},  {EROFS, S::OpenWrite, 70},  {ETXTBSY, S::OpenWrite, 70},
+      {EMFILE, S::OpenRead, 53},   {ENFILE, S::OpenRead, 53},  {EMFILE, S::OpenWrite, 67},
+      {ENFILE, S::OpenWrite, 67},  {ENOSPC, S::OpenWrite, 67}, {EIO, S::OpenRead, 57},
+      {EIO, S::Read, 57},          {EISDIR, S::Read, 75},      {EIO, S::Write, 57},
+      {ENOSPC, S::Write, 61},      {EDQUOT, S::Write, 61},     {EFBIG, S::Write, 61},
+      {EROFS, S::Write, 70},       {EACCES, S::Write, 75},     {ENAMETOOLONG, S::OpenRead, 64},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.code, errorCodeFor(c.err, c.step)) << "errno " << c.err << " step "
-                                                   << static_cast<int>(c.step);
+    EXPECT_EQ(c.code, errorCodeFor(c.err, c.step))
+        << "errno " << c.err << " step " << static_cast<int>(c.step);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "base/failure.h"
-#include "files/text_file.h"
 #include "base/value_text.h"
+#include "files/text_file.h"
 
 namespace vox {
 
@@ -18,7 +18,8 @@ std::string answerLine(const ColorScheme& colors, std::uint64_t count, std::uint
   const double exact = static_cast<double>(count);
   // Cut, not rounded, to tenths: the whole part is taken of the unrounded
   // quotient, and only the result is stored as a real.
-  const float percent = static_cast<float>(std::floor(exact * 1000 / static_cast<double>(sum)) / 10);
+  const float percent =
+      static_cast<float>(std::floor(exact * 1000 / static_cast<double>(sum)) / 10);
   std::string line = code(colors, ReportElement::NumberColumn);
   line += formatUsing("    ## ", exact);
   line += code(colors, ReportElement::PercentColumn);
@@ -61,9 +62,8 @@ std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList
   return lines;
 }
 
-std::string reportText(const TallyTable& tally, const QuestionList& list,
-                       const ColorScheme& colors, std::string_view answerFile,
-                       std::string_view date) {
+std::string reportText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
+                       std::string_view answerFile, std::string_view date) {
   std::string text;
   for (const std::string& line : reportLines(tally, list, colors, answerFile, date)) {
     text += line;

@@ -25,9 +25,8 @@ std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList
                                      std::string_view date);
 
 /// The report as one byte string, lines ended by CR LF.
-std::string reportText(const TallyTable& tally, const QuestionList& list,
-                       const ColorScheme& colors, std::string_view answerFile,
-                       std::string_view date);
+std::string reportText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
+                       std::string_view answerFile, std::string_view date);
 
 /// Location numbers of the report writer, all within 190 to 250.
 constexpr int kLocReportOpen = 190;   ///< creating the report file

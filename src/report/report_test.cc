@@ -13,7 +13,6 @@
 
 #include "base/failure.h"
 #include "base/value_text.h"
-
 #include "tests/scratch_dir.h"
 
 namespace vox {
@@ -24,18 +23,17 @@ struct Example {
   std::unique_ptr<TallyTable> tally = std::make_unique<TallyTable>();
   QuestionList list;
   Example() {
-    for (const char* line : {"----------------------------------------",
-                             "     1:    [A] - The chicken came first.", "     2:   Y",
-                             "     12:  [10] - Ten", "----------------------------------------",
-                             "     1:    [B] - The egg came first.", "     2:   [N]",
-                             "Comment line", "----------------------------------------",
-                             "     1:    [A] - The chicken came first.", "     12:  [ 3] - Three"})
+    for (const char* line :
+         {"----------------------------------------", "     1:    [A] - The chicken came first.",
+          "     2:   Y", "     12:  [10] - Ten", "----------------------------------------",
+          "     1:    [B] - The egg came first.", "     2:   [N]", "Comment line",
+          "----------------------------------------", "     1:    [A] - The chicken came first.",
+          "     12:  [ 3] - Three"})
       tallyLine(*tally, line);
     for (const char* line :
          {"Questionnaire: BREAKFAST", "1. Which came first: the chicken or the egg?",
-          "2. Do you like eggs?", "12. How many eggs do you eat in a week?",
-          " 15. Anything else?", "05. Toast or cereal?", "", "  7  Seventh question",
-          "2. Do you like eggs at all?"})
+          "2. Do you like eggs?", "12. How many eggs do you eat in a week?", " 15. Anything else?",
+          "05. Toast or cereal?", "", "  7  Seventh question", "2. Do you like eggs at all?"})
       listLine(list, line);
   }
 };
@@ -131,8 +129,7 @@ TEST(Report, OnlyQuestionsAndAnswersFromOneUpInOrder) {
   t->answerCount[99][1] = 1;
   t->answerText[99][1] = "last";
   list.questionText[99] = "Ninety-nine";
-  std::vector<std::string> lines =
-      reportLines(*t, list, defaultColors(), "X.ANS", "01-01-2000");
+  std::vector<std::string> lines = reportLines(*t, list, defaultColors(), "X.ANS", "01-01-2000");
   ASSERT_EQ(lines.size(), 3u + 3 + 2);
   EXPECT_EQ(lines[3], "\x1b[1;37m");  // no text in the list: the colour code alone
   EXPECT_EQ(lines[4], "\x1b[1;35m     3 \x1b[1;31m 75.0% \x1b[1;36mB");
@@ -154,7 +151,8 @@ TEST_F(ReportFileTest, AsciiReportReplacesTheFileAndBlanksTheColours) {
     EXPECT_EQ(c.colorNumber, 0);
   }
   const std::string text = contents("OUT.TXT");
-  EXPECT_EQ(text, reportText(*ex.tally, ex.list, ColorScheme{}, "C:\\BBS\\SURVEY.ANS", todayText()));
+  EXPECT_EQ(text,
+            reportText(*ex.tally, ex.list, ColorScheme{}, "C:\\BBS\\SURVEY.ANS", todayText()));
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_TRUE(std::regex_search(text, std::regex("As of: \\d\\d-\\d\\d-\\d{4}\r\n")));
 }

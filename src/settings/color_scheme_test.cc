@@ -18,9 +18,9 @@ TEST(ColorScheme, TableCodesAreEscBracketAndSuffix) {
     const char* listText;
   };
   const Row rows[] = {
-      {1, "\x1b[0;34m", " 1. Dk Blue"},  {4, "\x1b[0;31m", " 4. Dk Brown"},
-      {6, "\x1b[0;33m", " 6. Brown"},    {8, "\x1b[0;30m", " 8. Dk Gray"},
-      {9, "\x1b[1;34m", " 9. Lt Blue"},  {12, "\x1b[1;31m", "12. Lt Red"},
+      {1, "\x1b[0;34m", " 1. Dk Blue"}, {4, "\x1b[0;31m", " 4. Dk Brown"},
+      {6, "\x1b[0;33m", " 6. Brown"},   {8, "\x1b[0;30m", " 8. Dk Gray"},
+      {9, "\x1b[1;34m", " 9. Lt Blue"}, {12, "\x1b[1;31m", "12. Lt Red"},
       {15, "\x1b[1;37m", "15. White"},
   };
   for (const Row& r : rows) {

@@ -8,11 +8,11 @@
 
 #include <cerrno>
 
-#include "console/console.h"
 #include "base/failure.h"
+#include "base/value_text.h"
+#include "console/console.h"
 #include "files/file_name.h"
 #include "files/text_file.h"
-#include "base/value_text.h"
 
 namespace vox {
 
@@ -20,9 +20,8 @@ namespace {
 
 /// The seven text fields in file order.
 constexpr std::string Settings::*kTextFields[] = {
-    &Settings::answerDir, &Settings::listDir, &Settings::outputDir,
-    &Settings::answerExt, &Settings::listExt, &Settings::ansiExt,
-    &Settings::asciiExt,
+    &Settings::answerDir, &Settings::listDir, &Settings::outputDir, &Settings::answerExt,
+    &Settings::listExt,   &Settings::ansiExt, &Settings::asciiExt,
 };
 
 }  // namespace
@@ -69,7 +68,7 @@ std::string savedText(std::string_view text) {
   std::string saved;
   saved.reserve(text.size());
   for (char c : text) {
-    if (c == '\0' || c == '\x1a') continue;                        // never read back
+    if (c == '\0' || c == '\x1a') continue;                              // never read back
     if (c == '\r' && (saved.empty() || saved.back() != '\n')) continue;  // would end the line
     saved += c;
   }

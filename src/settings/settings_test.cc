@@ -9,7 +9,6 @@
 
 #include "base/failure.h"
 #include "files/text_file.h"
-
 #include "tests/scratch_dir.h"
 
 namespace vox {
@@ -42,8 +41,7 @@ int readBytes(const std::string& bytes, Settings& settings) {
 TEST(Settings, DefaultFileBytes) {
   std::string expected = "\r\n\r\n\r\n.ANS\r\n.LST\r\n.SCR\r\n.TXT\r\n";
   for (const char* c : {"1;33m\r\n 14 ", "1;37m\r\n 15 ", "1;32m\r\n 10 ", "1;37m\r\n 15 ",
-                        "1;35m\r\n 13 ", "1;31m\r\n 12 ", "1;36m\r\n 11 "})
-  {
+                        "1;35m\r\n 13 ", "1;31m\r\n 12 ", "1;36m\r\n 11 "}) {
     expected += "\x1b[";
     expected += c;
     expected += "\r\n";
@@ -78,7 +76,10 @@ TEST(Settings, LoadEdgeCases) {
   EXPECT_EQ(readBytes(file + "extra\r\nlines\r\n\r\nhere\r\n", s), 0);
   EXPECT_EQ(s.asciiExt, ".TXT");
   // Ctrl-Z ends the file: nothing after it is read.
-  EXPECT_EQ(readBytes(file + "\x1a" "more", s), 0);
+  EXPECT_EQ(readBytes(file + "\x1a"
+                             "more",
+                      s),
+            0);
   EXPECT_EQ(readBytes(file.substr(0, 20) + "\x1a" + file.substr(20), s), 62);
   // 20 lines: the last number is missing.
   EXPECT_EQ(readBytes(file.substr(0, file.size() - 6), s), 62);
@@ -93,8 +94,14 @@ TEST(Settings, NumberLines) {
   Settings s;
   // An empty number line and a line of letters give 0; " 14 x" gives 14 and
   // the x is the next element's code line.
-  std::string body = "\x1b[1;33m\r\n\r\n" "code2\r\nabc\r\n" "code3\r\n 14 x\r\n" " 9 \r\n"
-                     "code5\r\n 1 \r\n" "code6\r\n 2 \r\n" "code7\r\n 3 \r\n";
+  std::string body =
+      "\x1b[1;33m\r\n\r\n"
+      "code2\r\nabc\r\n"
+      "code3\r\n 14 x\r\n"
+      " 9 \r\n"
+      "code5\r\n 1 \r\n"
+      "code6\r\n 2 \r\n"
+      "code7\r\n 3 \r\n";
   ASSERT_EQ(readBytes(head + body, s), 0);
   EXPECT_EQ(s.answerDir, "C:\\BBS\\ANS\\");
   EXPECT_EQ(s.colors.elements[0].colorNumber, 0);
@@ -122,7 +129,10 @@ TEST(Settings, TextsEndingInLineFeedReadBack) {
   EXPECT_EQ(settingsLines(again), settingsLines(s));
   // Bytes that would end the line or the file are left out; a CR right
   // after a LF reads back and stays.
-  EXPECT_EQ(savedText(std::string("A\rB\x1a" "C\0D\n\rE\n\n", 12)), "ABCD\n\rE");
+  EXPECT_EQ(savedText(std::string("A\rB\x1a"
+                                  "C\0D\n\rE\n\n",
+                                  12)),
+            "ABCD\n\rE");
 }
 
 TEST(Settings, ResetReplacesEveryField) {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "console/console.h"
 #include "base/failure.h"
 #include "base/value_text.h"
+#include "console/console.h"
 #include "settings/colors_menu.h"
 #include "settings/settings.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "base/failure.h"
-#include "files/text_file.h"
 #include "base/value_text.h"
+#include "files/text_file.h"
 #include "tally/number_field.h"
 
 namespace vox {

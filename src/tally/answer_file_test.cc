@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "files/text_file.h"
 #include "base/value_text.h"
+#include "files/text_file.h"
 #include "tally/number_field.h"
-
 #include "tests/scratch_dir.h"
 
 namespace vox {
@@ -56,9 +55,12 @@ TEST(Tally, WorkedExample) {
     const char* text;
   };
   const Cell cells[] = {
-      {1, 1, 2, "[A] - The chicken came first."}, {1, 2, 1, "[B] - The egg came first."},
-      {2, 1, 1, "Yes"},                           {2, 2, 1, "[N]"},
-      {12, 3, 1, "[ 3] - Three"},                 {12, 10, 1, "[10] - Ten"},
+      {1, 1, 2, "[A] - The chicken came first."},
+      {1, 2, 1, "[B] - The egg came first."},
+      {2, 1, 1, "Yes"},
+      {2, 2, 1, "[N]"},
+      {12, 3, 1, "[ 3] - Three"},
+      {12, 10, 1, "[10] - Ten"},
   };
   for (const Cell& c : cells) {
     EXPECT_EQ(t->answerCount[c.q][c.a], c.count) << c.q << "/" << c.a;
@@ -83,14 +85,14 @@ TEST(Tally, OneLine) {
       {answerLine("12:", "   [A] x"), 12, 1, "[A] x"},
       {answerLine("1: ", "   [A] x"), 1, 1, "[A] x"},
       {answerLine(" 7 ", "   [A] x"), 7, 1, "[A] x"},
-      {answerLine("1 2", "   [A] x"), 12, 1, "[A] x"},     // blanks inside a number are ignored
-      {answerLine("\t3:", "   [A] x"), 3, 1, "[A] x"},     // a tab is a blank too
-      {answerLine("1E1", "   [A] x"), 10, 1, "[A] x"},     // exponent form
+      {answerLine("1 2", "   [A] x"), 12, 1, "[A] x"},  // blanks inside a number are ignored
+      {answerLine("\t3:", "   [A] x"), 3, 1, "[A] x"},  // a tab is a blank too
+      {answerLine("1E1", "   [A] x"), 10, 1, "[A] x"},  // exponent form
       {answerLine("99 ", "   [A] x"), 99, 1, "[A] x"},
-      {answerLine("100", "   [A] x"), 0, 0, nullptr},      // no such question
-      {answerLine("-5 ", "   [A] x"), 0, 0, nullptr},      // negative, also in columns 6-7
-      {answerLine("ab ", "   [A] x"), 0, 0, nullptr},      // no number
-      {"    ", 0, 0, nullptr},                             // shorter than 6
+      {answerLine("100", "   [A] x"), 0, 0, nullptr},  // no such question
+      {answerLine("-5 ", "   [A] x"), 0, 0, nullptr},  // negative, also in columns 6-7
+      {answerLine("ab ", "   [A] x"), 0, 0, nullptr},  // no number
+      {"    ", 0, 0, nullptr},                         // shorter than 6
       {"", 0, 0, nullptr},
       // Letter answers: "[" in 12, "]" in 14, whatever stands in 11.
       {answerLine("3: ", "  x[B] text  "), 3, 2, "[B] text  "},
@@ -106,7 +108,7 @@ TEST(Tally, OneLine) {
       {answerLine("4: ", "  [27]"), 0, 0, nullptr},
       {answerLine("4: ", "  [-1]"), 0, 0, nullptr},
       {answerLine("4: ", "  [ 0]"), 0, 0, nullptr},
-      {answerLine("4: ", "  [3]]"), 4, 3, "[3]]"},  // "]" in 13 and 14: numbered comes first
+      {answerLine("4: ", "  [3]]"), 4, 3, "[3]]"},   // "]" in 13 and 14: numbered comes first
       {answerLine("4: ", "  [Y]]"), 0, 0, nullptr},  // ... so "Y]" is the value 0
       // Bracketed yes/no: "[" in 11, "]" in 13.
       {answerLine("5: ", "  [Y] sure"), 5, 1, "[Y] sure"},
@@ -232,7 +234,7 @@ TEST(Tally, TableIndexRoundsToNearestEven) {
     bool inside;
     int index;
   };
-  const Case cases[] = {{0.5, true, 0},  {1.5, true, 2},    {2.5, true, 2},   {99.4, true, 99},
+  const Case cases[] = {{0.5, true, 0},   {1.5, true, 2},   {2.5, true, 2},   {99.4, true, 99},
                         {99.5, false, 0}, {-0.5, true, 0},  {-0.6, false, 0}, {26.5, true, 26},
                         {1e30, false, 0}, {-1e30, false, 0}};
   for (const Case& c : cases) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/failure.h"
-
 #include "tests/scratch_dir.h"
 
 namespace vox {
@@ -59,20 +58,20 @@ TEST(QuestionList, OneLine) {
   };
   const Case cases[] = {
       {"9. nine", 9, "nine"},
-      {"9.nine", 9, "ine"},          // text from column 4, whatever stands there
+      {"9.nine", 9, "ine"},  // text from column 4, whatever stands there
       {"10. ten", 10, "ten"},
       {"10.ten", 10, "en"},
-      {"05. five", 5, " five"},      // the value decides: below 10, column 4
-      {" 9. nine", 9, " nine"},      // "." in column 3, value 9
+      {"05. five", 5, " five"},  // the value decides: below 10, column 4
+      {" 9. nine", 9, " nine"},  // "." in column 3, value 9
       {"99. last", 99, "last"},
       {" 15. fifteen", 15, "fifteen"},
       {"015. fifteen", 15, "fifteen"},
       {"  7  seven  ", 7, "seven  "},
-      {"7", 7, ""},                  // shorter than the text column
+      {"7", 7, ""},  // shorter than the text column
       {"1.", 1, ""},
       {"100  hundred", -1, nullptr},  // no such question
       {"-1. minus", -1, nullptr},
-      {".5%  fails", -1, nullptr},    // parseNumber would fail: no number
+      {".5%  fails", -1, nullptr},  // parseNumber would fail: no number
       {"0. zero", -1, nullptr},
       {"Heading", -1, nullptr},
       {"----------", -1, nullptr},
