@@ -24,6 +24,7 @@ namespace voxtest {
 /// What one run of the program left behind.
 struct RunResult {
   std::string out;  ///< everything written to stdout
+  std::string err;  ///< everything written to stderr
   int status = -1;  ///< exit status, or 128 + signal
 };
 
@@ -103,16 +104,16 @@ inline const std::string& binaryForNobody() {
   return copy.path;
 }
 
-/// Start the program in `cwd` with stdin from file descriptor `in` and
-/// stdout and stderr into `out`; its process id.
+/// Start the program in `cwd` with stdin from file descriptor `in`, stdout
+/// into `out` and stderr into `err` (into `out` too when -1); its process id.
 inline pid_t startProgram(const std::string& cwd, const std::vector<std::string>& args, int in,
-                          int out, const RunOptions& options) {
+                          int out, const RunOptions& options, int err = -1) {
   const std::string binary = options.asNobody ? binaryForNobody() : VOXTALLY_BINARY;
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in, 0);
     ::dup2(out, 1);
-    ::dup2(out, 2);
+    ::dup2(err < 0 ? out : err, 2);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::unsetenv("NO_COLOR");
     ::setenv("TERM", "xterm", 1);
@@ -157,18 +158,23 @@ inline RunResult runProgram(const std::string& cwd, const std::vector<std::strin
                             const std::string& input, const RunOptions& options) {
   char inName[] = "/tmp/voxtally-in-XXXXXX";
   char outName[] = "/tmp/voxtally-out-XXXXXX";
+  char errName[] = "/tmp/voxtally-err-XXXXXX";
   int in = ::mkstemp(inName);
   int out = ::mkstemp(outName);
+  int err = ::mkstemp(errName);
   ::unlink(inName);
   ::unlink(outName);
+  ::unlink(errName);
   RunResult result;
   if (::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
     ::lseek(in, 0, SEEK_SET);
-    result.status = waitProgram(startProgram(cwd, args, in, out, options));
+    result.status = waitProgram(startProgram(cwd, args, in, out, options, err));
     result.out = readAll(out);
+    result.err = readAll(err);
   }
   ::close(in);
   ::close(out);
+  ::close(err);
   return result;
 }
 

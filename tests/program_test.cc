@@ -2,6 +2,7 @@
 // it leaves, byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,37 @@ TEST(Program, EndOfInputAtAPromptStopsWithFailure) {
   RunResult r = board.run({"A=SURVEY", "Q=SURVEY"}, "");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.find("Working..."), std::string::npos);
+}
+
+TEST(Program, HelpAndVersionPrintAndTouchNothing) {
+  // Input that would save a first VOXTALLY.CFG in an ordinary run.
+  for (const char* option : {"--help", "--version"}) {
+    TempDir dir;
+    RunResult r = voxtest::runProgram(dir.path(), {option}, "\n\n");
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.err, "") << option;
+    EXPECT_EQ(r.out.find("VOXTALLY v. 2.0"), std::string::npos) << option << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << option;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << option;
+  }
+  TempDir dir;
+  EXPECT_TRUE(voxtest::runProgram(dir.path(), {"--version"}, "").out.starts_with("voxtally 2.0\n"));
+  RunResult help = voxtest::runProgram(dir.path(), {"--help"}, "");
+  EXPECT_TRUE(help.out.starts_with("Usage: voxtally ")) << help.out;
+  EXPECT_NE(help.out.find(kUsage), std::string::npos) << help.out;
+}
+
+TEST(Program, LongOptionsAmongOtherWordsStayInTheTail) {
+  // "--help A=SURVEY" is the tail --HELP A=SURVEY, as it always was; so is
+  // a lone unknown option.
+  Board board;
+  RunResult r = board.run({"--help", "A=SURVEY"}, "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, banner() + kUsage +
+                       nl({"Answer Filename: C:\\WC\\SURVEY.ANS", "Question Filename:",
+                           "Default extension: .LST  Default path: C:\\WC\\", ""}));
+  RunResult unknown = board.run({"--verbose"}, "\n");
+  EXPECT_TRUE(unknown.out.starts_with(banner() + kUsage)) << unknown.out;
 }
 
 // ---- failures ----

@@ -15,11 +15,11 @@ bool findKey(std::string_view tail, std::string_view key, std::string* value) {
 
 }  // namespace
 
-std::string joinArguments(int argc, const char* const* argv) {
+std::string joinArguments(std::span<const std::string> words) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += words[i];
   }
   return tail;
 }
@@ -43,6 +43,20 @@ JobFiles parseCommandTail(std::string_view tail) {
   else if (findKey(tail, "-=", &jobs.outputFile))
     jobs.outputKind = OutputKind::Ascii;
   return jobs;
+}
+
+std::span<const std::string_view> usageLines() {
+  static constexpr std::string_view kUsage[] = {
+      "A=: Answer Filename (Uses default path unless path is included)",
+      "Q=: Question List from Asksmith (Uses default path unless path is included)",
+      "+=: Outputs Questionnaire Results to specified ANSI file",
+      "-=: Outputs Questionnaire Results to specified ASCII file",
+      " S: Program Setup",
+      "Any files not supplied on the command line will be requested, but will",
+      "require their complete path unless in the current directory.",
+      "Enter on a blank line will exit the program when entering filenames.",
+  };
+  return kUsage;
 }
 
 }  // namespace vox

@@ -6,6 +6,7 @@
 // next space. A tail beginning with "S" takes nothing.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,9 @@ struct JobFiles {
   OutputKind outputKind = OutputKind::None;  ///< None unless += or -= was given
 };
 
-/// Join `argc - 1` arguments after the program's name by single spaces.
-std::string joinArguments(int argc, const char* const* argv);
+/// The tail words (the arguments after the program's name, long options
+/// taken out) joined by single spaces.
+std::string joinArguments(std::span<const std::string> words);
 
 /// Bring a raw tail into working form: leading spaces removed, a to z as
 /// capitals, everything else (trailing spaces too) unchanged.
@@ -30,5 +32,8 @@ std::string normalizeTail(std::string_view raw);
 
 /// The job files that a normalised tail names.
 JobFiles parseCommandTail(std::string_view tail);
+
+/// The eight lines of the usage text that explain the tail.
+std::span<const std::string_view> usageLines();
 
 }  // namespace vox

@@ -46,9 +46,9 @@ TEST(CommandTail, NormalFormKeepsTrailingSpaces) {
 }
 
 TEST(CommandTail, ArgumentsJoinedBySingleSpaces) {
-  const char* argv[] = {"voxtally", "A=X", "", "Q=Y"};
-  EXPECT_EQ(joinArguments(4, argv), "A=X  Q=Y");
-  EXPECT_EQ(joinArguments(1, argv), "");
+  const std::string words[] = {"A=X", "", "Q=Y"};
+  EXPECT_EQ(joinArguments(words), "A=X  Q=Y");
+  EXPECT_EQ(joinArguments({}), "");
 }
 
 }  // namespace

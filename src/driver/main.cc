@@ -1,11 +1,26 @@
 // voxtally: questionnaire statistics for bulletin-board sysops.
+#include <cstdio>
+
 #include "console/console.h"
 #include "driver/command_tail.h"
+#include "driver/long_options.h"
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
+  vox::Arguments args = vox::splitArguments(argc, argv);
+  if (args.alone != nullptr) {
+    // --help and --version print and stop before the console is opened:
+    // the terminal and VOXTALLY.CFG stay as they are.
+    std::string text = vox::standAloneText(*args.alone);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fputs("voxtally: cannot write to standard output\n", stderr);
+      return 1;
+    }
+    return 0;
+  }
   std::unique_ptr<vox::Console> console = vox::openConsole();
-  int status = vox::runProgram(*console, vox::joinArguments(argc, argv));
+  int status = vox::runProgram(*console, vox::joinArguments(args.words));
   console.reset();  // puts the terminal back as it was
   return status;
 }

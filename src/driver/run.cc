@@ -27,18 +27,8 @@ void showBanner(Console& console) {
 }
 
 void showUsage(Console& console) {
-  static constexpr const char* kUsage[] = {
-      "A=: Answer Filename (Uses default path unless path is included)",
-      "Q=: Question List from Asksmith (Uses default path unless path is included)",
-      "+=: Outputs Questionnaire Results to specified ANSI file",
-      "-=: Outputs Questionnaire Results to specified ASCII file",
-      " S: Program Setup",
-      "Any files not supplied on the command line will be requested, but will",
-      "require their complete path unless in the current directory.",
-      "Enter on a blank line will exit the program when entering filenames.",
-  };
   console.writeLine("");
-  for (const char* line : kUsage) console.writeLine(line);
+  for (std::string_view line : usageLines()) console.writeLine(line);
   console.writeLine("");
   console.setColor(14);
 }

@@ -1,0 +1,119 @@
+#include "driver/long_options.h"
+
+#include <algorithm>
+
+#include "driver/command_tail.h"
+
+#ifndef VOXTALLY_BUILD_VERSION
+#define VOXTALLY_BUILD_VERSION "unknown"
+#endif
+
+namespace vox {
+
+namespace {
+
+/// The table entry that `word` names, with its value after "=" for an
+/// option that takes one; nullptr when `word` is no known long option.
+const LongOption* findOption(std::string_view word, std::span<const LongOption> table,
+                             std::string* value) {
+  for (const LongOption& option : table) {
+    if (option.use == OptionUse::Alone) {
+      if (word == option.name) return &option;
+    } else if (word.size() > option.name.size() && word.starts_with(option.name) &&
+               word[option.name.size()] == '=') {
+        *value = std::string(word.substr(option.name.size() + 1));
+        return &option;
+    }
+  }
+  return nullptr;
+}
+
+/// How an option is shown in the help text: "--help", "--chart=NAME".
+std::string shownName(const LongOption& option) {
+  std::string shown(option.name);
+  if (option.use == OptionUse::WithValue) {
+    shown += '=';
+    shown += option.valueName;
+  }
+  return shown;
+}
+
+}  // namespace
+
+Arguments splitArguments(std::span<const std::string> words, std::span<const LongOption> table) {
+  Arguments args;
+  std::string value;
+  if (words.size() == 1) {
+    const LongOption* option = findOption(words[0], table, &value);
+    if (option != nullptr && option->use == OptionUse::Alone) {
+      args.alone = option;
+      return args;
+    }
+  }
+  for (const std::string& word : words) {
+    const LongOption* option = findOption(word, table, &value);
+    if (option != nullptr && option->use == OptionUse::WithValue)
+      args.values.push_back({option, value});
+    else
+      args.words.push_back(word);  // also a stand-alone option among other words
+  }
+  return args;
+}
+
+Arguments splitArguments(int argc, const char* const* argv) {
+  std::vector<std::string> words(argv + 1, argv + std::max(argc, 1));
+  return splitArguments(words);
+}
+
+std::string helpText(std::span<const LongOption> table) {
+  std::string text = "Usage: voxtally [A=ANSWERS] [Q=QUESTIONS] [+=REPORT | -=REPORT]";
+  std::string alone;  // "--help | --version"
+  std::string aloneList;  // "--help, --version"
+  std::size_t width = 16;  // at least that of the environment's names
+  for (const LongOption& option : table) {
+    width = std::max(width, shownName(option).size());
+    if (option.use == OptionUse::WithValue) {
+      text += " [" + shownName(option) + "]";
+    } else {
+      if (!alone.empty()) {
+        alone += " | ";
+        aloneList += ", ";
+      }
+      alone += option.name;
+      aloneList += option.name;
+    }
+  }
+  text += "\n       voxtally S\n";
+  if (!alone.empty()) text += "       voxtally " + alone + "\n";
+  text += "\n";
+  for (std::string_view line : usageLines()) {
+    text += line;
+    text += '\n';
+  }
+  text += "\nLong options";
+  if (!aloneList.empty()) text += " (" + aloneList + ": only as the whole command line)";
+  text += ":\n";
+  for (const LongOption& option : table) {
+    std::string shown = shownName(option);
+    text += "  " + shown + std::string(width + 2 - shown.size(), ' ');
+    text += option.help;
+    text += '\n';
+  }
+  text +=
+      "\n"
+      "Environment:\n"
+      "  VOXTALLY_DRIVE_X  the host directory of DOS drive X:, e.g. VOXTALLY_DRIVE_C=/srv/bbs\n"
+      "  NO_COLOR          when set and not empty, the interactive screen has no colours\n"
+      "  TERM              unset, empty or dumb: a plain transcript instead of the screen\n"
+      "\n"
+      "The manual page tells the rest: man voxtally\n";
+  return text;
+}
+
+std::string versionText() { return "voxtally 2.0\nbuild " VOXTALLY_BUILD_VERSION "\n"; }
+
+std::string standAloneText(const LongOption& option) {
+  return option.name == "--version" ? versionText() : helpText();
+}
+
+}  // namespace vox

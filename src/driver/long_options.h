@@ -1,0 +1,68 @@
+// Long options: the words of the command line that start with "--" and are
+// in the table below. They are taken out of the arguments before the
+// command tail is formed; every other word, also one that starts with "-"
+// or names an unknown long option, stays in the tail exactly as typed.
+//
+// A stand-alone option (--help, --version) counts only as the whole
+// command line; anywhere else it is an ordinary tail word. An option with
+// a value is written --name=VALUE and may stand among the tail's words.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vox {
+
+/// How a long option is written.
+enum class OptionUse {
+  Alone,      ///< the whole command line, no value
+  WithValue,  ///< --name=VALUE, among any other words
+};
+
+/// One known long option.
+struct LongOption {
+  std::string_view name;       ///< with its dashes, e.g. "--help"
+  OptionUse use;               ///< alone or with a value
+  std::string_view valueName;  ///< the value's name in the help text ("NAME"); empty when Alone
+  std::string_view help;       ///< what it does, for the help text
+};
+
+/// The long options of the program, in the order the help text lists them.
+inline constexpr LongOption kLongOptions[] = {
+    {"--help", OptionUse::Alone, "", "show this text and stop"},
+    {"--version", OptionUse::Alone, "", "show the version and stop"},
+};
+
+/// A long option found with its value.
+struct OptionValue {
+  const LongOption* option;  ///< the table entry
+  std::string value;         ///< the text after "=", possibly empty
+};
+
+/// The command line sorted into long options and tail words.
+struct Arguments {
+  const LongOption* alone = nullptr;  ///< the stand-alone option that is the whole line, if any
+  std::vector<OptionValue> values;    ///< options with a value, in command-line order
+  std::vector<std::string> words;     ///< everything else, in order, for the command tail
+};
+
+/// Sort `words` (the arguments after the program's name) by `table`; pure.
+Arguments splitArguments(std::span<const std::string> words,
+                         std::span<const LongOption> table = kLongOptions);
+
+/// The arguments after the program's name, sorted by the program's table.
+Arguments splitArguments(int argc, const char* const* argv);
+
+/// The text of --help: usage, the tail keys, the long options, the
+/// environment and the manual page; lines ended by "\n".
+std::string helpText(std::span<const LongOption> table = kLongOptions);
+
+/// The text of --version: "voxtally 2.0" and the build's version.
+std::string versionText();
+
+/// The text that a stand-alone option prints.
+std::string standAloneText(const LongOption& option);
+
+}  // namespace vox

@@ -1,0 +1,102 @@
+#include "driver/long_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vox {
+namespace {
+
+// The program's two stand-alone options and one with a value, as a later
+// output option would be.
+constexpr LongOption kTable[] = {
+    {"--help", OptionUse::Alone, "", "show this text and stop"},
+    {"--version", OptionUse::Alone, "", "show the version and stop"},
+    {"--chart", OptionUse::WithValue, "NAME", "also write a chart to NAME"},
+};
+
+struct SplitCase {
+  std::vector<std::string> words;
+  const char* alone;                // expected stand-alone option, or nullptr
+  std::vector<std::string> values;  // expected --chart values
+  std::vector<std::string> tail;    // expected tail words
+};
+
+TEST(LongOptions, SplitsTheCommandLine) {
+  const SplitCase cases[] = {
+      {{}, nullptr, {}, {}},
+      {{"--help"}, "--help", {}, {}},
+      {{"--version"}, "--version", {}, {}},
+      // Not the whole command line: an ordinary tail word, as before.
+      {{"--help", "A=X"}, nullptr, {}, {"--help", "A=X"}},
+      {{"A=X", "--version"}, nullptr, {}, {"A=X", "--version"}},
+      // Not known, or not exactly a known name: stays in the tail.
+      {{"--HELP"}, nullptr, {}, {"--HELP"}},
+      {{"--help=x"}, nullptr, {}, {"--help=x"}},
+      {{"--he"}, nullptr, {}, {"--he"}},
+      {{"-h"}, nullptr, {}, {"-h"}},
+      {{"-=SURVEY"}, nullptr, {}, {"-=SURVEY"}},
+      {{"--"}, nullptr, {}, {"--"}},
+      // A value option is taken out wherever it stands; the rest keep order.
+      {{"A=X", "--chart=C:\\OUT\\C.TXT", "-=Y"}, nullptr, {"C:\\OUT\\C.TXT"}, {"A=X", "-=Y"}},
+      {{"--chart=", "--chart=B"}, nullptr, {"", "B"}, {}},
+      {{"--chart=A"}, nullptr, {"A"}, {}},
+      {{"--chart"}, nullptr, {}, {"--chart"}},
+      {{"--charts=A"}, nullptr, {}, {"--charts=A"}},
+      {{"--help", "--chart=A"}, nullptr, {"A"}, {"--help"}},
+  };
+  for (const SplitCase& c : cases) {
+    std::string shown;
+    for (const std::string& w : c.words) shown += "[" + w + "]";
+    Arguments args = splitArguments(c.words, kTable);
+    if (c.alone == nullptr) {
+      EXPECT_EQ(args.alone, nullptr) << shown;
+    } else {
+      ASSERT_NE(args.alone, nullptr) << shown;
+      EXPECT_EQ(args.alone->name, c.alone) << shown;
+    }
+    std::vector<std::string> values;
+    for (const OptionValue& v : args.values) {
+      EXPECT_EQ(v.option->name, "--chart") << shown;
+      values.push_back(v.value);
+    }
+    EXPECT_EQ(values, c.values) << shown;
+    EXPECT_EQ(args.words, c.tail) << shown;
+  }
+}
+
+TEST(LongOptions, ArgvWithoutTheProgramName) {
+  const char* argv[] = {"voxtally", "--version", "a=x"};
+  EXPECT_EQ(splitArguments(3, argv).words, (std::vector<std::string>{"--version", "a=x"}));
+  EXPECT_NE(splitArguments(2, argv).alone, nullptr);
+  EXPECT_TRUE(splitArguments(1, argv).words.empty());
+}
+
+TEST(LongOptions, HelpTextListsEveryOptionInAlignedLines) {
+  std::string text = helpText(kTable);
+  EXPECT_TRUE(text.starts_with(
+      "Usage: voxtally [A=ANSWERS] [Q=QUESTIONS] [+=REPORT | -=REPORT] [--chart=NAME]\n"
+      "       voxtally S\n"
+      "       voxtally --help | --version\n"))
+      << text;
+  EXPECT_NE(text.find("\n  --help            show this text and stop\n"
+                      "  --version         show the version and stop\n"
+                      "  --chart=NAME      also write a chart to NAME\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n S: Program Setup\n"), std::string::npos);
+  EXPECT_NE(text.find("VOXTALLY_DRIVE_X"), std::string::npos);
+  EXPECT_NE(text.find("man voxtally"), std::string::npos);
+  EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(LongOptions, VersionNamesTheProgramAndTheBuild) {
+  std::string text = versionText();
+  EXPECT_TRUE(text.starts_with("voxtally 2.0\nbuild ")) << text;
+  EXPECT_EQ(standAloneText(kLongOptions[1]), text);
+  EXPECT_EQ(standAloneText(kLongOptions[0]), helpText());
+}
+
+}  // namespace
+}  // namespace vox
