@@ -21,8 +21,8 @@ const LongOption* findOption(std::string_view word, std::span<const LongOption> 
       if (word == option.name) return &option;
     } else if (word.size() > option.name.size() && word.starts_with(option.name) &&
                word[option.name.size()] == '=') {
-        *value = std::string(word.substr(option.name.size() + 1));
-        return &option;
+      *value = std::string(word.substr(option.name.size() + 1));
+      return &option;
     }
   }
   return nullptr;
@@ -67,8 +67,8 @@ Arguments splitArguments(int argc, const char* const* argv) {
 
 std::string helpText(std::span<const LongOption> table) {
   std::string text = "Usage: voxtally [A=ANSWERS] [Q=QUESTIONS] [+=REPORT | -=REPORT]";
-  std::string alone;  // "--help | --version"
-  std::string aloneList;  // "--help, --version"
+  std::string alone;       // "--help | --version"
+  std::string aloneList;   // "--help, --version"
   std::size_t width = 16;  // at least that of the environment's names
   for (const LongOption& option : table) {
     width = std::max(width, shownName(option).size());
