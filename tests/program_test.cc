@@ -531,8 +531,11 @@ TEST(ColorsMenu, ColourNumberOutOfRangeIsAFailure) {
   dir.put("VOXTALLY.CFG", config("", "", "", {14, 15, 10, 15, 13, 12, 40}));
   RunResult r = voxtest::runProgram(dir.path(), {"S"}, "8\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("Error  5  in line  500 .  Please call "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("to report this error!\n\n"), std::string::npos);
+  // The message begins where the preview left the cursor, mid-row.
+  EXPECT_NE(r.out.find("Error  5  in line  500 .  Please call your sysop and ask for "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("VOXTALLY help\nto report this error!\n\n"), std::string::npos);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ void handleFailure(Program& p, int location, int code) {
   console.write(" in line ");
   console.write(numberText(location));
   console.write(".  Please call ");
-  console.write(kSupportPhone);
+  console.write(kSupportCallee);
   console.write(" and ask for ");
   console.writeLine(kSupportContact);
   console.writeLine("to report this error!");

@@ -26,10 +26,13 @@ enum class FailureStage {
 /// The stage of a location number.
 FailureStage classifyLocation(int location);
 
-/// Who the generic message asks the user to call, and for whom.
-constexpr std::string_view kSupportPhone = "your system operator";
-/// The contact named in the generic message.
-constexpr std::string_view kSupportContact = "VOXTALLY support";
+/// Whom the generic message asks the user to call. With the contact it is
+/// short enough that the message's first line, "Error  76  in line  502 .
+/// Please call ... and ask for ...", fits 80 columns for any code and
+/// location of up to three digits.
+constexpr std::string_view kSupportCallee = "your sysop";
+/// Whom the user asks for on that call.
+constexpr std::string_view kSupportContact = "VOXTALLY help";
 
 /// Report a failure and continue in the setup menu or the closing routine.
 /// Never returns: it ends in ProgramStop, or throws a new Failure from the
