@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,7 @@ void printFormReadsBack(float real) {
   check(text.size() >= 3 && (text[0] == ' ' || text[0] == '-') && text.back() == ' ',
         "numberText has its sign position and trailing space");
   double again = 0;
-  check(vox::tryParseNumber(text, &again), "numberText reads back with parseNumber");
+  check(!vox::scanNumber(text, &again), "numberText reads back with parseNumber");
   try {
     vox::storeReal(again);
   } catch (const vox::Failure&) {
@@ -57,17 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkCode(parseCode, {6, 13}, "parseNumber");
   }
 
-  // The two non-throwing forms agree with parseNumber.
+  // The non-throwing form agrees with parseNumber.
   double scanned = -1;
-  int scanCode = vox::scanNumber(text, &scanned);
-  check(scanCode == parseCode, "scanNumber fails exactly when parseNumber does");
-  double tried = -1;
-  check(vox::tryParseNumber(text, &tried) == (parseCode == 0), "tryParseNumber agrees");
+  std::optional<vox::ErrorCode> scanError = vox::scanNumber(text, &scanned);
+  check((scanError ? static_cast<int>(*scanError) : 0) == parseCode,
+        "scanNumber fails exactly when parseNumber does");
   if (parseCode != 0) {
-    check(scanned == -1 && tried == -1, "a failed scan leaves the value alone");
+    check(scanned == -1, "a failed scan leaves the value alone");
   } else {
     check(std::isfinite(parsed), "parseNumber gives a finite value");
-    check(scanned == parsed && tried == parsed, "the three readings give one value");
+    check(scanned == parsed, "both readings give one value");
     picturesTake(parsed);
     try {
       vox::toWhole(parsed);
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   voxfuzz::Split split = voxfuzz::splitAt(text, '\n');
   if (split.found) {
     double value = 0;
-    if (vox::tryParseNumber(split.tail, &value)) {
+    if (!vox::scanNumber(split.tail, &value)) {
       try {
         vox::formatUsing(split.head, value);
       } catch (const vox::Failure& f) {

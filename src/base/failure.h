@@ -8,29 +8,51 @@
 #pragma once
 
 #include <exception>
-#include <string_view>
 
 namespace vox {
 
-/// An operation failed with one of the program's error codes (5, 6, 53, ...).
+/// Every error code that an operation of the program fails with. The number
+/// is what the failure handler shows; each code also has a text, what().
+enum class ErrorCode : int {
+  IllegalFunctionCall = 5,   ///< a colour outside 0 to 31; a picture without a usable field
+  Overflow = 6,              ///< a number beyond its range; 0 divided by 0
+  DivisionByZero = 11,       ///< a nonzero number divided by 0
+  TypeMismatch = 13,         ///< a "%" or "&" suffix after a number that does not fit it
+  BadFileNameOrNumber = 52,  ///< an empty file name; a reader or writer that is not open
+  FileNotFound = 53,         ///< opening for reading failed (above all: no such file)
+  BadFileMode = 54,          ///< a file used against its mode
+  FileAlreadyOpen = 55,      ///< creating a file that the program holds open
+  DeviceIoError = 57,        ///< a read or write failure of the medium
+  DiskFull = 61,             ///< a write that the disk cannot take in full
+  InputPastEnd = 62,         ///< reading with nothing left to read
+  BadFileName = 64,          ///< a name that breaks the short-name rules
+  TooManyFiles = 67,         ///< creating a file failed (no handles left, directory full)
+  DeviceUnavailable = 68,    ///< a drive letter that names no drive
+  PermissionDenied = 70,     ///< a lock or sharing violation; a write-protected medium
+  DiskNotReady = 71,         ///< the drive is not ready
+  DiskMediaError = 72,       ///< the medium is of an unknown kind
+  PathFileAccessError = 75,  ///< opening or a transfer refused otherwise
+  PathNotFound = 76,         ///< a directory on the path does not exist
+};
+
+/// An operation failed with one of the program's error codes.
 class Failure : public std::exception {
  public:
-  /// Make a failure carrying `code`.
-  explicit Failure(int code) : code_(code) {}
+  /// Make a failure carrying `error`.
+  explicit Failure(ErrorCode error) : error_(error) {}
   /// The error code.
-  int code() const { return code_; }
+  ErrorCode error() const { return error_; }
+  /// The error code's number, as the failure handler shows it (53 for FileNotFound).
+  int code() const { return static_cast<int>(error_); }
   /// The code's text, e.g. "File not found".
   const char* what() const noexcept override;
 
  private:
-  int code_;
+  ErrorCode error_;
 };
 
-/// Throw Failure(code).
-[[noreturn]] void fail(int code);
-
-/// The text of an error code ("Disk full" for 61), or "Unknown error".
-std::string_view errorText(int code);
+/// Throw Failure(error).
+[[noreturn]] void fail(ErrorCode error);
 
 /// The program stops with `status`; caught in main.
 struct ProgramStop {

@@ -157,7 +157,7 @@ bool scaleDecimal(uint64_t mantissa, long exponent, double* out) {
 }  // namespace
 
 std::string numberText(double value) {
-  if (!std::isfinite(value)) fail(6);
+  if (!std::isfinite(value)) fail(ErrorCode::Overflow);
   Digits x = decimalDigits(value);
   if (x.isZero()) return " 0 ";
   roundTo(x, 7);
@@ -197,7 +197,7 @@ std::string formatUsing(std::string_view picture, double value) {
   };
   size_t start = 0;
   while (start < size && picture[start] != '#' && !pointOpens(start)) ++start;
-  if (start == size) fail(5);
+  if (start == size) fail(ErrorCode::IllegalFunctionCall);
   size_t pos = start;
   int p = 0, q = 0;
   while (pos < size && picture[pos] == '#') {
@@ -213,8 +213,8 @@ std::string formatUsing(std::string_view picture, double value) {
       ++pos;
     }
   }
-  if (p + q + (hasPoint ? 1 : 0) > 24) fail(5);
-  if (!std::isfinite(value)) fail(6);
+  if (p + q + (hasPoint ? 1 : 0) > 24) fail(ErrorCode::IllegalFunctionCall);
+  if (!std::isfinite(value)) fail(ErrorCode::Overflow);
 
   bool negative = value < 0;
   Digits x = decimalDigits(value);
@@ -263,7 +263,7 @@ std::string formatUsing(std::string_view picture, double value) {
   return out;
 }
 
-int scanNumber(std::string_view text, double* value) {
+std::optional<ErrorCode> scanNumber(std::string_view text, double* value) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end && isBlank(*p)) ++p;
@@ -276,7 +276,7 @@ int scanNumber(std::string_view text, double* value) {
       whole = whole * 10 + static_cast<uint32_t>(*s++ - '0');
     if (s == end) {
       *value = whole;
-      return 0;
+      return std::nullopt;
     }
   }
 
@@ -305,7 +305,7 @@ int scanNumber(std::string_view text, double* value) {
         break;
       result = result * base + digit;
     }
-    if (std::isinf(result)) return 6;
+    if (std::isinf(result)) return ErrorCode::Overflow;
   } else {
     auto skipBlanks = [&] {
       while (p < end && isBlank(*p)) ++p;
@@ -359,7 +359,7 @@ int scanNumber(std::string_view text, double* value) {
         break;
       }
     }
-    if (!scaleDecimal(mantissa, exponent, &result)) return 6;
+    if (!scaleDecimal(mantissa, exponent, &result)) return ErrorCode::Overflow;
     if (negative && result != 0) result = -result;
   }
 
@@ -368,38 +368,35 @@ int scanNumber(std::string_view text, double* value) {
     bool whole = result == std::floor(result);
     bool fits = *p == '%' ? result >= -32768 && result <= 32767
                           : result >= -2147483648.0 && result <= 2147483647.0;
-    if (!whole || !fits) return 13;
+    if (!whole || !fits) return ErrorCode::TypeMismatch;
   }
   *value = result;
-  return 0;
+  return std::nullopt;
 }
 
 double parseNumber(std::string_view text) {
   double value = 0;
-  int code = scanNumber(text, &value);
-  if (code != 0) fail(code);
+  if (std::optional<ErrorCode> error = scanNumber(text, &value)) fail(*error);
   return value;
 }
 
-bool tryParseNumber(std::string_view text, double* value) { return scanNumber(text, value) == 0; }
-
 float storeReal(double value) {
   float stored = static_cast<float>(value);
-  if (!std::isfinite(stored)) fail(6);
+  if (!std::isfinite(stored)) fail(ErrorCode::Overflow);
   return stored;
 }
 
 double divide(double a, double b) {
-  if (b == 0) fail(a == 0 || std::isnan(a) ? 6 : 11);
+  if (b == 0) fail(a == 0 || std::isnan(a) ? ErrorCode::Overflow : ErrorCode::DivisionByZero);
   return a / b;
 }
 
 int toWhole(double value) {
-  if (!(value > -32769 && value < 32768)) fail(6);  // also NaN
+  if (!(value > -32769 && value < 32768)) fail(ErrorCode::Overflow);  // also NaN
   double whole = std::floor(value);
   double fraction = value - whole;
   if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2) != 0)) whole += 1;
-  if (whole < -32768 || whole > 32767) fail(6);
+  if (whole < -32768 || whole > 32767) fail(ErrorCode::Overflow);
   return static_cast<int>(whole);
 }
 

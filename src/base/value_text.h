@@ -7,8 +7,11 @@
 // the text forms do.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/failure.h"
 
 namespace vox {
 
@@ -28,14 +31,11 @@ std::string formatUsing(std::string_view picture, double value);
 /// double range and 13 for a bad "%" or "&" suffix.
 double parseNumber(std::string_view text);
 
-/// parseNumber without throwing: stores the value in *value and returns 0,
-/// or returns the code parseNumber would fail with (6, 13) and leaves
-/// *value alone. For readers of files, where content never fails.
-int scanNumber(std::string_view text, double* value);
-
-/// True when parseNumber(text) succeeds, with its value stored in *value;
-/// false (and *value left alone) when parseNumber would fail.
-bool tryParseNumber(std::string_view text, double* value);
+/// parseNumber without throwing: stores the value in *value and returns no
+/// error, or returns the code parseNumber would fail with (Overflow,
+/// TypeMismatch) and leaves *value alone. For readers of files, where
+/// content never fails.
+std::optional<ErrorCode> scanNumber(std::string_view text, double* value);
 
 /// Round a double to the nearest single-precision real, as storing a value
 /// into a real does. Fails with 6 beyond the real range (about 3.4E+38).

@@ -197,12 +197,13 @@ TEST(ParseNumber, Failures) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.code, failureCode([&] { parseNumber(c.text); })) << c.text;
     double value = 99;
-    EXPECT_EQ(c.code, scanNumber(c.text, &value)) << c.text;
-    EXPECT_FALSE(tryParseNumber(c.text, &value)) << c.text;
+    std::optional<ErrorCode> error = scanNumber(c.text, &value);
+    ASSERT_TRUE(error) << c.text;
+    EXPECT_EQ(c.code, static_cast<int>(*error)) << c.text;
     EXPECT_EQ(99, value) << c.text;
   }
   double value = 0;
-  EXPECT_TRUE(tryParseNumber(" 14", &value));
+  EXPECT_FALSE(scanNumber(" 14", &value));
   EXPECT_EQ(14, value);
 }
 

@@ -12,6 +12,10 @@ namespace vox {
 /// A console drawing on a screen model; hosts show the model in flush().
 class ModelConsole : public Console {
  public:
+  /// Not copyable: a copy's screen_ would still name the original's model.
+  ModelConsole(const ModelConsole&) = delete;
+  ModelConsole& operator=(const ModelConsole&) = delete;
+
   void setColor(int color) override { screen_.setColor(color); }
   void clearScreen() override {
     screen_.clear();

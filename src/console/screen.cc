@@ -14,7 +14,7 @@ constexpr int kZoneWidth = 14;
 Screen::Screen() = default;
 
 void Screen::setColor(int color) {
-  if (color < 0 || color > 31) fail(5);
+  if (color < 0 || color > 31) fail(ErrorCode::IllegalFunctionCall);
   color_ = color;
 }
 

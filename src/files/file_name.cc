@@ -32,11 +32,11 @@ void normalizeComponent(std::string_view name, std::string& out) {
     out += name;
     return;
   }
-  if (name[0] == '.') fail(64);
+  if (name[0] == '.') fail(ErrorCode::BadFileName);
   std::size_t dot = name.find('.');
   std::string_view base = name, ext;
   if (dot != std::string_view::npos) {
-    if (name.find('.', dot + 1) != std::string_view::npos) fail(64);
+    if (name.find('.', dot + 1) != std::string_view::npos) fail(ErrorCode::BadFileName);
     base = name.substr(0, dot);
     ext = name.substr(dot + 1);
   } else if (name.size() > 8) {
@@ -117,11 +117,11 @@ const char* driveMapping(char letter) {
 }  // namespace
 
 std::string normalizeDosName(std::string_view dosName) {
-  if (dosName.empty()) fail(52);
+  if (dosName.empty()) fail(ErrorCode::BadFileNameOrNumber);
   for (std::size_t i = 0; i < dosName.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(dosName[i]);
-    if (isBadNameByte(c)) fail(64);
-    if (c == ':' && !(i == 1 && isAsciiLetter(dosName[0]))) fail(64);
+    if (isBadNameByte(c)) fail(ErrorCode::BadFileName);
+    if (c == ':' && !(i == 1 && isAsciiLetter(dosName[0]))) fail(ErrorCode::BadFileName);
   }
   std::string out;
   std::string_view rest = dosName;
@@ -137,7 +137,7 @@ std::string normalizeDosName(std::string_view dosName) {
     out += '\\';
     rest.remove_prefix(sep + 1);
   }
-  if (out.size() > kMaxDosPath) fail(64);
+  if (out.size() > kMaxDosPath) fail(ErrorCode::BadFileName);
   return out;
 }
 
@@ -149,9 +149,9 @@ std::string hostPath(std::string_view dosName, NameUse use) {
   if (rest.size() >= 2 && rest[1] == ':') {
     bool backslash = rest.size() > 2 && rest[2] == '\\';
     const char* mapped = driveMapping(rest[0]);
-    if (!mapped) fail(backslash ? 76 : 68);
+    if (!mapped) fail(backslash ? ErrorCode::PathNotFound : ErrorCode::DeviceUnavailable);
     root = mapped;
-    if (!isDirectory(root)) fail(76);
+    if (!isDirectory(root)) fail(ErrorCode::PathNotFound);
     anchored = true;
     rest.remove_prefix(backslash ? 3 : 2);
   } else if (!rest.empty() && rest[0] == '\\') {
@@ -185,17 +185,17 @@ std::string hostPath(std::string_view dosName, NameUse use) {
     bool last = i + 1 == parts.size();
     if (part.empty()) {
       if (last) break;
-      fail(76);  // "\\" in the middle names no directory
+      fail(ErrorCode::PathNotFound);  // "\\" in the middle names no directory
     }
     if (part == ".") continue;
     if (part == "..") {
       if (!steps.empty()) {
         steps.pop_back();
       } else if (anchored) {
-        fail(76);
+        fail(ErrorCode::PathNotFound);
       } else {
         ++climbed;
-        if (!isDirectory(current())) fail(76);
+        if (!isDirectory(current())) fail(ErrorCode::PathNotFound);
       }
       continue;
     }
@@ -203,7 +203,7 @@ std::string hostPath(std::string_view dosName, NameUse use) {
     std::string dir = current();
     std::optional<std::string> found = findEntry(dir, want, !last);
     if (!last) {
-      if (!found) fail(76);
+      if (!found) fail(ErrorCode::PathNotFound);
       steps.push_back(*found);
     } else {
       (void)use;  // Read and Write both take an existing entry, else the capital name

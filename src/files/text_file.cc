@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "base/failure.h"
@@ -30,21 +31,6 @@ struct OpenFile {
 std::vector<OpenFile>& openFiles() {
   static std::vector<OpenFile> files;
   return files;
-}
-bool isHeld(dev_t dev, ino_t ino) {
-  for (const OpenFile& f : openFiles())
-    if (f.dev == dev && f.ino == ino) return true;
-  return false;
-}
-void hold(dev_t dev, ino_t ino) { openFiles().push_back({dev, ino}); }
-void letGo(dev_t dev, ino_t ino) {
-  std::vector<OpenFile>& files = openFiles();
-  for (auto it = files.begin(); it != files.end(); ++it) {
-    if (it->dev == dev && it->ino == ino) {
-      files.erase(it);
-      return;
-    }
-  }
 }
 
 /// True when the directory that would hold `path` does not exist.
@@ -82,57 +68,100 @@ void appendWithoutNul(std::string& line, const char* p, std::size_t n) {
 /// file content never stops a reader. A number beyond the range does.
 float numberFromField(std::string_view field) {
   double value = 0;
-  int code = scanNumber(field, &value);
-  if (code == 6) fail(6);
-  if (code != 0) value = 0;
+  std::optional<ErrorCode> error = scanNumber(field, &value);
+  if (error == ErrorCode::Overflow) fail(ErrorCode::Overflow);
+  if (error) value = 0;
   return storeReal(value);
 }
 
 }  // namespace
 
-int errorCodeFor(int hostErrno, FileStep step) {
+ErrorCode errorCodeFor(int hostErrno, FileStep step) {
+  // What the host says about the medium or the name means the same at
+  // every step.
   switch (hostErrno) {
     case EACCES:
     case EPERM:
     case EISDIR:
-      return 75;
+      return ErrorCode::PathFileAccessError;
     case ENOTDIR:
     case ELOOP:
-      return 76;
+      return ErrorCode::PathNotFound;
     case ENAMETOOLONG:
-      return 64;
+      return ErrorCode::BadFileName;
     case EROFS:
     case ETXTBSY:
     case EBUSY:
     case EAGAIN:
-      return 70;
+      return ErrorCode::PermissionDenied;
     case ENXIO:
     case ENODEV:
 #ifdef ENOMEDIUM
     case ENOMEDIUM:
 #endif
-      return 71;
+      return ErrorCode::DiskNotReady;
 #ifdef EMEDIUMTYPE
     case EMEDIUMTYPE:
-      return 72;
+      return ErrorCode::DiskMediaError;
 #endif
     case EIO:
-      return 57;
+      return ErrorCode::DeviceIoError;
     default:
       break;
   }
+  const bool full = hostErrno == ENOSPC || hostErrno == EDQUOT;
   switch (step) {
     case FileStep::OpenRead:
-      return 53;
+      return ErrorCode::FileNotFound;
     case FileStep::OpenWrite:
       // With O_CREAT a missing entry can only be a directory on the way.
-      return hostErrno == ENOENT ? 76 : 67;
+      return hostErrno == ENOENT ? ErrorCode::PathNotFound : ErrorCode::TooManyFiles;
     case FileStep::Read:
-      return 57;
+      return ErrorCode::DeviceIoError;
     case FileStep::Write:
-      return hostErrno == ENOSPC || hostErrno == EDQUOT || hostErrno == EFBIG ? 61 : 57;
+      return full || hostErrno == EFBIG ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
+    case FileStep::Replace:
+      if (full) return ErrorCode::DiskFull;
+      if (hostErrno == EMFILE || hostErrno == ENFILE) return ErrorCode::TooManyFiles;
+      return ErrorCode::PathFileAccessError;
   }
-  return 57;
+  return ErrorCode::DeviceIoError;
+}
+
+// --- FileHold ---
+
+FileHold::FileHold(dev_t dev, ino_t ino) : held_(true), dev_(dev), ino_(ino) {
+  openFiles().push_back({dev, ino});
+}
+
+FileHold::FileHold(FileHold&& other) noexcept
+    : held_(std::exchange(other.held_, false)), dev_(other.dev_), ino_(other.ino_) {}
+
+FileHold& FileHold::operator=(FileHold&& other) noexcept {
+  if (this != &other) {
+    reset();
+    held_ = std::exchange(other.held_, false);
+    dev_ = other.dev_;
+    ino_ = other.ino_;
+  }
+  return *this;
+}
+
+bool FileHold::isHeld(dev_t dev, ino_t ino) {
+  for (const OpenFile& f : openFiles())
+    if (f.dev == dev && f.ino == ino) return true;
+  return false;
+}
+
+void FileHold::reset() {
+  if (!std::exchange(held_, false)) return;
+  std::vector<OpenFile>& files = openFiles();
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    if (it->dev == dev_ && it->ino == ino_) {
+      files.erase(it);
+      return;
+    }
+  }
 }
 
 // --- TextReader ---
@@ -151,68 +180,26 @@ void TextReader::open(const std::string& hostPath) {
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT && parentMissing(hostPath)) fail(76);
+    if (err == ENOENT && parentMissing(hostPath)) fail(ErrorCode::PathNotFound);
     fail(errorCodeFor(err, FileStep::OpenRead));
   }
+  Descriptor opened(fd);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    fail(75);
-  }
-  fd_ = fd;
-  if (S_ISREG(st.st_mode)) {
-    held_ = true;
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
-    hold(dev_, ino_);
-  }
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) fail(ErrorCode::PathFileAccessError);
+  fd_ = std::move(opened);
+  if (S_ISREG(st.st_mode)) hold_ = FileHold(st.st_dev, st.st_ino);
   buffer_.resize(kReadBlock);
   pos_ = fill_ = 0;
   end_ = endAfterBuffer_ = false;
 }
 
-TextReader::TextReader(TextReader&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      held_(std::exchange(other.held_, false)),
-      dev_(other.dev_),
-      ino_(other.ino_),
-      buffer_(std::move(other.buffer_)),
-      pos_(std::exchange(other.pos_, 0)),
-      fill_(std::exchange(other.fill_, 0)),
-      end_(other.end_),
-      endAfterBuffer_(other.endAfterBuffer_),
-      hasNul_(other.hasNul_),
-      field_(std::move(other.field_)) {}
-
-TextReader& TextReader::operator=(TextReader&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = std::exchange(other.fd_, -1);
-    held_ = std::exchange(other.held_, false);
-    dev_ = other.dev_;
-    ino_ = other.ino_;
-    buffer_ = std::move(other.buffer_);
-    pos_ = std::exchange(other.pos_, 0);
-    fill_ = std::exchange(other.fill_, 0);
-    end_ = other.end_;
-    endAfterBuffer_ = other.endAfterBuffer_;
-    hasNul_ = other.hasNul_;
-    field_ = std::move(other.field_);
-  }
-  return *this;
-}
-
-TextReader::~TextReader() { close(); }
-
 void TextReader::close() {
-  if (fd_ < 0) return;
-  if (std::exchange(held_, false)) letGo(dev_, ino_);
-  ::close(fd_);
-  fd_ = -1;
+  hold_.reset();
+  fd_.reset();
 }
 
 void TextReader::requireOpen() const {
-  if (fd_ < 0) fail(52);
+  if (!fd_.isOpen()) fail(ErrorCode::BadFileNameOrNumber);
 }
 
 bool TextReader::refill() {
@@ -223,7 +210,7 @@ bool TextReader::refill() {
     return false;
   }
   ssize_t n;
-  do n = ::read(fd_, buffer_.data(), buffer_.size());
+  do n = ::read(fd_.get(), buffer_.data(), buffer_.size());
   while (n < 0 && errno == EINTR);
   if (n < 0) fail(errorCodeFor(errno, FileStep::Read));
   if (n == 0) {
@@ -257,7 +244,7 @@ bool TextReader::atEnd() {
 void TextReader::readLine(std::string& line) {
   requireOpen();
   line.clear();
-  if (peek() < 0) fail(62);
+  if (peek() < 0) fail(ErrorCode::InputPastEnd);
   // A CR ends the line unless the byte right before it is a LF that is
   // itself part of the line; such a CR stays in the line.
   bool afterLf = false;
@@ -296,7 +283,7 @@ std::string TextReader::readLine() {
 std::string_view TextReader::readLineView() {
   // The usual line lies whole in the buffer: no NUL in it, its CR and the
   // byte after the CR in the buffer, and no LF right before the CR.
-  if (fd_ >= 0 && !hasNul_ && pos_ < fill_) {
+  if (fd_.isOpen() && !hasNul_ && pos_ < fill_) {
     const char* p = buffer_.data() + pos_;
     const char* end = buffer_.data() + fill_;
     const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
@@ -314,7 +301,7 @@ float TextReader::readNumber() {
   requireOpen();
   int c;
   while ((c = peek()) == ' ') ++pos_;
-  if (c < 0) fail(62);
+  if (c < 0) fail(ErrorCode::InputPastEnd);
 
   // The field runs to a space, a comma, a CR or the end. A LF stays in it,
   // and a CR right after such a LF is passed over.
@@ -356,54 +343,17 @@ void TextWriter::open(const std::string& hostPath) {
   do fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+  Descriptor opened(fd);
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    fail(errorCodeFor(err, FileStep::OpenWrite));
-  }
+  if (::fstat(fd, &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
   if (S_ISREG(st.st_mode)) {
-    if (isHeld(st.st_dev, st.st_ino)) {
-      ::close(fd);
-      fail(55);
-    }
-    held_ = true;
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
-    hold(dev_, ino_);
+    if (FileHold::isHeld(st.st_dev, st.st_ino)) fail(ErrorCode::FileAlreadyOpen);
+    hold_ = FileHold(st.st_dev, st.st_ino);
   }
-  fd_ = fd;
+  fd_ = std::move(opened);
   truncatePending_ = true;
   buffer_.clear();
   buffer_.reserve(kBufferSize);
-}
-
-TextWriter::TextWriter(TextWriter&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      held_(std::exchange(other.held_, false)),
-      dev_(other.dev_),
-      ino_(other.ino_),
-      truncatePending_(std::exchange(other.truncatePending_, false)),
-      buffer_(std::move(other.buffer_)) {
-  other.buffer_.clear();
-}
-
-TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
-  if (this != &other) {
-    try {
-      close();
-    } catch (...) {
-      release();
-    }
-    fd_ = std::exchange(other.fd_, -1);
-    held_ = std::exchange(other.held_, false);
-    dev_ = other.dev_;
-    ino_ = other.ino_;
-    truncatePending_ = std::exchange(other.truncatePending_, false);
-    buffer_ = std::move(other.buffer_);
-    other.buffer_.clear();
-  }
-  return *this;
 }
 
 TextWriter::~TextWriter() {
@@ -415,16 +365,15 @@ TextWriter::~TextWriter() {
 }
 
 void TextWriter::release() {
-  if (fd_ < 0) return;
-  if (std::exchange(held_, false)) letGo(dev_, ino_);
-  ::close(fd_);
-  fd_ = -1;
+  if (!fd_.isOpen()) return;
+  hold_.reset();
+  fd_.reset();
   buffer_.clear();
   truncatePending_ = false;
 }
 
 void TextWriter::write(std::string_view text) {
-  if (fd_ < 0) fail(52);
+  if (!fd_.isOpen()) fail(ErrorCode::BadFileNameOrNumber);
   while (!text.empty()) {
     std::size_t take = std::min(kBufferSize - buffer_.size(), text.size());
     buffer_.append(text.data(), take);
@@ -440,19 +389,19 @@ void TextWriter::writeLine(std::string_view text) {
 
 void TextWriter::flush() {
   auto failWith = [this](int err) {
-    int code = errorCodeFor(err, FileStep::Write);
+    ErrorCode error = errorCodeFor(err, FileStep::Write);
     buffer_.clear();
-    if (code == 61) release();  // a full disk closes the file
-    fail(code);
+    if (error == ErrorCode::DiskFull) release();  // a full disk closes the file
+    fail(error);
   };
   if (truncatePending_) {
     truncatePending_ = false;
     // Devices and pipes cannot be truncated (EINVAL); there is nothing to empty.
-    if (::ftruncate(fd_, 0) != 0 && errno != EINVAL) failWith(errno);
+    if (::ftruncate(fd_.get(), 0) != 0 && errno != EINVAL) failWith(errno);
   }
   std::size_t done = 0;
   while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    ssize_t n = ::write(fd_.get(), buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) failWith(n == 0 ? ENOSPC : errno);
     done += static_cast<std::size_t>(n);
@@ -461,16 +410,15 @@ void TextWriter::flush() {
 }
 
 void TextWriter::close() {
-  if (fd_ < 0) return;
+  if (!fd_.isOpen()) return;
   try {
     flush();
   } catch (...) {
     release();
     throw;
   }
-  int fd = fd_;
-  fd_ = -1;
-  if (std::exchange(held_, false)) letGo(dev_, ino_);
+  hold_.reset();
+  int fd = fd_.release();
   if (::close(fd) != 0 && errno != EINTR) fail(errorCodeFor(errno, FileStep::Write));
 }
 

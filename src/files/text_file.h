@@ -20,6 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure.h"
+#include "files/descriptor.h"
+
 namespace vox {
 
 /// The longest text the program holds, in bytes.
@@ -31,11 +34,40 @@ enum class FileStep {
   OpenWrite,  ///< creating or replacing a file
   Read,       ///< reading a block
   Write,      ///< writing a block, emptying a replaced file, closing a written file
+  Replace,    ///< putting a new file in place of an old one: checking, creating, renaming
 };
 
 /// The program's error code for host error `hostErrno` at `step`
-/// (ENOENT while opening for reading is 53, ENOSPC while writing 61, ...).
-int errorCodeFor(int hostErrno, FileStep step);
+/// (ENOENT while opening for reading is FileNotFound, ENOSPC while writing
+/// DiskFull, ...). The one map from host errors to the program's codes.
+ErrorCode errorCodeFor(int hostErrno, FileStep step);
+
+/// A regular file counted among the files that readers and writers of the
+/// program hold open, so that creating a writer on it fails with
+/// FileAlreadyOpen. A move hands the entry over; the last owner removes it.
+class FileHold {
+ public:
+  /// Holds nothing.
+  FileHold() = default;
+  /// Count the file `dev`/`ino` as held.
+  FileHold(dev_t dev, ino_t ino);
+  FileHold(FileHold&& other) noexcept;
+  FileHold& operator=(FileHold&& other) noexcept;
+  FileHold(const FileHold&) = delete;
+  FileHold& operator=(const FileHold&) = delete;
+  /// Removes the entry.
+  ~FileHold() { reset(); }
+
+  /// True when some reader or writer holds the file `dev`/`ino`.
+  static bool isHeld(dev_t dev, ino_t ino);
+  /// Remove the entry, if any.
+  void reset();
+
+ private:
+  bool held_ = false;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+};
 
 /// Reads a text file line by line and by numeric fields.
 class TextReader {
@@ -44,12 +76,13 @@ class TextReader {
   explicit TextReader(std::string_view dosName);
   /// Open a host path directly, without name mapping.
   static TextReader openHost(const std::string& hostPath);
-  TextReader(TextReader&& other) noexcept;
-  TextReader& operator=(TextReader&& other) noexcept;
+  /// A moved-from reader is closed; assigning over a reader closes its file.
+  TextReader(TextReader&&) noexcept = default;
+  TextReader& operator=(TextReader&&) noexcept = default;
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
   /// Closes the file if it is still open.
-  ~TextReader();
+  ~TextReader() = default;
 
   /// The next line without its line end, into `line` (its storage is reused).
   /// Fails with 62 at the end of the file.
@@ -79,10 +112,8 @@ class TextReader {
   int peek();
   /// Fail with 52 unless open.
   void requireOpen() const;
-  int fd_ = -1;
-  bool held_ = false;  ///< a regular file, counted among the program's open files
-  dev_t dev_ = 0;      ///< its identity
-  ino_t ino_ = 0;
+  Descriptor fd_;
+  FileHold hold_;  ///< a regular file, counted among the program's open files
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t fill_ = 0;
@@ -103,8 +134,10 @@ class TextWriter {
   explicit TextWriter(std::string_view dosName);
   /// Create or replace a host path directly, without name mapping.
   static TextWriter createHost(const std::string& hostPath);
-  TextWriter(TextWriter&& other) noexcept;
-  TextWriter& operator=(TextWriter&& other) noexcept;
+  /// A moved-from writer is closed. Assigning over a writer is refused:
+  /// writing out the old buffer could fail where nobody sees it.
+  TextWriter(TextWriter&&) noexcept = default;
+  TextWriter& operator=(TextWriter&&) = delete;
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
   /// Writes out the buffer (ignoring failures) and closes the file.
@@ -125,10 +158,8 @@ class TextWriter {
   void flush();
   /// Close the descriptor and forget the file, reporting nothing.
   void release();
-  int fd_ = -1;
-  bool held_ = false;  ///< a regular file, counted among the program's open files
-  dev_t dev_ = 0;      ///< its identity
-  ino_t ino_ = 0;
+  Descriptor fd_;
+  FileHold hold_;  ///< a regular file, counted among the program's open files
   bool truncatePending_ = false;
   std::string buffer_;
 };

@@ -367,6 +367,32 @@ TEST_F(TextFileTest, FileOpenInTheProgram) {
   TextWriter::createHost(path("held.txt")).close();
 }
 
+TEST_F(TextFileTest, MovesHandTheFileOver) {
+  put("held.txt", "A\r\nB\r\n");
+  TextReader first = TextReader::openHost(path("held.txt"));
+  TextReader second = std::move(first);
+  first.close();  // the moved-from reader no longer holds the file
+  EXPECT_EQ(55, codeOf([&] { TextWriter::createHost(path("held.txt")); }));
+  EXPECT_EQ("A", second.readLine());
+  TextReader third = TextReader::openHost(put("other.txt", "C\r\n"));
+  third = std::move(second);  // the file third had is let go, the held one taken over
+  EXPECT_EQ("B", third.readLine());
+  TextWriter::createHost(path("other.txt")).close();
+  third.close();
+
+  TextWriter writer = TextWriter::createHost(path("held.txt"));
+  writer.write("half ");
+  TextWriter moved = std::move(writer);
+  writer.close();  // nothing left to write or to let go
+  EXPECT_EQ(55, codeOf([&] { TextWriter::createHost(path("held.txt")); }));
+  moved.writeLine("whole");
+  moved.close();
+  std::ifstream in(path("held.txt"), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ("half whole\r\n", bytes.str());
+}
+
 TEST(ErrorCodeFor, HostErrors) {
   using S = FileStep;
   struct Case {
@@ -382,9 +408,12 @@ TEST(ErrorCodeFor, HostErrors) {
       {EIO, S::Read, 57},          {EISDIR, S::Read, 75},      {EIO, S::Write, 57},
       {ENOSPC, S::Write, 61},      {EDQUOT, S::Write, 61},     {EFBIG, S::Write, 61},
       {EROFS, S::Write, 70},       {EACCES, S::Write, 75},     {ENAMETOOLONG, S::OpenRead, 64},
+      {ENOSPC, S::Replace, 61},    {EDQUOT, S::Replace, 61},   {EMFILE, S::Replace, 67},
+      {ENFILE, S::Replace, 67},    {EROFS, S::Replace, 70},    {EIO, S::Replace, 57},
+      {EACCES, S::Replace, 75},    {EEXIST, S::Replace, 75},   {ENOENT, S::Replace, 75},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.code, errorCodeFor(c.err, c.step))
+    EXPECT_EQ(c.code, static_cast<int>(errorCodeFor(c.err, c.step)))
         << "errno " << c.err << " step " << static_cast<int>(c.step);
 }
 

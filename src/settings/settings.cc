@@ -92,28 +92,13 @@ namespace {
 struct TempFile {
   std::string path;
   bool keep = false;
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;  // one owner unlinks it
+  TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
     if (!path.empty() && !keep) ::unlink(path.c_str());
   }
 };
-
-/// The error code of a failed create or rename.
-int saveErrorCode(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return 61;
-    case EIO:
-      return 57;
-    case EMFILE:
-    case ENFILE:
-      return 67;
-    case EROFS:
-      return 70;
-    default:
-      return 75;
-  }
-}
 
 /// The directory part of a host path, with its final "/", or "".
 std::string directoryOf(const std::string& path) {
@@ -128,7 +113,7 @@ void writeSettingsFile(const Settings& settings) {
   const std::string target = hostPath(kConfigName, NameUse::Write);
   // A configuration file that this user may not write stays as it is.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
-    fail(saveErrorCode(errno));
+    fail(errorCodeFor(errno, FileStep::Replace));
   // Keep the permissions of the file being replaced; a new file gets the
   // usual ones for this user's umask.
   struct stat old {};
@@ -143,7 +128,7 @@ void writeSettingsFile(const Settings& settings) {
   TempFile temp;
   std::string pattern = directoryOf(target) + ".VOXTALLY.CFG.XXXXXX";
   int fd = ::mkstemp(pattern.data());
-  if (fd < 0) fail(saveErrorCode(errno));
+  if (fd < 0) fail(errorCodeFor(errno, FileStep::Replace));
   ::close(fd);
   temp.path = pattern;
   TextWriter writer = TextWriter::createHost(temp.path);
@@ -154,8 +139,9 @@ void writeSettingsFile(const Settings& settings) {
   }
   setLocation(kLocSaveClose);
   writer.close();
-  if (::chmod(temp.path.c_str(), mode) != 0) fail(saveErrorCode(errno));
-  if (::rename(temp.path.c_str(), target.c_str()) != 0) fail(saveErrorCode(errno));
+  if (::chmod(temp.path.c_str(), mode) != 0) fail(errorCodeFor(errno, FileStep::Replace));
+  if (::rename(temp.path.c_str(), target.c_str()) != 0)
+    fail(errorCodeFor(errno, FileStep::Replace));
   temp.keep = true;
 }
 

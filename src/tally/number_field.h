@@ -38,7 +38,7 @@ inline double fieldValue(std::string_view text) {
   int plain;
   if (plainField(text, &plain)) return plain;
   double parsed = 0;
-  return tryParseNumber(text, &parsed) ? parsed : 0;
+  return scanNumber(text, &parsed) ? 0 : parsed;
 }
 
 /// The index 0 to `last` that `value`, stored as a real, rounds to; false
