@@ -20,8 +20,10 @@ using voxfuzz::checkCode;
 namespace {
 
 /// The report of `table` must have the header, the credit line, the empty
-/// line, one line per answered question and one per counted answer.
-void reportFits(const vox::TallyTable& table, const vox::ColorScheme& colors) {
+/// line, one line per answered question and one per counted answer. A plain
+/// report (no colours, no escape sequences kept) holds no ESC at all.
+void reportFits(const vox::TallyTable& table, const vox::ColorScheme& colors,
+                vox::EscapeRule texts) {
   static const vox::QuestionList noQuestions;
   std::size_t expected = 3;
   for (int q = 1; q < vox::kQuestions; ++q) {
@@ -35,8 +37,12 @@ void reportFits(const vox::TallyTable& table, const vox::ColorScheme& colors) {
   }
   try {
     std::vector<std::string> lines =
-        vox::reportLines(table, noQuestions, colors, "C:\\BBS\\FUZZ.ANS", "03-14-1994");
+        vox::reportLines(table, noQuestions, colors, "C:\\BBS\\FUZZ.ANS", "03-14-1994", texts);
     check(lines.size() == expected, "a report line per answered question and counted answer");
+    if (texts == vox::EscapeRule::None && colors[vox::ReportElement::Answer].colorCode.empty())
+      for (const std::string& line : lines)
+        check(line.find_first_of("\x1b\r\n") == std::string::npos,
+              "a plain report line holds no ESC and no line end");
   } catch (const vox::Failure& f) {
     checkCode(f.code(), {}, "reportLines");
   }
@@ -70,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   vox::ColorScheme colors;
   vox::assignDefaultColors(colors);
-  reportFits(table, colors);
+  reportFits(table, colors, vox::EscapeRule::Colors);
   vox::blankColors(colors);
-  reportFits(table, colors);
+  reportFits(table, colors, vox::EscapeRule::None);
   return 0;
 }

@@ -185,6 +185,29 @@ TEST(Program, ExistingReportIsReplaced) {
   EXPECT_EQ(board.drive.get("OUT/SURVEY.TXT"), report("C:\\WC\\SURVEY.ANS", {}));
 }
 
+TEST(Program, ReportsCarryNoTerminalControlFromTheTexts) {
+  // A question coloured on purpose, and a caller's free text that makes a
+  // bracketed answer carrying a window title, a screen clear and a bell.
+  Board board;
+  board.drive.put("WC/EVIL.ANS", crlf({"-----", "     3:   [Y] \x1b]2;owned\x07\x1b[2Jhi\x07"}));
+  board.drive.put("WC/EVIL.LST", crlf({"3. \x1b[1;31mRed\x1b[0m question\x0c"}));
+  for (const char* key : {"+=", "-="}) {
+    bool ansi = std::string(key) == "+=";
+    RunResult r = board.run({"A=EVIL", "Q=EVIL", std::string(key) + "EVIL"}, "");
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string text = board.drive.get(ansi ? "OUT/EVIL.SCR" : "OUT/EVIL.TXT");
+    std::string question = ansi ? "\x1b[1;37m\x1b[1;31mRed\x1b[0m question" : "Red question";
+    std::string answer =
+        ansi ? "\x1b[1;35m     1 \x1b[1;31m100.0% \x1b[1;36m[Y] hi" : "     1 100.0% [Y] hi";
+    EXPECT_NE(text.find("\r\n\r\n" + question + "\r\n" + answer + "\r\n"), std::string::npos)
+        << key << "\n"
+        << text;
+    if (!ansi) {
+      EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    }
+  }
+}
+
 TEST(Program, SetupRequestOnTheTail) {
   // "S", "s" and spaces before "S" open the setup menu; SETUP and "S " do not.
   for (const char* tail : {"S", "s", "   S"}) {

@@ -14,7 +14,7 @@ const std::string& code(const ColorScheme& colors, ReportElement e) { return col
 
 /// One answer line: count, percentage of the question's sum, answer text.
 std::string answerLine(const ColorScheme& colors, std::uint64_t count, std::uint64_t sum,
-                       const std::string& text) {
+                       const std::string& text, EscapeRule texts) {
   const double exact = static_cast<double>(count);
   // Cut, not rounded, to tenths: the whole part is taken of the unrounded
   // quotient, and only the result is stored as a real.
@@ -25,7 +25,7 @@ std::string answerLine(const ColorScheme& colors, std::uint64_t count, std::uint
   line += code(colors, ReportElement::PercentColumn);
   line += formatUsing("###.#% ", percent);
   line += code(colors, ReportElement::Answer);
-  line += text;
+  line += cleanText(text, texts);
   return line;
 }
 
@@ -33,7 +33,7 @@ std::string answerLine(const ColorScheme& colors, std::uint64_t count, std::uint
 
 std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList& list,
                                      const ColorScheme& colors, std::string_view answerFile,
-                                     std::string_view date) {
+                                     std::string_view date, EscapeRule texts) {
   const std::string& labels = code(colors, ReportElement::Labels);
   const std::string& values = code(colors, ReportElement::HeaderValues);
   std::vector<std::string> lines;
@@ -53,19 +53,20 @@ std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList
     std::uint64_t sum = 0;
     for (int a = 1; a < kAnswers; ++a) sum += tally.answerCount[q][a];
     if (sum == 0) continue;
-    lines.push_back(code(colors, ReportElement::Question) + list.questionText[q]);
+    lines.push_back(code(colors, ReportElement::Question) + cleanText(list.questionText[q], texts));
     for (int a = 1; a < kAnswers; ++a) {
       if (tally.answerCount[q][a] == 0) continue;
-      lines.push_back(answerLine(colors, tally.answerCount[q][a], sum, tally.answerText[q][a]));
+      lines.push_back(
+          answerLine(colors, tally.answerCount[q][a], sum, tally.answerText[q][a], texts));
     }
   }
   return lines;
 }
 
 std::string reportText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
-                       std::string_view answerFile, std::string_view date) {
+                       std::string_view answerFile, std::string_view date, EscapeRule texts) {
   std::string text;
-  for (const std::string& line : reportLines(tally, list, colors, answerFile, date)) {
+  for (const std::string& line : reportLines(tally, list, colors, answerFile, date, texts)) {
     text += line;
     text += "\r\n";
   }
@@ -75,7 +76,9 @@ std::string reportText(const TallyTable& tally, const QuestionList& list, const 
 void writeReport(std::string_view outputFile, OutputKind kind, std::string_view answerFile,
                  const TallyTable& tally, const QuestionList& list, ColorScheme& colors) {
   if (kind == OutputKind::Ascii) blankColors(colors);
-  const std::vector<std::string> lines = reportLines(tally, list, colors, answerFile, todayText());
+  const EscapeRule texts = kind == OutputKind::Ansi ? EscapeRule::Colors : EscapeRule::None;
+  const std::vector<std::string> lines =
+      reportLines(tally, list, colors, answerFile, todayText(), texts);
   setLocation(kLocReportOpen);
   TextWriter writer(outputFile);
   setLocation(kLocReportWrite);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/clean_text.h"
 #include "settings/color_scheme.h"
 #include "tally/answer_file.h"
 #include "tally/question_list.h"
@@ -19,14 +20,15 @@ namespace vox {
 class TextWriter;
 
 /// The report's lines, in order, without line ends.
-/// `date` is the MM-DD-YYYY text of the header.
+/// `date` is the MM-DD-YYYY text of the header. The question and answer
+/// texts are cleaned by `texts` (clean_text.h); nothing else is.
 std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList& list,
                                      const ColorScheme& colors, std::string_view answerFile,
-                                     std::string_view date);
+                                     std::string_view date, EscapeRule texts);
 
 /// The report as one byte string, lines ended by CR LF.
 std::string reportText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
-                       std::string_view answerFile, std::string_view date);
+                       std::string_view answerFile, std::string_view date, EscapeRule texts);
 
 /// Location numbers of the report writer, all within 190 to 250.
 constexpr int kLocReportOpen = 190;   ///< creating the report file
@@ -37,7 +39,9 @@ constexpr int kLocReportClose = 250;  ///< closing it
 enum class OutputKind : int { None = 0, Ascii = 1, Ansi = 2 };
 
 /// Write the report file `outputFile`; for an Ascii report the colours are
-/// blanked first (and stay blanked). Today's date goes into the header.
+/// blanked first (and stay blanked). Today's date goes into the header. The
+/// input texts keep their colour sequences in an Ansi report and nothing of
+/// any escape sequence in an Ascii one.
 void writeReport(std::string_view outputFile, OutputKind kind, std::string_view answerFile,
                  const TallyTable& tally, const QuestionList& list, ColorScheme& colors);
 

@@ -47,19 +47,20 @@ ColorScheme defaultColors() {
 TEST(Report, WorkedExampleAscii) {
   Example ex;
   ColorScheme blank;
-  EXPECT_EQ(reportText(*ex.tally, ex.list, blank, "C:\\BBS\\SURVEY.ANS", "03-14-1994"),
-            "File: C:\\BBS\\SURVEY.ANS   Answered by:  3    As of: 03-14-1994\r\n"
-            "                Courtesy of Voxtally by Brightwell Software\r\n"
-            "\r\n"
-            "Which came first: the chicken or the egg?\r\n"
-            "     2  66.6% [A] - The chicken came first.\r\n"
-            "     1  33.3% [B] - The egg came first.\r\n"
-            "Do you like eggs at all?\r\n"
-            "     1  50.0% Yes\r\n"
-            "     1  50.0% [N]\r\n"
-            "How many eggs do you eat in a week?\r\n"
-            "     1  50.0% [ 3] - Three\r\n"
-            "     1  50.0% [10] - Ten\r\n");
+  EXPECT_EQ(
+      reportText(*ex.tally, ex.list, blank, "C:\\BBS\\SURVEY.ANS", "03-14-1994", EscapeRule::None),
+      "File: C:\\BBS\\SURVEY.ANS   Answered by:  3    As of: 03-14-1994\r\n"
+      "                Courtesy of Voxtally by Brightwell Software\r\n"
+      "\r\n"
+      "Which came first: the chicken or the egg?\r\n"
+      "     2  66.6% [A] - The chicken came first.\r\n"
+      "     1  33.3% [B] - The egg came first.\r\n"
+      "Do you like eggs at all?\r\n"
+      "     1  50.0% Yes\r\n"
+      "     1  50.0% [N]\r\n"
+      "How many eggs do you eat in a week?\r\n"
+      "     1  50.0% [ 3] - Three\r\n"
+      "     1  50.0% [10] - Ten\r\n");
 }
 
 TEST(Report, WorkedExampleAnsi) {
@@ -79,7 +80,8 @@ TEST(Report, WorkedExampleAnsi) {
       "Do you like eggs at all?\r\n" + answer("     1 ", " 50.0% ", "Yes") +
       answer("     1 ", " 50.0% ", "[N]") + white + "How many eggs do you eat in a week?\r\n" +
       answer("     1 ", " 50.0% ", "[ 3] - Three") + answer("     1 ", " 50.0% ", "[10] - Ten");
-  EXPECT_EQ(reportText(*ex.tally, ex.list, defaultColors(), "C:\\BBS\\SURVEY.ANS", "03-14-1994"),
+  EXPECT_EQ(reportText(*ex.tally, ex.list, defaultColors(), "C:\\BBS\\SURVEY.ANS", "03-14-1994",
+                       EscapeRule::Colors),
             expected);
 }
 
@@ -97,7 +99,8 @@ TEST(Report, CountAndPercentFields) {
   t->answerCount[4][1] = 1000;
   t->answerCount[4][4] = 1;
   t->answerText[4][4] = "[D] - Other than you, who cares?";
-  std::vector<std::string> lines = reportLines(*t, list, ColorScheme{}, "X.ANS", "01-01-2000");
+  std::vector<std::string> lines =
+      reportLines(*t, list, ColorScheme{}, "X.ANS", "01-01-2000", EscapeRule::None);
   ASSERT_EQ(lines.size(), 3u + 4 + 6);
   EXPECT_EQ(lines[4], "    12 100.0% Yes");
   EXPECT_EQ(lines[6], "    %100 100.0% Yes");
@@ -111,7 +114,7 @@ TEST(Report, NoAnswersGivesThreeLines) {
   auto t = std::make_unique<TallyTable>();
   QuestionList list;
   list.questionText[1] = "Listed but unanswered";
-  EXPECT_EQ(reportText(*t, list, ColorScheme{}, "E.ANS", "01-05-2000"),
+  EXPECT_EQ(reportText(*t, list, ColorScheme{}, "E.ANS", "01-05-2000", EscapeRule::None),
             "File: E.ANS   Answered by:  0    As of: 01-05-2000\r\n"
             "                Courtesy of Voxtally by Brightwell Software\r\n"
             "\r\n");
@@ -129,13 +132,33 @@ TEST(Report, OnlyQuestionsAndAnswersFromOneUpInOrder) {
   t->answerCount[99][1] = 1;
   t->answerText[99][1] = "last";
   list.questionText[99] = "Ninety-nine";
-  std::vector<std::string> lines = reportLines(*t, list, defaultColors(), "X.ANS", "01-01-2000");
+  std::vector<std::string> lines =
+      reportLines(*t, list, defaultColors(), "X.ANS", "01-01-2000", EscapeRule::Colors);
   ASSERT_EQ(lines.size(), 3u + 3 + 2);
   EXPECT_EQ(lines[3], "\x1b[1;37m");  // no text in the list: the colour code alone
   EXPECT_EQ(lines[4], "\x1b[1;35m     3 \x1b[1;31m 75.0% \x1b[1;36mB");
   EXPECT_EQ(lines[5], "\x1b[1;35m     1 \x1b[1;31m 25.0% \x1b[1;36mZ");
   EXPECT_EQ(lines[6], "\x1b[1;37mNinety-nine");
   EXPECT_EQ(lines[7], "\x1b[1;35m     1 \x1b[1;31m100.0% \x1b[1;36mlast");
+}
+
+TEST(Report, InputTextsLoseWhatDrivesATerminal) {
+  auto t = std::make_unique<TallyTable>();
+  QuestionList list;
+  list.questionText[1] = "\x1b]2;owned\x07\x1b[1;31mRed?\r\n";
+  t->answerCount[1][25] = 1;
+  t->answerText[1][25] = "[Y] \x1b[2J\x1b[5mhi\x07";
+  std::vector<std::string> ascii =
+      reportLines(*t, list, ColorScheme{}, "X.ANS", "01-01-2000", EscapeRule::None);
+  ASSERT_EQ(ascii.size(), 5u);
+  EXPECT_EQ(ascii[3], "Red?");
+  EXPECT_EQ(ascii[4], "     1 100.0% [Y] hi");
+  std::vector<std::string> ansi =
+      reportLines(*t, list, defaultColors(), "X.ANS", "01-01-2000", EscapeRule::Colors);
+  ASSERT_EQ(ansi.size(), 5u);
+  EXPECT_EQ(ansi[0].substr(0, 7), "\x1b[1;33m");  // the program's own codes stay
+  EXPECT_EQ(ansi[3], "\x1b[1;37m\x1b[1;31mRed?");
+  EXPECT_EQ(ansi[4], "\x1b[1;35m     1 \x1b[1;31m100.0% \x1b[1;36m[Y] \x1b[5mhi");
 }
 
 class ReportFileTest : public voxtest::InScratchDir {};
@@ -151,8 +174,8 @@ TEST_F(ReportFileTest, AsciiReportReplacesTheFileAndBlanksTheColours) {
     EXPECT_EQ(c.colorNumber, 0);
   }
   const std::string text = contents("OUT.TXT");
-  EXPECT_EQ(text,
-            reportText(*ex.tally, ex.list, ColorScheme{}, "C:\\BBS\\SURVEY.ANS", todayText()));
+  EXPECT_EQ(text, reportText(*ex.tally, ex.list, ColorScheme{}, "C:\\BBS\\SURVEY.ANS", todayText(),
+                             EscapeRule::None));
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_TRUE(std::regex_search(text, std::regex("As of: \\d\\d-\\d\\d-\\d{4}\r\n")));
 }
@@ -162,7 +185,8 @@ TEST_F(ReportFileTest, AnsiReportKeepsTheColours) {
   ColorScheme colors = defaultColors();
   writeReport("OUT.SCR", OutputKind::Ansi, "S.ANS", *ex.tally, ex.list, colors);
   EXPECT_EQ(colors[ReportElement::Answer].colorCode, "\x1b[1;36m");
-  EXPECT_EQ(contents("OUT.SCR"), reportText(*ex.tally, ex.list, colors, "S.ANS", todayText()));
+  EXPECT_EQ(contents("OUT.SCR"),
+            reportText(*ex.tally, ex.list, colors, "S.ANS", todayText(), EscapeRule::Colors));
 }
 
 TEST_F(ReportFileTest, FileThatCannotBeCreatedFailsInTheReportRange) {
