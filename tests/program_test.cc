@@ -177,6 +177,37 @@ TEST(Program, AllNamesOnTheTail) {
   }
 }
 
+TEST(Program, NamesWithAccentsFindTheSameHostFiles) {
+  // Host names are UTF-8. The same answer file is found from the tail and
+  // typed, and the report is made with a UTF-8 name; only a to z are raised.
+  struct Case {
+    std::vector<std::string> tail;
+    std::string input;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {{"A=\u00e9x", "Q=SURVEY", "-=\u00fcr"},
+       "",
+       "Answer Filename: C:\\WC\\\u00e9X.ANS\nQuestion Filename: C:\\WC\\SURVEY.LST\n"
+       "Output Filename: C:\\OUT\\\u00fcR.TXT\n"},
+      {{}, "\u00e9X\nSURVEY\nC\n\u00fcR\n", ""},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    board.drive.put("WC/\u00e9X.ANS", kAnswers);
+    RunResult r = board.run(c.tail, c.input);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(c.echo + "\nWorking...\nLoading answer file C:\\WC\\\u00e9X.ANS\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(board.drive.get("OUT/\u00fcR.TXT"), report("C:\\WC\\\x82X.ANS", {}));
+  }
+  // A character that code page 437 lacks is "?", which no file name holds.
+  Board board;
+  RunResult r = board.run({"A=\u20acX", "Q=SURVEY", "-=R"}, "");
+  EXPECT_NE(r.out.find("Error opening C:\\WC\\?X.ANS.\n"), std::string::npos) << r.out;
+}
+
 TEST(Program, ExistingReportIsReplaced) {
   Board board;
   board.drive.put("OUT/SURVEY.TXT", std::string(5000, 'x'));

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <deque>
 
+#include "base/cp437.h"
 #include "base/failure.h"
-#include "console/cp437.h"
 #include "console/model_console.h"
 #include "console/screen.h"
 #include "console/terminal.h"

@@ -1,7 +1,7 @@
 #include "console/screen.h"
 
+#include "base/cp437.h"
 #include "base/failure.h"
-#include "console/cp437.h"
 
 namespace vox {
 

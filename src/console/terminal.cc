@@ -12,8 +12,8 @@
 #include <deque>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/failure.h"
-#include "console/cp437.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
 #include "console/model_console.h"

@@ -1,6 +1,7 @@
 // voxtally: questionnaire statistics for bulletin-board sysops.
 #include <cstdio>
 
+#include "base/cp437.h"
 #include "console/console.h"
 #include "driver/command_tail.h"
 #include "driver/long_options.h"
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::unique_ptr<vox::Console> console = vox::openConsole();
-  int status = vox::runProgram(*console, vox::joinArguments(args.words));
+  // The arguments are the host's UTF-8; the program works in code page 437,
+  // as it does with typed input.
+  int status = vox::runProgram(*console, vox::fromUtf8(vox::joinArguments(args.words)));
   console.reset();  // puts the terminal back as it was
   return status;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/failure.h"
 
 namespace vox {
@@ -73,27 +74,31 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-/// The entry of `dir` that the capital name `name` stands for: the entry of
-/// exactly that name when there is one, else an entry equal to it ignoring
-/// ASCII case. When several entries differ only in case and none is exact,
-/// the first in byte order is taken, so the choice never depends on the
-/// order of the directory. With `wantDir` only directories count.
+/// The host entry of `dir` that the capital name `name` (code page 437)
+/// stands for: the entry spelled as its UTF-8 form when there is one, else
+/// an entry whose name, decoded from UTF-8, equals it ignoring ASCII case.
+/// When several entries differ only in case and none is exact, the first in
+/// byte order is taken, so the choice never depends on the order of the
+/// directory. With `wantDir` only directories count.
 std::optional<std::string> findEntry(const std::string& dir, const std::string& name,
                                      bool wantDir) {
+  const std::string exact = toUtf8(name);
   struct stat st;
-  if (::stat(joinPath(dir, name).c_str(), &st) == 0) {
-    if (!wantDir || S_ISDIR(st.st_mode)) return name;
+  if (::stat(joinPath(dir, exact).c_str(), &st) == 0) {
+    if (!wantDir || S_ISDIR(st.st_mode)) return exact;
   } else if (errno != ENOENT && errno != ENOTDIR) {
     // It may well exist but cannot be looked at (no search permission, a
     // loop of links); opening it reports why.
-    return name;
+    return exact;
   }
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return std::nullopt;
   std::optional<std::string> best;
   while (const dirent* e = ::readdir(d)) {
     std::string_view entry = e->d_name;
-    if (entry == name || !caseEqual(entry, name)) continue;
+    // An entry that is not UTF-8, or holds a character the code page lacks,
+    // decodes with a "?" that no name holds.
+    if (entry == exact || !caseEqual(fromUtf8(entry), name)) continue;
     if (best && entry >= *best) continue;
     if (wantDir && !isDirectory(joinPath(dir, entry))) continue;
     best = std::string(entry);
@@ -207,7 +212,7 @@ std::string hostPath(std::string_view dosName, NameUse use) {
       steps.push_back(*found);
     } else {
       (void)use;  // Read and Write both take an existing entry, else the capital name
-      steps.push_back(found ? *found : want);
+      steps.push_back(found ? *found : toUtf8(want));
     }
   }
   std::string path = current();

@@ -4,7 +4,9 @@
 // variable VOXTALLY_DRIVE_X maps drive X to a host directory. Names are
 // normalised by the short-name rules (a "." inserted after the eighth
 // character, the extension cut to three, capitals) and each component is
-// found in its host directory ignoring ASCII case. Failures throw
+// found in its host directory ignoring ASCII case. Names are code page 437
+// and host names UTF-8: a component is looked up and made as its UTF-8
+// form, and host entries are compared after decoding. Failures throw
 // vox::Failure: 52 for an empty name, 64 for a bad name, 68 for an unmapped
 // drive with no "\" after it, 76 for a missing directory or an unmapped
 // drive otherwise.

@@ -165,6 +165,22 @@ TEST_F(HostPathTest, MissingFileGetsCapitalName) {
   EXPECT_EQ("VOXTALLY.CFG", hostPath("voxtally.cfg", NameUse::Write));
 }
 
+TEST_F(HostPathTest, NamesAreFoundAndMadeInUtf8) {
+  mkdir("d\xc3\xa9j\xc3\xa0");  // déjà
+  touch("d\xc3\xa9j\xc3\xa0/\xc3\xa9X.ANS");
+  // Code page 437: 0x82 é, 0x85 à, 0x81 ü, 0x90 É.
+  EXPECT_EQ(at("d\xc3\xa9j\xc3\xa0/\xc3\xa9X.ANS"),
+            hostPath("C:\\D\x82J\x85\\\x82x.ans", NameUse::Read));
+  EXPECT_EQ(at("d\xc3\xa9j\xc3\xa0/\xc3\xbcR.TXT"),
+            hostPath("C:\\d\x82j\x85\\\x81r.txt", NameUse::Write));
+  // Only a to z are matched ignoring case: É is not é.
+  EXPECT_EQ(at("d\xc3\xa9j\xc3\xa0/\xc3\x89X.ANS"),
+            hostPath("C:\\D\x82J\x85\\\x90X.ANS", NameUse::Read));
+  // An entry that is not UTF-8 matches no name.
+  touch("wc/\x81R.TXT");
+  EXPECT_EQ(at("wc/\xc3\xbcR.TXT"), hostPath("C:\\WC\\\x81R.TXT", NameUse::Write));
+}
+
 TEST_F(HostPathTest, DirectoriesAndRoots) {
   EXPECT_EQ(at("wc"), hostPath("C:\\WC\\", NameUse::Read));
   EXPECT_EQ(root_, hostPath("C:\\", NameUse::Read));

@@ -1,4 +1,6 @@
-// Code page 437, the character set of every text the program shows.
+// Code page 437, the character set of every text the program holds: what
+// it shows, what is typed, the command tail and the DOS file names. The
+// host's side (terminal, arguments, file names) is UTF-8.
 //
 // Each of the 256 bytes has one glyph, shown on the host as UTF-8: the
 // control bytes 1 to 31 and 127 as their code page 437 pictures (☺ ... ⌂)
