@@ -3,7 +3,9 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 
 #include "base/cp437.h"
@@ -57,35 +59,54 @@ class TranscriptConsole : public ModelConsole {
     if (!damage.text.empty()) writeAll(out_, damage.text);
   }
 
-  // One line of input without its "\n"; false at the end of input before
-  // any byte of a line.
+  // One line of input without its "\n", of which at most kRawLineLimit
+  // bytes are kept: the rest of a longer line is dropped as it arrives.
+  // False at the end of input before any byte of a line. Every byte is
+  // looked at once, and nothing grows with the input.
   bool readRawLine(std::string& line) {
+    line.clear();
+    bool any = false;
     for (;;) {
-      size_t end = buffer_.find('\n');
-      if (end != std::string::npos) {
-        line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
+      if (pos_ == fill_) {
+        if (atEnd_ || !refill()) return any;
+      }
+      const char* p = chunk_ + pos_;
+      size_t n = fill_ - pos_;
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', n));
+      size_t run = nl ? static_cast<size_t>(nl - p) : n;
+      if (line.size() < kRawLineLimit) line.append(p, std::min(run, kRawLineLimit - line.size()));
+      any = true;
+      pos_ += run;
+      if (nl) {
+        ++pos_;
         return true;
       }
-      if (atEnd_) {
-        if (buffer_.empty()) return false;
-        line.swap(buffer_);
-        buffer_.clear();
-        return true;
-      }
-      char chunk[4096];
-      ssize_t n = ::read(in_, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        atEnd_ = true;
-      else
-        buffer_.append(chunk, static_cast<size_t>(n));
     }
   }
 
+  // The next block of input; false at its end.
+  bool refill() {
+    pos_ = fill_ = 0;
+    for (;;) {
+      ssize_t n = ::read(in_, chunk_, sizeof chunk_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        atEnd_ = true;
+        return false;
+      }
+      fill_ = static_cast<size_t>(n);
+      return true;
+    }
+  }
+
+  // What a line of kLineLimit characters can take in UTF-8, and its CR.
+  static constexpr size_t kRawLineLimit = 4 * kLineLimit + 1;
+
   int in_;
   int out_;
-  std::string buffer_;
+  char chunk_[4096];
+  size_t pos_ = 0;
+  size_t fill_ = 0;
   bool atEnd_ = false;
 };
 

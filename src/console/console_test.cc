@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
@@ -94,6 +95,46 @@ TEST(TranscriptConsole, LongLineCutTo255) {
   });
   EXPECT_EQ(r.out, std::string(80, 'z') + "\n" + std::string(80, 'z') + "\n" +
                        std::string(80, 'z') + "\n" + std::string(15, 'z') + "\nnext\n");
+}
+
+/// The peak resident size of this process so far, in kB (VmHWM).
+long peakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmHWM:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  return -1;
+}
+
+TEST(TranscriptConsole, HugeLineIsReadInFlatMemory) {
+  // 64 MB of one line arrive through a pipe while the console reads them;
+  // the console keeps what a line can hold and drops the rest as it comes.
+  const long before = peakResidentKb();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/status";
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(fcntl(out[1], F_SETFL, O_NONBLOCK), 0);  // the transcript may be lost
+  std::thread feeder([fd = in[1]] {
+    static const std::string block(64 * 1024, 'x');
+    for (int i = 0; i < 1024; ++i)
+      if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;
+    const std::string rest = "\r\nnext\n";
+    if (write(fd, rest.data(), rest.size()) < 0) return;
+    close(fd);
+  });
+  {
+    std::unique_ptr<Console> console = openTranscriptConsole(in[0], out[1]);
+    EXPECT_EQ(console->readLine(""), std::string(255, 'x'));
+    EXPECT_EQ(console->readLine(""), "next");
+  }
+  feeder.join();
+  for (int fd : {in[0], out[0], out[1]}) close(fd);
+  EXPECT_LT(peakResidentKb() - before, 8 * 1024) << "kB more at the peak";
 }
 
 TEST(ScreenConsole, ScriptedLinesOnTheModel) {
