@@ -15,15 +15,10 @@ const std::string& code(const ColorScheme& colors, ReportElement e) { return col
 /// One answer line: count, percentage of the question's sum, answer text.
 std::string answerLine(const ColorScheme& colors, std::uint64_t count, std::uint64_t sum,
                        const std::string& text, EscapeRule texts) {
-  const double exact = static_cast<double>(count);
-  // Cut, not rounded, to tenths: the whole part is taken of the unrounded
-  // quotient, and only the result is stored as a real.
-  const float percent =
-      static_cast<float>(std::floor(exact * 1000 / static_cast<double>(sum)) / 10);
   std::string line = code(colors, ReportElement::NumberColumn);
-  line += formatUsing("    ## ", exact);
+  line += countField(count);
   line += code(colors, ReportElement::PercentColumn);
-  line += formatUsing("###.#% ", percent);
+  line += percentField(cutPercent(count, sum));
   line += code(colors, ReportElement::Answer);
   line += cleanText(text, texts);
   return line;
@@ -31,27 +26,61 @@ std::string answerLine(const ColorScheme& colors, std::uint64_t count, std::uint
 
 }  // namespace
 
-std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList& list,
-                                     const ColorScheme& colors, std::string_view answerFile,
-                                     std::string_view date, EscapeRule texts) {
+std::string headerLine(const ColorScheme& colors, std::string_view answerFile,
+                       std::uint64_t respondents, std::string_view date) {
   const std::string& labels = code(colors, ReportElement::Labels);
   const std::string& values = code(colors, ReportElement::HeaderValues);
-  std::vector<std::string> lines;
-
   std::string header = labels + "File: " + values;
   header.append(answerFile);
   header += "   " + labels + "Answered by: " + values;
-  header += numberText(static_cast<double>(tally.respondentCount));
+  header += numberText(static_cast<double>(respondents));
   header += "   " + labels + "As of: " + values;
   header.append(date);
-  lines.push_back(std::move(header));
-  lines.push_back(code(colors, ReportElement::ProgramLine) +
-                  "                Courtesy of Voxtally by Brightwell Software");
+  return header;
+}
+
+std::string creditLine(const ColorScheme& colors) {
+  return code(colors, ReportElement::ProgramLine) +
+         "                Courtesy of Voxtally by Brightwell Software";
+}
+
+std::uint64_t questionSum(const TallyTable& tally, int q) {
+  std::uint64_t sum = 0;
+  for (int a = 1; a < kAnswers; ++a) sum += tally.answerCount[q][a];
+  return sum;
+}
+
+float cutPercent(std::uint64_t count, std::uint64_t sum) {
+  // Cut, not rounded, to tenths: the whole part is taken of the unrounded
+  // quotient, and only the result is stored as a real.
+  return static_cast<float>(
+      std::floor(static_cast<double>(count) * 1000 / static_cast<double>(sum)) / 10);
+}
+
+std::string countField(std::uint64_t count) {
+  return formatUsing("    ## ", static_cast<double>(count));
+}
+
+std::string percentField(float percent) { return formatUsing("###.#% ", percent); }
+
+std::string answerLabel(int answer, std::string_view text) {
+  const bool bracketed = text.size() >= 3 && text[0] == '[' && text[2] == ']';
+  if (bracketed && text[1] == 'A' + answer - 1) return std::string(1, text[1]);
+  if (answer == 1 && (text == "Yes" || (bracketed && text[1] == 'Y'))) return "Yes";
+  if (answer == 2 && (text == "No" || (bracketed && text[1] == 'N'))) return "No";
+  return std::to_string(answer);
+}
+
+std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList& list,
+                                     const ColorScheme& colors, std::string_view answerFile,
+                                     std::string_view date, EscapeRule texts) {
+  std::vector<std::string> lines;
+  lines.push_back(headerLine(colors, answerFile, tally.respondentCount, date));
+  lines.push_back(creditLine(colors));
   lines.emplace_back();
 
   for (int q = 1; q < kQuestions; ++q) {
-    std::uint64_t sum = 0;
-    for (int a = 1; a < kAnswers; ++a) sum += tally.answerCount[q][a];
+    const std::uint64_t sum = questionSum(tally, q);
     if (sum == 0) continue;
     lines.push_back(code(colors, ReportElement::Question) + cleanText(list.questionText[q], texts));
     for (int a = 1; a < kAnswers; ++a) {

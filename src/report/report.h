@@ -6,6 +6,7 @@
 // its element's colour code (empty codes for an ASCII report).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,32 @@
 namespace vox {
 
 class TextWriter;
+
+/// The header line: labels and values behind their colour codes.
+std::string headerLine(const ColorScheme& colors, std::string_view answerFile,
+                       std::uint64_t respondents, std::string_view date);
+
+/// The credit line behind the ProgramLine colour code.
+std::string creditLine(const ColorScheme& colors);
+
+/// The sum of the counts of answers 1 to 26 of question `q`: the base of
+/// its percentages. A question is reported when it is not 0.
+std::uint64_t questionSum(const TallyTable& tally, int q);
+
+/// The share of `count` in `sum` (not 0) in percent, cut to tenths and
+/// stored as a real: 2 of 3 gives 66.6.
+float cutPercent(std::uint64_t count, std::uint64_t sum);
+
+/// The count field, "    ## " filled with `count` (overflow forms from 100).
+std::string countField(std::uint64_t count);
+
+/// The percentage field, "###.#% " filled with `percent`.
+std::string percentField(float percent);
+
+/// The short label of answer `answer` (1 to 26) whose text is `text`, as
+/// the text shows it: "A" to "Z" for a letter answer ("[A]..."), "Yes" or
+/// "No" for a yes/no answer ("Yes", "[Y]"), else the answer's number.
+std::string answerLabel(int answer, std::string_view text);
 
 /// The report's lines, in order, without line ends.
 /// `date` is the MM-DD-YYYY text of the header. The question and answer

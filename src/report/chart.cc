@@ -1,0 +1,151 @@
+#include "report/chart.h"
+
+#include <algorithm>
+
+#include "base/failure.h"
+#include "base/value_text.h"
+#include "files/text_file.h"
+#include "report/report.h"
+
+namespace vox {
+
+namespace {
+
+const std::string& code(const ColorScheme& colors, ReportElement e) { return colors[e].colorCode; }
+
+constexpr char kFullBlock = '\xDB';
+constexpr char kHalfBlock = '\xDD';
+/// Width of the label column ("  A", " 26", "Yes").
+constexpr int kLabelColumn = 3;
+
+/// The header of the report, with the answer file's name shortened from the
+/// left ("..." and its end) when the line would pass the last column.
+std::string chartHeader(const ColorScheme& colors, std::string_view answerFile,
+                        std::uint64_t respondents, std::string_view date) {
+  const int fixed = static_cast<int>(headerLine(ColorScheme{}, "", respondents, date).size());
+  const int room = kChartWidth - fixed;
+  if (static_cast<int>(answerFile.size()) <= room) {
+    return headerLine(colors, answerFile, respondents, date);
+  }
+  std::string name = "...";
+  name.append(answerFile.substr(answerFile.size() - static_cast<std::size_t>(room - 3)));
+  return headerLine(colors, name, respondents, date);
+}
+
+std::string cut(std::string_view text, int width) {
+  return std::string(text.substr(0, static_cast<std::size_t>(width)));
+}
+
+}  // namespace
+
+int barHalves(std::uint64_t count, std::uint64_t sum, int cells) {
+  // q and r of count * halves / sum, built bit by bit of `halves` so that
+  // nothing overflows: every step keeps r < sum.
+  const unsigned halves = static_cast<unsigned>(2 * cells);
+  std::uint64_t q = 0, r = 0;
+  for (int bit = 15; bit >= 0; --bit) {
+    q *= 2;
+    if (r >= sum - r) {
+      r -= sum - r;
+      ++q;
+    } else {
+      r *= 2;
+    }
+    if ((halves >> bit) & 1u) {
+      if (r >= sum - count) {
+        r -= sum - count;
+        ++q;
+      } else {
+        r += count;
+      }
+    }
+  }
+  if (r >= sum - r) ++q;  // a half or more rounds up
+  return std::max(1, static_cast<int>(q));
+}
+
+std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList& list,
+                                    const ColorScheme& colors, std::string_view answerFile,
+                                    std::string_view date) {
+  std::vector<std::string> lines;
+  lines.push_back(chartHeader(colors, answerFile, tally.respondentCount, date));
+  lines.push_back(creditLine(colors));
+  lines.emplace_back();
+
+  // One layout for the whole chart: the text column as wide as the longest
+  // answer text (at most kChartTextColumn), the count column as wide as the
+  // widest count field, and the bar in what is left.
+  int textColumn = 0, countColumn = 0;
+  for (int q = 1; q < kQuestions; ++q) {
+    for (int a = 1; a < kAnswers; ++a) {
+      if (tally.answerCount[q][a] == 0) continue;
+      const std::string text = cleanText(tally.answerText[q][a], EscapeRule::None);
+      textColumn = std::max(textColumn, static_cast<int>(text.size()));
+      countColumn =
+          std::max(countColumn, static_cast<int>(countField(tally.answerCount[q][a]).size()));
+    }
+  }
+  textColumn = std::min(textColumn, kChartTextColumn);
+  const int percentColumn = static_cast<int>(percentField(0).size());
+  const int barCells = kChartWidth - (kLabelColumn + 1) - (textColumn > 0 ? textColumn + 1 : 0) -
+                       countColumn - percentColumn;
+
+  for (int q = 1; q < kQuestions; ++q) {
+    const std::uint64_t sum = questionSum(tally, q);
+    if (sum == 0) continue;
+    lines.push_back(code(colors, ReportElement::Question) +
+                    cut(cleanText(list.questionText[q], EscapeRule::None), kChartWidth));
+    for (int a = 1; a < kAnswers; ++a) {
+      const std::uint64_t count = tally.answerCount[q][a];
+      if (count == 0) continue;
+      const std::string text = cleanText(tally.answerText[q][a], EscapeRule::None);
+      std::string line = code(colors, ReportElement::Answer);
+      std::string label = answerLabel(a, tally.answerText[q][a]);
+      line.append(kLabelColumn - label.size(), ' ');
+      line += label + ' ';
+      if (textColumn > 0) {
+        // A plain yes/no answer's text is its label; it is not shown twice.
+        std::string shown = text == label ? std::string() : cut(text, textColumn);
+        line += shown;
+        line.append(static_cast<std::size_t>(textColumn) - shown.size() + 1, ' ');
+      }
+      const int halves = barHalves(count, sum, barCells);
+      const std::string counted = countField(count);
+      line += code(colors, ReportElement::PercentColumn);
+      line.append(static_cast<std::size_t>(halves / 2), kFullBlock);
+      if (halves % 2 != 0) line += kHalfBlock;
+      // Narrower count fields are padded in front, so that every line ends
+      // in the last column.
+      line.append(
+          static_cast<std::size_t>(barCells - (halves + 1) / 2 + countColumn) - counted.size(),
+          ' ');
+      line += code(colors, ReportElement::NumberColumn) + counted;
+      line += code(colors, ReportElement::PercentColumn) + percentField(cutPercent(count, sum));
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
+}
+
+std::string chartText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
+                      std::string_view answerFile, std::string_view date) {
+  std::string text;
+  for (const std::string& line : chartLines(tally, list, colors, answerFile, date)) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
+                const QuestionList& list, const ColorScheme& colors) {
+  const std::string text = chartText(tally, list, colors, answerFile, todayText());
+  setLocation(kLocChartOpen);
+  TextWriter writer(chartFile);
+  setLocation(kLocChartWrite);
+  writer.write(text);
+  setLocation(kLocChartClose);
+  writer.close();
+}
+
+}  // namespace vox

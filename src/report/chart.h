@@ -1,0 +1,62 @@
+// The bar-chart bulletin: an ANSI screen for callers.
+//
+// The report's header and credit line and an empty line, then per question
+// with counted answers its text and one line per answer: its label, its
+// text, a bar of full and half blocks (bytes DB and DD) for its share of
+// the question's answers, and the report's count and percentage fields.
+// Every piece stands behind its element's colour code; the bars take the
+// PercentColumn colour. Question and answer texts keep nothing of any
+// escape sequence (clean_text.h), so that they cannot move the columns. No line passes column 79:
+// the header shortens the answer file's name from the left, question texts are cut, and answer
+// texts are cut to a column of at most 30. An answer text that is just the
+// label ("Yes") leaves the text column blank.
+//
+// All answer lines of a chart end in column 79. The bar of a whole
+// question's answers fills the columns the line leaves (the same for every
+// line of the chart); a share's length in half blocks is the nearest whole
+// number to share times the half blocks of that width, a half rounded up,
+// and never less than one half block for an answer counted at all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/color_scheme.h"
+#include "tally/answer_file.h"
+#include "tally/question_list.h"
+
+namespace vox {
+
+/// The last column a chart line may reach.
+constexpr int kChartWidth = 79;
+/// The widest the answer text column gets; longer texts are cut.
+constexpr int kChartTextColumn = 30;
+
+/// The bar's length in half blocks for `count` of `sum` (0 < count <= sum)
+/// in a bar of `cells` full blocks: count * 2 * cells / sum to the nearest
+/// whole number, a half rounded up, at least 1. Exact for every count.
+int barHalves(std::uint64_t count, std::uint64_t sum, int cells);
+
+/// The chart's lines, in order, without line ends. `date` is the header's
+/// MM-DD-YYYY text.
+std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList& list,
+                                    const ColorScheme& colors, std::string_view answerFile,
+                                    std::string_view date);
+
+/// The chart as one byte string, lines ended by CR LF.
+std::string chartText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
+                      std::string_view answerFile, std::string_view date);
+
+/// Location numbers of the chart writer, outside every classified range.
+constexpr int kLocChartOpen = 260;   ///< creating the chart file
+constexpr int kLocChartWrite = 261;  ///< writing it
+constexpr int kLocChartClose = 262;  ///< closing it
+
+/// Create or replace the chart file `chartFile` and write the chart with
+/// today's date.
+void writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
+                const QuestionList& list, const ColorScheme& colors);
+
+}  // namespace vox

@@ -1,0 +1,132 @@
+#include "report/chart.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+#include "tests/bundled_example.h"
+#include "tests/scratch_dir.h"
+
+namespace vox {
+namespace {
+
+ColorScheme defaultColors() {
+  ColorScheme colors;
+  assignDefaultColors(colors);
+  return colors;
+}
+
+TEST(Chart, BundledExampleByteForByte) {
+  voxtest::BundledExample ex;
+  EXPECT_EQ(chartText(*ex.tally, ex.list, defaultColors(), "SURVEY.ANS", "12-23-2026"),
+            voxtest::fixture("SURVEY.BUL"));
+}
+
+TEST(Chart, HalfBlocksRoundToNearestHalfUpAndExactly) {
+  struct Case {
+    std::uint64_t count, sum;
+    int cells, halves;
+  };
+  const Case cases[] = {
+      {1, 1, 35, 70},    // the whole question: the full bar
+      {1, 2, 35, 35},    // an odd half count ends in a half block
+      {1, 4, 3, 2},      // 1.5 halves: a half rounds up
+      {1, 5, 3, 1},      // 1.2 halves
+      {2, 5, 3, 2},      // 2.4 halves
+      {1, 1000, 35, 1},  // 0.07 halves: an answer given keeps a half block
+      // 1.4999... halves, which a double quotient would take for 1.5.
+      {std::uint64_t{1} << 60, (std::uint64_t{1} << 62) + 1, 3, 1},
+      {UINT64_MAX - 1, UINT64_MAX, 79, 158},  // nothing overflows
+      {UINT64_MAX / 2, UINT64_MAX, 79, 79},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(barHalves(c.count, c.sum, c.cells), c.halves)
+        << c.count << " of " << c.sum << " in " << c.cells;
+  }
+}
+
+// A question answered only "A" and one answered 1000 to 1: the full bar, no
+// half block, 100.0%; the wide count field pushes no line past column 79,
+// the narrower ones are padded to end there too.
+TEST(Chart, WholeShareFillsTheBarAndLinesEndInColumn79) {
+  auto t = std::make_unique<TallyTable>();
+  QuestionList list;
+  list.questionText[3] = "Everyone agrees?";
+  t->answerCount[3][1] = 12;
+  t->answerText[3][1] = "[A] - Yes, all of us";
+  t->answerCount[4][2] = 1000;
+  t->answerText[4][2] = "No";
+  t->answerCount[4][1] = 1;
+  t->answerText[4][1] = "[Y]";
+  const std::vector<std::string> lines = chartLines(*t, list, ColorScheme{}, "X.ANS", "01-01-2000");
+  ASSERT_EQ(lines.size(), 3u + 2 + 3);
+  // Label 4, text 20 + 1, count field 10 ("    %1000 " is the widest), 7.
+  const std::string fullBar(79 - 4 - 21 - 10 - 7, '\xDB');
+  EXPECT_EQ(lines[3], "Everyone agrees?");
+  EXPECT_EQ(lines[4], "  A [A] - Yes, all of us " + fullBar + "       12 100.0% ");
+  EXPECT_EQ(lines[6], "Yes [Y]                  \xDD" + std::string(fullBar.size() - 1, ' ') +
+                          "        1   0.0% ");
+  // 73.9 halves of 74 round up to the full bar.
+  EXPECT_EQ(lines[7], " No                      " + fullBar + "    %1000  99.9% ");
+}
+
+TEST(Chart, LongTextsAreCutAtTheirColumns) {
+  auto t = std::make_unique<TallyTable>();
+  QuestionList list;
+  list.questionText[1] = std::string(70, 'q') + " and then more";
+  t->answerCount[1][1] = 1;
+  t->answerText[1][1] = "[A] - " + std::string(50, 'a');
+  t->answerCount[1][2] = 1;
+  t->answerText[1][2] = "[B] - short";
+  t->respondentCount = 2;
+  const std::string longName = "C:\\BBS\\" + std::string(10, 'D') + "\\SURVEYS\\2026\\DECEMBER.ANS";
+  const std::vector<std::string> lines =
+      chartLines(*t, list, defaultColors(), longName, "01-01-2000");
+  const ColorScheme blank;
+  const std::vector<std::string> plain = chartLines(*t, list, blank, longName, "01-01-2000");
+  ASSERT_EQ(plain.size(), 6u);
+  EXPECT_EQ(plain[0],
+            "File: ...DDDDD\\SURVEYS\\2026\\DECEMBER.ANS   Answered by:  2    As of: 01-01-2000");
+  EXPECT_EQ(plain[0].size(), 79u);
+  EXPECT_EQ(plain[3], std::string(70, 'q') + " and then");
+  EXPECT_EQ(plain[4].substr(0, 35), "  A [A] - " + std::string(24, 'a') + " ");
+  EXPECT_EQ(plain[5].substr(0, 35), "  B [B] - short" + std::string(20, ' '));
+  for (const std::string& line : plain) EXPECT_LE(line.size(), 79u) << line;
+  // The coloured chart holds the same text with one code in front of each piece.
+  EXPECT_EQ(lines[0].substr(0, 13), "\x1b[1;33mFile: ");
+  EXPECT_EQ(lines[4].substr(0, 7), "\x1b[1;36m");
+}
+
+TEST(Chart, NoAnswersGivesTheHeaderAlone) {
+  auto t = std::make_unique<TallyTable>();
+  QuestionList list;
+  list.questionText[1] = "Unanswered";
+  EXPECT_EQ(chartText(*t, list, ColorScheme{}, "E.ANS", "01-05-2000"),
+            "File: E.ANS   Answered by:  0    As of: 01-05-2000\r\n"
+            "                Courtesy of Voxtally by Brightwell Software\r\n"
+            "\r\n");
+}
+
+class ChartFileTest : public voxtest::InScratchDir {};
+
+TEST_F(ChartFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
+  voxtest::BundledExample ex;
+  writeFile("OUT.BUL", std::string(9000, 'x'));
+  writeChart("OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors());
+  EXPECT_EQ(location(), kLocChartClose);
+  EXPECT_EQ(contents("OUT.BUL").size(), voxtest::fixture("SURVEY.BUL").size());
+  try {
+    writeChart("NODIR\\OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors());
+    FAIL() << "wrote into a missing directory";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.code(), 76);
+    EXPECT_EQ(location(), kLocChartOpen);
+  }
+}
+
+}  // namespace
+}  // namespace vox

@@ -1,0 +1,71 @@
+#include "report/csv.h"
+
+#include "base/cp437.h"
+#include "base/failure.h"
+#include "base/value_text.h"
+#include "files/text_file.h"
+#include "report/report.h"
+
+namespace vox {
+
+std::string spreadsheetText(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    if (c == '\t' || c == '\n' || c == '\r') {
+      out += c;
+    } else {
+      out += cp437Utf8(static_cast<unsigned char>(c));
+    }
+  }
+  return out;
+}
+
+std::string csvField(std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
+  std::string quoted = "\"";
+  for (char c : field) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string csvText(const TallyTable& tally, const QuestionList& list) {
+  std::string out(kCsvHeader);
+  out += "\r\n";
+  const std::string respondents = std::to_string(tally.respondentCount);
+  for (int q = 1; q < kQuestions; ++q) {
+    const std::uint64_t sum = questionSum(tally, q);
+    if (sum == 0) continue;
+    const std::string question =
+        std::to_string(q) + ',' +
+        csvField(spreadsheetText(cleanText(list.questionText[q], EscapeRule::None))) + ',';
+    const std::string totals = ',' + std::to_string(sum) + ',' + respondents + "\r\n";
+    for (int a = 1; a < kAnswers; ++a) {
+      const std::uint64_t count = tally.answerCount[q][a];
+      if (count == 0) continue;
+      const std::string& text = tally.answerText[q][a];
+      // The report's percentage field without its padding and its "% ".
+      std::string percent = formatUsing("###.#", cutPercent(count, sum));
+      percent.erase(0, percent.find_first_not_of(' '));
+      out += question + csvField(answerLabel(a, text)) + ',' +
+             csvField(spreadsheetText(cleanText(text, EscapeRule::None))) + ',' +
+             std::to_string(count) + ',' + percent + totals;
+    }
+  }
+  return out;
+}
+
+void writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list) {
+  const std::string text = csvText(tally, list);
+  setLocation(kLocCsvOpen);
+  TextWriter writer(csvFile);
+  setLocation(kLocCsvWrite);
+  writer.write(text);
+  setLocation(kLocCsvClose);
+  writer.close();
+}
+
+}  // namespace vox
