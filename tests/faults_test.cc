@@ -214,6 +214,65 @@ TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
   }
 }
 
+/// Run the program with its output into a pipe, which no file size limit
+/// touches, and `input` on stdin.
+RunResult runThroughPipe(Board& board, const std::vector<std::string>& args,
+                         const std::string& input, const RunOptions& options) {
+  char inName[] = "/tmp/voxtally-in-XXXXXX";
+  int in = ::mkstemp(inName);
+  ::unlink(inName);
+  int out[2];
+  RunResult result;
+  if (in < 0 || ::pipe(out) != 0) return result;
+  if (::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
+    ::lseek(in, 0, SEEK_SET);
+    pid_t pid = voxtest::startProgram(board.cwd.path(), args, in, out[1], options);
+    ::close(out[1]);
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) result.out.append(chunk, n);
+    result.status = voxtest::waitProgram(pid);
+  } else {
+    ::close(out[1]);
+  }
+  ::close(out[0]);
+  ::close(in);
+  return result;
+}
+
+TEST(Faults, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
+  {
+    // A report longer than the 1024 bytes allowed: the stage's message.
+    Board board;
+    board.drive.put("BIG.ANS", lines({"-----", "     1:    [A] - " + std::string(2000, 'a')}));
+    RunOptions options{{board.env}};
+    options.maxFileSize = 1024;
+    RunResult r = runThroughPipe(board, {"A=BIG", "Q=SURVEY", "-=BIG"}, "", options);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(
+        endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", "C:\\BIG.TXT",
+                                       "... ", "Error writing ", "C:\\BIG.TXT", ".\n"}) +
+                            kWriteFailed))
+        << r.out;
+  }
+  {
+    // No byte may be written: the save fails and leaves no file behind.
+    Board board;
+    std::string old = board.cwd.get("VOXTALLY.CFG");
+    RunOptions options{{board.env}};
+    options.maxFileSize = 0;
+    RunResult r = runThroughPipe(board, {"S"}, "4\nXYZ\n0\ny\n", options);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
+                                               "Error writing configuration.\n"}) +
+                                    kWriteFailed))
+        << r.out;
+    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+  }
+}
+
 /// Start the program with stdin a pipe kept open, so that it waits at its
 /// first prompt; signal it once `ready` shows in its output.
 int signalAtPrompt(Board& board, const std::vector<std::string>& args, const std::string& typed,

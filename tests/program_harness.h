@@ -73,6 +73,7 @@ struct RunOptions {
   std::vector<std::string> env;  ///< NAME=value entries added to the environment
   bool asNobody = false;         ///< drop to the unprivileged user "nobody" (when root)
   int maxFiles = 0;              ///< when set, the limit of open descriptors
+  long maxFileSize = -1;         ///< when 0 or more, the largest file it may write, in bytes
 };
 
 /// The uid and gid of "nobody".
@@ -122,6 +123,11 @@ inline pid_t startProgram(const std::string& cwd, const std::vector<std::string>
     if (options.maxFiles > 0) {
       rlimit limit{static_cast<rlim_t>(options.maxFiles), static_cast<rlim_t>(options.maxFiles)};
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(124);
+    }
+    if (options.maxFileSize >= 0) {
+      rlimit limit{static_cast<rlim_t>(options.maxFileSize),
+                   static_cast<rlim_t>(options.maxFileSize)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
     }
     if (options.asNobody) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)

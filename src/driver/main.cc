@@ -1,4 +1,5 @@
 // voxtally: questionnaire statistics for bulletin-board sysops.
+#include <csignal>
 #include <cstdio>
 
 #include "base/cp437.h"
@@ -8,6 +9,9 @@
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
+  // A file size limit makes a write fail (EFBIG, a full disk to the program)
+  // instead of ending the process, so the failure is reported and cleaned up.
+  std::signal(SIGXFSZ, SIG_IGN);
   vox::Arguments args = vox::splitArguments(argc, argv);
   if (args.alone != nullptr) {
     // --help and --version print and stop before the console is opened:
