@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "fuzz_support.h"
 #include "settings/settings.h"
 
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vox::loadSettings(loaded);
   } catch (const vox::Failure& f) {
     checkCode(f.code(), {6, 62}, "loadSettings");
-    check(vox::location() >= 26 && vox::location() <= 36, "a load failure is a read failure");
+    check(vox::classifyLocation(vox::location()) == vox::FailureStage::ConfigRead,
+          "a load failure is a read failure");
     return 0;
   }
 

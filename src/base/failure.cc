@@ -2,12 +2,6 @@
 
 namespace vox {
 
-namespace {
-
-int gLocation = 0;
-
-}  // namespace
-
 const char* Failure::what() const noexcept {
   switch (error_) {
     case ErrorCode::IllegalFunctionCall:
@@ -53,8 +47,5 @@ const char* Failure::what() const noexcept {
 }
 
 void fail(ErrorCode error) { throw Failure(error); }
-
-int location() { return gLocation; }
-void setLocation(int number) { gLocation = number; }
 
 }  // namespace vox

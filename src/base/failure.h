@@ -66,10 +66,4 @@ enum ExitStatus : int {
   kExitFailure = 1,  ///< a reported failure, or the end of input at a prompt
 };
 
-/// The current location number: the step being carried out, read by the
-/// failure handler. One value for the whole program.
-int location();
-/// Set the current location number as a step begins.
-void setLocation(int number);
-
 }  // namespace vox

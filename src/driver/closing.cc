@@ -1,12 +1,13 @@
 #include "driver/closing.h"
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "console/console.h"
 
 namespace vox {
 
 void runExit(Console& console, int status) {
-  setLocation(kLocExit);
+  setLocation(Step::Exit);
   console.setColor(15);
   console.writeLine("");
   console.setColor(7);

@@ -1,6 +1,7 @@
 #include "driver/failure_handler.h"
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "base/value_text.h"
 #include "console/console.h"
 #include "driver/closing.h"
@@ -8,16 +9,6 @@
 #include "settings/setup_menu.h"
 
 namespace vox {
-
-FailureStage classifyLocation(int location) {
-  if (location == 25) return FailureStage::ConfigOpen;
-  if (location >= 26 && location <= 36) return FailureStage::ConfigRead;
-  if (location == 90) return FailureStage::AnswerOpen;
-  if (location == 172) return FailureStage::ListOpen;
-  if (location >= 190 && location <= 250) return FailureStage::ReportWrite;
-  if (location >= 421 && location <= 432) return FailureStage::ConfigWrite;
-  return FailureStage::Other;
-}
 
 namespace {
 

@@ -12,20 +12,6 @@ namespace vox {
 
 struct Program;
 
-/// Where a failure happened, by its location number.
-enum class FailureStage {
-  ConfigOpen,   ///< 25: opening VOXTALLY.CFG
-  ConfigRead,   ///< 26 to 36: reading or closing it
-  AnswerOpen,   ///< 90: opening the answer file
-  ListOpen,     ///< 172: opening the question list
-  ReportWrite,  ///< 190 to 250: creating, writing or closing the report
-  ConfigWrite,  ///< 421 to 432: saving VOXTALLY.CFG
-  Other,        ///< any other step
-};
-
-/// The stage of a location number.
-FailureStage classifyLocation(int location);
-
 /// Whom the generic message asks the user to call. With the contact it is
 /// short enough that the message's first line, "Error  76  in line  502 .
 /// Please call ... and ask for ...", fits 80 columns for any code and

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "console/console.h"
 #include "driver/failure_handler.h"
 #include "driver/file_entry.h"
@@ -40,14 +41,14 @@ namespace {
   Console& console = p.console;
   loadSettings(p.settings);
   console.setColor(15);
-  setLocation(kLocSetupTest);
+  setLocation(Step::SetupTest);
   if (p.tail == "S") endAfterSetup(console, runSetupMenu(console, p.settings));
-  setLocation(kLocUsage);
+  setLocation(Step::Usage);
   showUsage(console);
-  setLocation(kLocNameEntry);
+  setLocation(Step::NameEntry);
   enterJobFiles(console, p.jobs, p.settings);
 
-  setLocation(kLocWorking);
+  setLocation(Step::Working);
   console.setColor(12);
   console.writeLine("");
   console.writeLine("Working...");
@@ -57,16 +58,16 @@ namespace {
   console.writeLine(p.jobs.answerFile);
   TextReader answers = readAnswerFile(p.jobs.answerFile, p.tally);
 
-  setLocation(kLocListMessage);
+  setLocation(Step::ListMessage);
   console.setColor(15);
   console.write("Now loading question file ");
   console.setColor(14);
   console.writeLine(p.jobs.listFile);
   readQuestionList(p.jobs.listFile, p.list);
-  setLocation(kLocAnswerClose);
+  setLocation(Step::AnswerClose);
   answers.close();
 
-  setLocation(kLocOutputLine);
+  setLocation(Step::OutputLine);
   console.setColor(15);
   console.write("Done compiling results, now outputting ");
   console.setColor(14);
@@ -74,7 +75,7 @@ namespace {
   console.write("... ");
   writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile, p.tally, p.list,
               p.settings.colors);
-  setLocation(kLocDone);
+  setLocation(Step::Done);
   console.writeLine("DONE.");
   runExit(console, kExitOk);
 }
@@ -85,11 +86,11 @@ int runProgram(Console& console, std::string_view rawTail) {
   // The tally table is large; keep it off the stack.
   auto program = std::make_unique<Program>(console);
   try {
-    setLocation(kLocBanner);
+    setLocation(Step::Banner);
     showBanner(console);
     // From here on every failure goes to the failure handler.
     try {
-      setLocation(kLocTail);
+      setLocation(Step::Tail);
       program->tail = normalizeTail(rawTail);
       program->jobs = parseCommandTail(program->tail);
       runSequence(*program);

@@ -18,21 +18,6 @@ namespace vox {
 
 class Console;
 
-/// Location numbers of the run's own steps, outside the ranges that the
-/// failure handler classifies.
-enum RunLocation : int {
-  kLocBanner = 1,        ///< the banner
-  kLocTail = 3,          ///< taking the command tail
-  kLocSetupTest = 6,     ///< the setup request
-  kLocUsage = 7,         ///< the usage text
-  kLocNameEntry = 8,     ///< the three file names
-  kLocWorking = 9,       ///< the "Working..." lines
-  kLocListMessage = 11,  ///< the question list message
-  kLocAnswerClose = 13,  ///< closing the answer file
-  kLocOutputLine = 14,   ///< the "Done compiling" line
-  kLocDone = 16,         ///< "DONE."
-};
-
 /// Everything a run owns, once for the whole run.
 struct Program {
   /// A run on `console` with nothing known yet.

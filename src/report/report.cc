@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "base/value_text.h"
 #include "files/text_file.h"
 
@@ -108,11 +109,11 @@ void writeReport(std::string_view outputFile, OutputKind kind, std::string_view 
   const EscapeRule texts = kind == OutputKind::Ansi ? EscapeRule::Colors : EscapeRule::None;
   const std::vector<std::string> lines =
       reportLines(tally, list, colors, answerFile, todayText(), texts);
-  setLocation(kLocReportOpen);
+  setLocation(Step::ReportOpen);
   TextWriter writer(outputFile);
-  setLocation(kLocReportWrite);
+  setLocation(Step::ReportWrite);
   for (const std::string& line : lines) writer.writeLine(line);
-  setLocation(kLocReportClose);
+  setLocation(Step::ReportClose);
   writer.close();
 }
 

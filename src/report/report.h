@@ -57,11 +57,6 @@ std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList
 std::string reportText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                        std::string_view answerFile, std::string_view date, EscapeRule texts);
 
-/// Location numbers of the report writer, all within 190 to 250.
-constexpr int kLocReportOpen = 190;   ///< creating the report file
-constexpr int kLocReportWrite = 200;  ///< writing a line
-constexpr int kLocReportClose = 250;  ///< closing it
-
 /// Kind of report chosen for the run.
 enum class OutputKind : int { None = 0, Ascii = 1, Ansi = 2 };
 

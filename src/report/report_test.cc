@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "base/value_text.h"
 #include "tests/scratch_dir.h"
 
@@ -168,7 +169,7 @@ TEST_F(ReportFileTest, AsciiReportReplacesTheFileAndBlanksTheColours) {
   Example ex;
   ColorScheme colors = defaultColors();
   writeReport("OUT.TXT", OutputKind::Ascii, "C:\\BBS\\SURVEY.ANS", *ex.tally, ex.list, colors);
-  EXPECT_EQ(location(), kLocReportClose);
+  EXPECT_EQ(location(), locationOf(Step::ReportClose));
   for (const ElementColor& c : colors.elements) {
     EXPECT_TRUE(c.colorCode.empty());
     EXPECT_EQ(c.colorNumber, 0);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "base/value_text.h"
 #include "console/console.h"
 #include "settings/color_scheme.h"
@@ -53,7 +54,7 @@ void drawMenu(Console& console, const Settings& settings) {
   console.clearScreen();
   console.setColor(15);
   console.writeLine("Colors for VOXTALLY ANSI output:");
-  setLocation(kLocColorsPreview);
+  setLocation(Step::ColorsPreview);
   const std::string today = todayText();
   for (const PreviewPiece& piece : kPreview) {
     console.setColor(toWhole(settings.colors.elements[piece.element - 1].colorNumber));
@@ -72,7 +73,7 @@ void drawMenu(Console& console, const Settings& settings) {
 }  // namespace
 
 void chooseColor(Console& console, Settings& settings, float element) {
-  setLocation(kLocColorsSelect);
+  setLocation(Step::ColorsSelect);
   console.setColor(15);
   console.writeLine("Color Selection:");
   for (int n = 1; n <= 15; ++n) {
@@ -96,7 +97,7 @@ void runColorsMenu(Console& console, Settings& settings) {
   for (;;) {
     drawMenu(console, settings);
     for (;;) {
-      setLocation(kLocColorsChoice);
+      setLocation(Step::ColorsChoice);
       console.setColor(15);
       float element = storeReal(parseNumber(console.readLine("Your Choice? ")));
       if (element == 0) return;

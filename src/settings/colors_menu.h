@@ -7,13 +7,6 @@ namespace vox {
 class Console;
 struct Settings;
 
-/// Location numbers of the colours menu's steps.
-enum ColorsLocation : int {
-  kLocColorsPreview = 500,  ///< drawing the preview in the elements' colours
-  kLocColorsChoice = 501,   ///< the element prompt
-  kLocColorsSelect = 502,   ///< the colour selection
-};
-
 /// The colours menu; returns when the user chooses 0, and the setup menu
 /// is then drawn anew.
 void runColorsMenu(Console& console, Settings& settings);

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "base/value_text.h"
 #include "console/console.h"
 #include "files/file_name.h"
@@ -44,12 +45,12 @@ void resetSettings(Settings& settings) {
 }
 
 void readSettings(TextReader& reader, Settings& settings) {
-  int line = kLocConfigFirstLine;
+  int line = 0;
   for (std::string Settings::*field : kTextFields) {
-    setLocation(line++);
+    setLocation(Step::ConfigLines, line++);
     reader.readLine(settings.*field);
   }
-  setLocation(kLocConfigColors);
+  setLocation(Step::ConfigColors);
   for (ElementColor& element : settings.colors.elements) {
     reader.readLine(element.colorCode);
     element.colorNumber = reader.readNumber();
@@ -57,10 +58,10 @@ void readSettings(TextReader& reader, Settings& settings) {
 }
 
 void loadSettings(Settings& settings) {
-  setLocation(kLocConfigOpen);
+  setLocation(Step::ConfigOpen);
   TextReader reader(kConfigName);
   readSettings(reader, settings);
-  setLocation(kLocConfigClose);
+  setLocation(Step::ConfigClose);
   reader.close();
 }
 
@@ -109,7 +110,7 @@ std::string directoryOf(const std::string& path) {
 }  // namespace
 
 void writeSettingsFile(const Settings& settings) {
-  setLocation(kLocSaveOpen);
+  setLocation(Step::SaveOpen);
   const std::string target = hostPath(kConfigName, NameUse::Write);
   // A configuration file that this user may not write stays as it is.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
@@ -134,10 +135,13 @@ void writeSettingsFile(const Settings& settings) {
   TextWriter writer = TextWriter::createHost(temp.path);
   std::vector<std::string> lines = settingsLines(settings);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    setLocation(i < 7 ? kLocSaveFirstLine + static_cast<int>(i) : kLocSaveColors);
+    if (i < 7)
+      setLocation(Step::SaveLines, static_cast<int>(i));
+    else
+      setLocation(Step::SaveColors);
     writer.writeLine(lines[i]);
   }
-  setLocation(kLocSaveClose);
+  setLocation(Step::SaveClose);
   writer.close();
   if (::chmod(temp.path.c_str(), mode) != 0) fail(errorCodeFor(errno, FileStep::Replace));
   if (::rename(temp.path.c_str(), target.c_str()) != 0)

@@ -33,28 +33,19 @@ struct Settings {
 /// The configuration file's name, in the current directory.
 constexpr const char* kConfigName = "VOXTALLY.CFG";
 
-/// Location numbers of loading and saving.
-constexpr int kLocConfigOpen = 25;       ///< opening VOXTALLY.CFG
-constexpr int kLocConfigFirstLine = 26;  ///< lines 1 to 7 at 26 to 32
-constexpr int kLocConfigColors = 35;     ///< the colour lines
-constexpr int kLocConfigClose = 36;      ///< closing it
-constexpr int kLocSaveOpen = 421;        ///< creating the new file
-constexpr int kLocSaveFirstLine = 422;   ///< lines 1 to 7 at 422 to 428
-constexpr int kLocSaveColors = 431;      ///< the colour lines
-constexpr int kLocSaveClose = 432;       ///< closing it and putting it in place
-
 /// The default settings, with the default colours.
 Settings defaultSettings();
 
 /// Replace every field of `settings` with its default.
 void resetSettings(Settings& settings);
 
-/// Read the 21 values from an open reader, setting the location numbers
-/// 26 to 35; fails (62, 6) when the file ends early or a number is too large.
+/// Read the 21 values from an open reader, at the steps ConfigLines and
+/// ConfigColors; fails (InputPastEnd, Overflow) when the file ends early or
+/// a number is too large.
 void readSettings(TextReader& reader, Settings& settings);
 
 /// Load VOXTALLY.CFG from the current directory into `settings`: open at
-/// location 25, read and close at 26 to 36. After a failure the file is
+/// the step ConfigOpen, read and close at the ConfigRead steps. After a failure the file is
 /// already closed (the reader closes as the failure leaves it).
 void loadSettings(Settings& settings);
 
@@ -69,8 +60,8 @@ std::string savedText(std::string_view text);
 /// The 21 lines of the file for `settings`, without line ends.
 std::vector<std::string> settingsLines(const Settings& settings);
 
-/// Write VOXTALLY.CFG (locations 421 to 432) without losing the old file
-/// when anything fails.
+/// Write VOXTALLY.CFG (the steps SaveOpen to SaveClose) without losing the
+/// old file when anything fails.
 void writeSettingsFile(const Settings& settings);
 
 /// How the setup menu ended.

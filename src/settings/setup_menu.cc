@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "base/value_text.h"
 #include "console/console.h"
 #include "settings/colors_menu.h"
@@ -39,7 +40,7 @@ const MenuItem kItems[] = {
 
 /// Clear the screen and draw the menu.
 void drawMenu(Console& console, const Settings& settings) {
-  setLocation(kLocSetupDraw);
+  setLocation(Step::SetupDraw);
   console.clearScreen();
   console.setColor(12);
   console.writeLine("");
@@ -61,7 +62,7 @@ void drawMenu(Console& console, const Settings& settings) {
 /// 0 for done, else the item.
 int readChoice(Console& console) {
   for (;;) {
-    setLocation(kLocSetupChoice);
+    setLocation(Step::SetupChoice);
     console.setColor(15);
     float value = storeReal(parseNumber(console.readLine("Your Choice? ")));
     if (value == 0) return 0;
@@ -112,7 +113,7 @@ SetupOutcome runSetupMenu(Console& console, Settings& settings) {
     drawMenu(console, settings);
     int item = readChoice(console);
     if (item == 0) return saveSettings(console, settings);
-    setLocation(kLocSetupItem);
+    setLocation(Step::SetupItem);
     if (item == 8) {
       runColorsMenu(console, settings);
       continue;

@@ -10,13 +10,6 @@ namespace vox {
 
 class Console;
 
-/// Location numbers of the setup menu's steps.
-enum SetupLocation : int {
-  kLocSetupDraw = 300,    ///< drawing the menu
-  kLocSetupChoice = 301,  ///< the choice prompt
-  kLocSetupItem = 302,    ///< an item's dialogue
-};
-
 /// The menu's screen and its choice loop; ends with the save question,
 /// whose outcome it returns. The run ends after it.
 SetupOutcome runSetupMenu(Console& console, Settings& settings);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "base/value_text.h"
 #include "files/text_file.h"
 #include "tally/number_field.h"
@@ -146,9 +147,9 @@ void tallyAnswers(TallyTable& table, TextReader& reader) {
 }
 
 TextReader readAnswerFile(std::string_view answerFile, TallyTable& table) {
-  setLocation(kLocAnswerOpen);
+  setLocation(Step::AnswerOpen);
   TextReader reader(answerFile);
-  setLocation(kLocAnswerRead);
+  setLocation(Step::AnswerRead);
   tallyAnswers(table, reader);
   return reader;
 }

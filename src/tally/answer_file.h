@@ -39,11 +39,7 @@ void tallyLine(TallyTable& table, std::string_view line);
 /// of the reading steps. The reader is left open.
 void tallyAnswers(TallyTable& table, TextReader& reader);
 
-/// Location numbers of the answer file reader.
-constexpr int kLocAnswerOpen = 90;   ///< opening the answer file
-constexpr int kLocAnswerRead = 100;  ///< reading a line of it
-
-/// Open the answer file `answerFile` (location 90) and read it to its end
+/// Open the answer file `answerFile` (step AnswerOpen) and read it to its end
 /// into `table`; the open reader is returned so that the run can close it
 /// after the question list has been read.
 TextReader readAnswerFile(std::string_view answerFile, TallyTable& table);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "base/value_text.h"
 #include "files/text_file.h"
 #include "tally/number_field.h"
@@ -254,7 +255,7 @@ TEST_F(AnswerFileTest, ReadsToTheEndAndLeavesTheFileOpen) {
   writeFile("SURVEY.ANS", bytes + "\x1a     1:    [B] - after the end\r\n");
   auto t = std::make_unique<TallyTable>();
   TextReader reader = readAnswerFile("SURVEY.ANS", *t);
-  EXPECT_EQ(location(), kLocAnswerRead);
+  EXPECT_EQ(location(), locationOf(Step::AnswerRead));
   EXPECT_TRUE(reader.atEnd());  // still open: the end test does not fail
   EXPECT_EQ(t->respondentCount, 3u);
   EXPECT_EQ(t->answerCount[1][1], 2u);
@@ -278,7 +279,7 @@ TEST_F(AnswerFileTest, MissingFileFailsAtTheOpeningLocation) {
     FAIL() << "opened a missing file";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code(), 53);
-    EXPECT_EQ(location(), kLocAnswerOpen);
+    EXPECT_EQ(location(), locationOf(Step::AnswerOpen));
   }
 }
 

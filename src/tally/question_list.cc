@@ -1,6 +1,7 @@
 #include "tally/question_list.h"
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "files/text_file.h"
 #include "tally/number_field.h"
 
@@ -27,15 +28,15 @@ void listLine(QuestionList& list, std::string_view line) {
 }
 
 void readQuestionList(std::string_view listFile, QuestionList& list) {
-  setLocation(kLocListOpen);
+  setLocation(Step::ListOpen);
   TextReader reader(listFile);
-  setLocation(kLocListRead);
+  setLocation(Step::ListRead);
   std::string line;
   while (!reader.atEnd()) {
     reader.readLine(line);
     listLine(list, line);
   }
-  setLocation(kLocListClose);
+  setLocation(Step::ListClose);
   reader.close();
 }
 

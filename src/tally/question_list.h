@@ -21,12 +21,7 @@ struct QuestionList {
 /// Read one list line (without its line end) into `list`.
 void listLine(QuestionList& list, std::string_view line);
 
-/// Location numbers of the question list reader.
-constexpr int kLocListOpen = 172;   ///< opening the list file
-constexpr int kLocListRead = 180;   ///< reading a line of it
-constexpr int kLocListClose = 182;  ///< closing it
-
-/// Open `listFile` (location 172), read it into `list` and close it.
+/// Open `listFile` (step ListOpen), read it into `list` and close it.
 void readQuestionList(std::string_view listFile, QuestionList& list);
 
 }  // namespace vox

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "tests/scratch_dir.h"
 
 namespace vox {
@@ -103,7 +104,7 @@ TEST_F(QuestionFileTest, ReadsEveryLineAndCloses) {
   std::ofstream("SURVEY.LST", std::ios::binary) << bytes;
   QuestionList list;
   readQuestionList("SURVEY.LST", list);
-  EXPECT_EQ(location(), kLocListClose);
+  EXPECT_EQ(location(), locationOf(Step::ListClose));
   EXPECT_EQ(list.questionText[2], "Do you like eggs at all?");
   EXPECT_EQ(list.questionText[5], " Toast or cereal?");
   EXPECT_EQ(list.questionText[15], "Anything else?");
@@ -116,7 +117,7 @@ TEST_F(QuestionFileTest, MissingFileFailsAtTheOpeningLocation) {
     FAIL() << "opened a missing file";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code(), 53);
-    EXPECT_EQ(location(), kLocListOpen);
+    EXPECT_EQ(location(), locationOf(Step::ListOpen));
   }
 }
 
