@@ -15,39 +15,39 @@ namespace vox {
 
 /// Every step of the program, by its location number.
 enum class Step : int {
-  Banner = 1,          ///< the banner
-  Tail = 3,            ///< taking the command tail
-  SetupTest = 6,       ///< the setup request
-  Usage = 7,           ///< the usage text
-  NameEntry = 8,       ///< the three file names
-  Working = 9,         ///< the "Working..." lines
-  ListMessage = 11,    ///< the question list message
-  AnswerClose = 13,    ///< closing the answer file
-  OutputLine = 14,     ///< the "Done compiling" line
-  Done = 16,           ///< "DONE."
-  Exit = 17,           ///< the closing routine
-  ConfigOpen = 25,     ///< opening VOXTALLY.CFG
-  ConfigLines = 26,    ///< its seven text lines, at 26 to 32
-  ConfigColors = 35,   ///< its colour lines
-  ConfigClose = 36,    ///< closing it
-  AnswerOpen = 90,     ///< opening the answer file
-  AnswerRead = 100,    ///< reading a line of it
-  ListOpen = 172,      ///< opening the question list
-  ListRead = 180,      ///< reading a line of it
-  ListClose = 182,     ///< closing it
-  ReportOpen = 190,    ///< creating the report file
-  ReportWrite = 200,   ///< writing a line of it
-  ReportClose = 250,   ///< closing it
-  SetupDraw = 300,     ///< drawing the setup menu
-  SetupChoice = 301,   ///< its choice prompt
-  SetupItem = 302,     ///< an item's dialogue
-  SaveOpen = 421,      ///< creating the new VOXTALLY.CFG
-  SaveLines = 422,     ///< its seven text lines, at 422 to 428
-  SaveColors = 431,    ///< its colour lines
-  SaveClose = 432,     ///< closing it and putting it in place
-  ColorsPreview = 500, ///< drawing the colours menu's preview
-  ColorsChoice = 501,  ///< its element prompt
-  ColorsSelect = 502,  ///< the colour selection
+  Banner = 1,           ///< the banner
+  Tail = 3,             ///< taking the command tail
+  SetupTest = 6,        ///< the setup request
+  Usage = 7,            ///< the usage text
+  NameEntry = 8,        ///< the three file names
+  Working = 9,          ///< the "Working..." lines
+  ListMessage = 11,     ///< the question list message
+  AnswerClose = 13,     ///< closing the answer file
+  OutputLine = 14,      ///< the "Done compiling" line
+  Done = 16,            ///< "DONE."
+  Exit = 17,            ///< the closing routine
+  ConfigOpen = 25,      ///< opening VOXTALLY.CFG
+  ConfigLines = 26,     ///< its seven text lines, at 26 to 32
+  ConfigColors = 35,    ///< its colour lines
+  ConfigClose = 36,     ///< closing it
+  AnswerOpen = 90,      ///< opening the answer file
+  AnswerRead = 100,     ///< reading a line of it
+  ListOpen = 172,       ///< opening the question list
+  ListRead = 180,       ///< reading a line of it
+  ListClose = 182,      ///< closing it
+  ReportOpen = 190,     ///< creating the report file
+  ReportWrite = 200,    ///< writing a line of it
+  ReportClose = 250,    ///< closing it
+  SetupDraw = 300,      ///< drawing the setup menu
+  SetupChoice = 301,    ///< its choice prompt
+  SetupItem = 302,      ///< an item's dialogue
+  SaveOpen = 421,       ///< creating the new VOXTALLY.CFG
+  SaveLines = 422,      ///< its seven text lines, at 422 to 428
+  SaveColors = 431,     ///< its colour lines
+  SaveClose = 432,      ///< closing it and putting it in place
+  ColorsPreview = 500,  ///< drawing the colours menu's preview
+  ColorsChoice = 501,   ///< its element prompt
+  ColorsSelect = 502,   ///< the colour selection
 };
 
 /// Where a failure happened, decided by its location number alone.

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/report.h"
+#include "report/output_kind.h"
 
 namespace vox {
 

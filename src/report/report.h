@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "report/clean_text.h"
+#include "report/output_kind.h"
 #include "settings/color_scheme.h"
 #include "tally/answer_file.h"
 #include "tally/question_list.h"
@@ -56,9 +57,6 @@ std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList
 /// The report as one byte string, lines ended by CR LF.
 std::string reportText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                        std::string_view answerFile, std::string_view date, EscapeRule texts);
-
-/// Kind of report chosen for the run.
-enum class OutputKind : int { None = 0, Ascii = 1, Ansi = 2 };
 
 /// Write the report file `outputFile`; for an Ascii report the colours are
 /// blanked first (and stay blanked). Today's date goes into the header. The

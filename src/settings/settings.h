@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "settings/color_scheme.h"
+#include "settings/setup_outcome.h"
 
 namespace vox {
 
@@ -63,12 +64,6 @@ std::vector<std::string> settingsLines(const Settings& settings);
 /// Write VOXTALLY.CFG (the steps SaveOpen to SaveClose) without losing the
 /// old file when anything fails.
 void writeSettingsFile(const Settings& settings);
-
-/// How the setup menu ended.
-enum class SetupOutcome {
-  Saved,      ///< VOXTALLY.CFG was written
-  Abandoned,  ///< the save question was answered no; nothing was written
-};
 
 /// The save question: "Save VOXTALLY.CFG? ([Y],n) "; an answer starting
 /// with N or n abandons the changes, anything else saves them. A failed

@@ -13,14 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "tally/table_size.h"
+
 namespace vox {
 
 class TextReader;
-
-/// Questions 0 to 99 and answers 0 to 26 have cells.
-constexpr int kQuestions = 100;
-/// Answers 0 to 26 ("A" to "Z" are 1 to 26).
-constexpr int kAnswers = 27;
 
 /// Counts and answer texts per question and answer, and the respondents.
 struct TallyTable {

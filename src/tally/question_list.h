@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tally/answer_file.h"
+#include "tally/table_size.h"
 
 namespace vox {
 
