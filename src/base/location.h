@@ -38,6 +38,12 @@ enum class Step : int {
   ReportOpen = 190,     ///< creating the report file
   ReportWrite = 200,    ///< writing a line of it
   ReportClose = 250,    ///< closing it
+  ChartOpen = 260,      ///< creating the bar-chart file
+  ChartWrite = 261,     ///< writing it
+  ChartClose = 262,     ///< closing it
+  CsvOpen = 270,        ///< creating the CSV file
+  CsvWrite = 271,       ///< writing it
+  CsvClose = 272,       ///< closing it
   SetupDraw = 300,      ///< drawing the setup menu
   SetupChoice = 301,    ///< its choice prompt
   SetupItem = 302,      ///< an item's dialogue
@@ -99,6 +105,12 @@ inline constexpr StepRow kSteps[] = {
     {Step::ReportOpen, 1, FailureStage::ReportWrite},
     {Step::ReportWrite, 1, FailureStage::ReportWrite},
     {Step::ReportClose, 1, FailureStage::ReportWrite},
+    {Step::ChartOpen, 1, FailureStage::Other},
+    {Step::ChartWrite, 1, FailureStage::Other},
+    {Step::ChartClose, 1, FailureStage::Other},
+    {Step::CsvOpen, 1, FailureStage::Other},
+    {Step::CsvWrite, 1, FailureStage::Other},
+    {Step::CsvClose, 1, FailureStage::Other},
     {Step::SetupDraw, 1, FailureStage::Other},
     {Step::SetupChoice, 1, FailureStage::Other},
     {Step::SetupItem, 1, FailureStage::Other},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "base/value_text.h"
 #include "files/text_file.h"
 #include "report/report.h"
@@ -140,11 +141,11 @@ std::string chartText(const TallyTable& tally, const QuestionList& list, const C
 void writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
                 const QuestionList& list, const ColorScheme& colors) {
   const std::string text = chartText(tally, list, colors, answerFile, todayText());
-  setLocation(kLocChartOpen);
+  setLocation(Step::ChartOpen);
   TextWriter writer(chartFile);
-  setLocation(kLocChartWrite);
+  setLocation(Step::ChartWrite);
   writer.write(text);
-  setLocation(kLocChartClose);
+  setLocation(Step::ChartClose);
   writer.close();
 }
 

@@ -49,11 +49,6 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
 std::string chartText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                       std::string_view answerFile, std::string_view date);
 
-/// Location numbers of the chart writer, outside every classified range.
-constexpr int kLocChartOpen = 260;   ///< creating the chart file
-constexpr int kLocChartWrite = 261;  ///< writing it
-constexpr int kLocChartClose = 262;  ///< closing it
-
 /// Create or replace the chart file `chartFile` and write the chart with
 /// today's date.
 void writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "tests/bundled_example.h"
 #include "tests/scratch_dir.h"
 
@@ -117,14 +118,14 @@ TEST_F(ChartFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
   voxtest::BundledExample ex;
   writeFile("OUT.BUL", std::string(9000, 'x'));
   writeChart("OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors());
-  EXPECT_EQ(location(), kLocChartClose);
+  EXPECT_EQ(location(), locationOf(Step::ChartClose));
   EXPECT_EQ(contents("OUT.BUL").size(), voxtest::fixture("SURVEY.BUL").size());
   try {
     writeChart("NODIR\\OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors());
     FAIL() << "wrote into a missing directory";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code(), 76);
-    EXPECT_EQ(location(), kLocChartOpen);
+    EXPECT_EQ(location(), locationOf(Step::ChartOpen));
   }
 }
 

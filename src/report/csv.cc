@@ -2,6 +2,7 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "base/location.h"
 #include "base/value_text.h"
 #include "files/text_file.h"
 #include "report/report.h"
@@ -60,11 +61,11 @@ std::string csvText(const TallyTable& tally, const QuestionList& list) {
 
 void writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list) {
   const std::string text = csvText(tally, list);
-  setLocation(kLocCsvOpen);
+  setLocation(Step::CsvOpen);
   TextWriter writer(csvFile);
-  setLocation(kLocCsvWrite);
+  setLocation(Step::CsvWrite);
   writer.write(text);
-  setLocation(kLocCsvClose);
+  setLocation(Step::CsvClose);
   writer.close();
 }
 

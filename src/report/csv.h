@@ -34,11 +34,6 @@ std::string csvField(std::string_view field);
 /// The whole file: the header row and the answer rows, each ended by CR LF.
 std::string csvText(const TallyTable& tally, const QuestionList& list);
 
-/// Location numbers of the CSV writer, outside every classified range.
-constexpr int kLocCsvOpen = 270;   ///< creating the file
-constexpr int kLocCsvWrite = 271;  ///< writing it
-constexpr int kLocCsvClose = 272;  ///< closing it
-
 /// Create or replace `csvFile` and write the counts into it.
 void writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list);
 

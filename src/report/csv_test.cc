@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "base/location.h"
 #include "report/report.h"
 #include "tests/bundled_example.h"
 #include "tests/scratch_dir.h"
@@ -88,14 +89,14 @@ TEST_F(CsvFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
   voxtest::BundledExample ex;
   writeFile("OUT.CSV", std::string(9000, 'x'));
   writeCsv("OUT.CSV", *ex.tally, ex.list);
-  EXPECT_EQ(location(), kLocCsvClose);
+  EXPECT_EQ(location(), locationOf(Step::CsvClose));
   EXPECT_EQ(contents("OUT.CSV"), voxtest::fixture("SURVEY.CSV"));
   try {
     writeCsv("NODIR\\OUT.CSV", *ex.tally, ex.list);
     FAIL() << "wrote into a missing directory";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code(), 76);
-    EXPECT_EQ(location(), kLocCsvOpen);
+    EXPECT_EQ(location(), locationOf(Step::CsvOpen));
   }
 }
 
