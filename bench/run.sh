@@ -10,7 +10,7 @@ mb=${1:-300}
 awk_bin=$(command -v mawk || command -v awk)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOXTALLY_TESTS=OFF >/dev/null
-cmake --build "$build" --target tally_bench -j >/dev/null
+cmake --build "$build" --target tally_bench -j "$(nproc)" >/dev/null
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

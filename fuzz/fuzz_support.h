@@ -2,7 +2,7 @@
 //
 // A broken expectation prints what was expected and aborts, so that
 // libFuzzer saves the input as a crash. Targets that need files get a
-// private scratch directory (in /dev/shm when it exists) made once per
+// private scratch directory (in /dev/shm when it can be written) made once per
 // process; each process of a parallel run has its own.
 #pragma once
 
@@ -38,33 +38,51 @@ inline void checkCode(int code, std::initializer_list<int> allowed, const char* 
   std::abort();
 }
 
-/// The process's scratch directory, voxfuzz-<pid> in /dev/shm (or /tmp),
+/// The process's scratch directory, voxfuzz-<pid> in /dev/shm, or in the
+/// temporary directory when /dev/shm is missing or cannot be written;
 /// created on first use and removed at exit. A process that crashed leaves
 /// its directory behind; those of processes that are gone are removed here.
 inline const std::string& scratchDir() {
   static const std::string dir = [] {
     namespace fs = std::filesystem;
-    const fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
     std::error_code ignored;
-    for (const fs::directory_entry& e : fs::directory_iterator(base, ignored)) {
-      std::string name = e.path().filename().string();
-      if (name.rfind("voxfuzz-", 0) != 0) continue;
-      char* end = nullptr;
-      long pid = std::strtol(name.c_str() + 8, &end, 10);
-      if (pid <= 0 || *end != '\0') continue;
-      if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-        fs::remove_all(e.path(), ignored);
+    fs::path temp = fs::temp_directory_path(ignored);
+    if (temp.empty()) temp = "/tmp";
+    for (const fs::path& base : {fs::path("/dev/shm"), temp}) {
+      if (!fs::is_directory(base, ignored)) continue;
+      for (const fs::directory_entry& e : fs::directory_iterator(base, ignored)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("voxfuzz-", 0) != 0) continue;
+        char* end = nullptr;
+        long pid = std::strtol(name.c_str() + 8, &end, 10);
+        if (pid <= 0 || *end != '\0') continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+          fs::remove_all(e.path(), ignored);
+      }
+      std::string made = (base / ("voxfuzz-" + std::to_string(::getpid()))).string();
+      fs::remove_all(made, ignored);
+      if (!fs::create_directory(made, ignored)) continue;
+      // A directory can be made where a file cannot be written (a full
+      // file system): try one.
+      std::ofstream probe(made + "/probe");
+      probe << 'x' << std::flush;
+      bool writable = probe.good();
+      probe.close();
+      if (!writable) {
+        fs::remove_all(made, ignored);
+        continue;
+      }
+      fs::remove(made + "/probe", ignored);
+      static std::string removeAtExit;
+      removeAtExit = made;
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(removeAtExit, ignored);
+      });
+      return made;
     }
-    std::string made = (base / ("voxfuzz-" + std::to_string(::getpid()))).string();
-    fs::remove_all(made, ignored);
-    check(fs::create_directory(made, ignored), "scratch directory made");
-    static std::string removeAtExit;
-    removeAtExit = made;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(removeAtExit, ignored);
-    });
-    return made;
+    check(false, "scratch directory made in /dev/shm or the temporary directory");
+    return std::string();
   }();
   return dir;
 }

@@ -115,7 +115,6 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
 }
 
 TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
-  if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
   {
     Board board;
     ::chmod(board.drive.file("SURVEY.ANS").c_str(), 0);
@@ -142,7 +141,7 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
 }
 
 TEST(Faults, NoFileHandleLeftForTheQuestionList) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VOXTALLY_SANITIZED)
   GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
 #endif
   // Standard input, output and error and the answer file take all four
@@ -176,7 +175,6 @@ TEST(Faults, ReportsThatCannotBeWritten) {
       {"unmapped drive", "Z:\\OUT.TXT", false, [](Board&) {}},
   };
   for (const Case& c : cases) {
-    if (c.asNobody && !voxtest::canDropPrivileges()) continue;
     Board board;
     c.prepare(board);
     auto before = board.snapshot();
@@ -192,7 +190,6 @@ TEST(Faults, ReportsThatCannotBeWritten) {
 }
 
 TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
-  if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
   for (bool readOnlyFile : {true, false}) {
     Board board;
     if (readOnlyFile)

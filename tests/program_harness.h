@@ -71,7 +71,7 @@ class TempDir {
 /// How to start the program.
 struct RunOptions {
   std::vector<std::string> env;  ///< NAME=value entries added to the environment
-  bool asNobody = false;         ///< drop to the unprivileged user "nobody" (when root)
+  bool asNobody = false;         ///< unprivileged: root drops to "nobody", others stay as they are
   int maxFiles = 0;              ///< when set, the limit of open descriptors
   long maxFileSize = -1;         ///< when 0 or more, the largest file it may write, in bytes
 };
@@ -79,7 +79,8 @@ struct RunOptions {
 /// The uid and gid of "nobody".
 constexpr uid_t kNobody = 65534;
 
-/// True when the tests can drop to "nobody" (they run as root).
+/// True when the tests run as root and so switch to "nobody" for an
+/// unprivileged run; any other user is unprivileged already.
 inline bool canDropPrivileges() { return ::geteuid() == 0; }
 
 /// A copy of the program that "nobody" may run, whatever the permissions
@@ -129,7 +130,7 @@ inline pid_t startProgram(const std::string& cwd, const std::vector<std::string>
                    static_cast<rlim_t>(options.maxFileSize)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(124);
     }
-    if (options.asNobody) {
+    if (options.asNobody && canDropPrivileges()) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
         ::_exit(125);
     }

@@ -76,8 +76,8 @@ class Shell {
   }
   /// Start the program with `tail`; the terminal's modes go to `modes.before`.
   void start(const std::string& tail) {
-    command("stty -g > " + shellQuote(files_.file("modes.before")) + "; " + VOXTALLY_BINARY +
-            (tail.empty() ? "" : " " + tail));
+    command("stty -g > " + shellQuote(files_.file("modes.before")) + "; " +
+            shellQuote(VOXTALLY_BINARY) + (tail.empty() ? "" : " " + tail));
   }
   /// The terminal's modes as the shell has them now, after `start`'s.
   std::pair<std::string, std::string> modes() {

@@ -83,10 +83,12 @@ class Session {
   static std::string script(const fs::path& dir, const std::string& args, const std::string& env,
                             const std::string& setup) {
     std::string d = shellQuote(dir.string());
-    return setup + "; stty -g > " + d + "/before; " + "sh -c 'echo $$ > " + dir.string() +
-           "/pid; exec env -u NO_COLOR " + env + " " + CONSOLE_DRIVER + " " + args + "'; " +
-           "echo $? > " + d + "/status.tmp; stty -g > " + d + "/after; mv " + d + "/status.tmp " +
-           d + "/status; sleep 60";
+    std::string driver = "echo $$ > " + shellQuote((dir / "pid").string()) +
+                         "; exec env -u NO_COLOR " + env + " " + shellQuote(CONSOLE_DRIVER) + " " +
+                         args;
+    return setup + "; stty -g > " + d + "/before; sh -c " + shellQuote(driver) + "; echo $? > " +
+           d + "/status.tmp; stty -g > " + d + "/after; mv " + d + "/status.tmp " + d +
+           "/status; sleep 60";
   }
 
   fs::path dir_;

@@ -276,7 +276,7 @@ TEST_F(TextFileTest, PermissionFailures) {
 }
 
 TEST_F(TextFileTest, NoFileHandlesLeft) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VOXTALLY_SANITIZED)
   GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
 #endif
   // In a child whose descriptor limit leaves no handle free: creating a
