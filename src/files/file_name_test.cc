@@ -45,34 +45,15 @@ TEST(NormalizeDosName, ShortNameForms) {
 
 TEST(NormalizeDosName, BadNames) {
   const char* bad[] = {
-      "A\x01"
-      "B",
-      "A\x7f",
-      "A\tB",
-      "A\"B",
-      "A+B",
-      "A,B",
-      "A;B",
-      "A<B",
-      "A=B",
-      "A>B",
-      "A[B",
-      "A]B",
-      "A|B",
-      "A*B",
-      "A?B",
-      "A/B",
-      "..\\/etc",
-      "AB:C",
-      "1:X",
-      ":X",
-      "C::X",
-      "C:\\A:B",
-      "A.B.C",
-      "DIR.X.Y\\F",
-      ".PROFILE",
-      "...",
-      "C:\\WC\\.HIDDEN",
+      "A\001B",   "A\x7f",    "A\tB",
+      "A\"B",     "A+B",      "A,B",
+      "A;B",      "A<B",      "A=B",
+      "A>B",      "A[B",      "A]B",
+      "A|B",      "A*B",      "A?B",
+      "A/B",      "..\\/etc", "AB:C",
+      "1:X",      ":X",       "C::X",
+      "C:\\A:B",  "A.B.C",    "DIR.X.Y\\F",
+      ".PROFILE", "...",      "C:\\WC\\.HIDDEN",
   };
   for (const char* name : bad) {
     try {
