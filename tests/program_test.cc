@@ -433,7 +433,8 @@ TEST(Program, FilesThatCannotBeOpenedOrWritten) {
 
 TEST(Program, ReportOnAFullDisk) {
   Board board;
-  if (::symlink("/dev/full", board.drive.file("OUT/SURVEY.SCR").c_str()) != 0) GTEST_SKIP();
+  if (::symlink("/dev/full", board.drive.file("OUT/SURVEY.SCR").c_str()) != 0)
+    GTEST_SKIP() << "no symbolic link to /dev/full can be made";
   RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "+=SURVEY"}, "");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(
