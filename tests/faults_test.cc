@@ -189,6 +189,43 @@ TEST(Faults, ReportsThatCannotBeWritten) {
   }
 }
 
+TEST(Faults, ReportThatWouldReplaceAnInput) {
+  struct Case {
+    const char* why;
+    std::string output;  // as given on the tail
+    std::string shown;   // completed
+    std::function<void(Board&)> prepare;
+  };
+  const Case cases[] = {
+      {"the answer file", "-=SURVEY.ANS", "C:\\SURVEY.ANS", [](Board&) {}},
+      {"the answer file, ANSI", "+=SURVEY.ANS", "C:\\SURVEY.ANS", [](Board&) {}},
+      {"the question list", "-=SURVEY.LST", "C:\\SURVEY.LST", [](Board&) {}},
+      {"the answer file in the other case", "-=Survey.Ans", "C:\\SURVEY.ANS",
+       [](Board& b) {
+         std::filesystem::rename(b.drive.file("SURVEY.ANS"), b.drive.file("survey.ans"));
+       }},
+      {"a symlink to the answer file", "-=LINK.TXT", "C:\\LINK.TXT",
+       [](Board& b) { ASSERT_EQ(::symlink("SURVEY.ANS", b.drive.file("LINK.TXT").c_str()), 0); }},
+      {"a hard link to the question list", "-=HARD.TXT", "C:\\HARD.TXT",
+       [](Board& b) {
+         ASSERT_EQ(::link(b.drive.file("SURVEY.LST").c_str(), b.drive.file("HARD.TXT").c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    c.prepare(board);
+    auto before = board.snapshot();
+    RunResult r = board.run({"A=SURVEY", "Q=SURVEY", c.output});
+    EXPECT_EQ(r.status, 1) << c.why;
+    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", c.shown,
+                                               "... ", "Error writing ", c.shown, ".\n"}) +
+                                    kWriteFailed))
+        << c.why << "\n"
+        << r.out;
+    EXPECT_EQ(board.snapshot(), before) << c.why;
+  }
+}
+
 TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
   for (bool readOnlyFile : {true, false}) {
     Board board;

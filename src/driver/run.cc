@@ -63,9 +63,11 @@ namespace {
   console.write("Now loading question file ");
   console.setColor(14);
   console.writeLine(p.jobs.listFile);
-  readQuestionList(p.jobs.listFile, p.list);
+  const FileId listId = readQuestionList(p.jobs.listFile, p.list);
   setLocation(Step::AnswerClose);
   answers.close();
+  // The report may replace neither input, under whatever name it reaches it.
+  const FileId inputs[] = {answers.fileId(), listId};
 
   setLocation(Step::OutputLine);
   console.setColor(15);
@@ -74,7 +76,7 @@ namespace {
   console.write(p.jobs.outputFile);
   console.write("... ");
   writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile, p.tally, p.list,
-              p.settings.colors);
+              p.settings.colors, inputs);
   setLocation(Step::Done);
   console.writeLine("DONE.");
   runExit(console, kExitOk);

@@ -187,6 +187,7 @@ void TextReader::open(const std::string& hostPath) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) fail(ErrorCode::PathFileAccessError);
   fd_ = std::move(opened);
+  id_ = {st.st_dev, st.st_ino};
   if (S_ISREG(st.st_mode)) hold_ = FileHold(st.st_dev, st.st_ino);
   buffer_.resize(kReadBlock);
   pos_ = fill_ = 0;
@@ -330,22 +331,35 @@ float TextReader::readNumber() {
 
 TextWriter::TextWriter(std::string_view dosName) { open(hostPath(dosName, NameUse::Write)); }
 
+TextWriter::TextWriter(std::string_view dosName, std::span<const FileId> notOver) {
+  open(hostPath(dosName, NameUse::Write), notOver);
+}
+
 TextWriter TextWriter::createHost(const std::string& hostPath) {
   TextWriter writer;
   writer.open(hostPath);
   return writer;
 }
 
-void TextWriter::open(const std::string& hostPath) {
+void TextWriter::open(const std::string& hostPath, std::span<const FileId> notOver) {
+  auto among = [notOver](const struct stat& st) {
+    return std::find(notOver.begin(), notOver.end(), FileId{st.st_dev, st.st_ino}) != notOver.end();
+  };
+  // Looked at before opening too: opening a pipe that was an input would
+  // wait for a reader that never comes.
+  struct stat st;
+  if (!notOver.empty() && ::stat(hostPath.c_str(), &st) == 0 && among(st))
+    fail(ErrorCode::FileAlreadyOpen);
   // No O_TRUNC: the old content goes at the first flush, and a file that
-  // turns out to be open in the program already is left as it was.
+  // turns out to be open in the program already, or not to be written
+  // over, is left as it was.
   int fd;
   do fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
   Descriptor opened(fd);
-  struct stat st;
   if (::fstat(fd, &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+  if (among(st)) fail(ErrorCode::FileAlreadyOpen);
   if (S_ISREG(st.st_mode)) {
     if (FileHold::isHeld(st.st_dev, st.st_ino)) fail(ErrorCode::FileAlreadyOpen);
     hold_ = FileHold(st.st_dev, st.st_ino);

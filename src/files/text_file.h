@@ -10,12 +10,15 @@
 // first flush. Every failure throws vox::Failure with its code (53, 57, 61,
 // 62, 67, 70, 75, 76, ...), never returning to the caller. Using a closed
 // reader or writer fails with 52; creating a writer on a file that a reader
-// or writer of the program holds open fails with 55.
+// or writer of the program holds open fails with 55, and so does creating
+// one on a file that the caller names as not to be written over (the run's
+// inputs), before anything of it is changed.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +44,14 @@ enum class FileStep {
 /// (ENOENT while opening for reading is FileNotFound, ENOSPC while writing
 /// DiskFull, ...). The one map from host errors to the program's codes.
 ErrorCode errorCodeFor(int hostErrno, FileStep step);
+
+/// A file's identity on the host, the same through every name and link.
+struct FileId {
+  dev_t dev = 0;  ///< the device that holds it
+  ino_t ino = 0;  ///< its inode there
+  /// The same file.
+  bool operator==(const FileId&) const = default;
+};
 
 /// A regular file counted among the files that readers and writers of the
 /// program hold open, so that creating a writer on it fails with
@@ -101,6 +112,8 @@ class TextReader {
   bool atEnd();
   /// Close the file; closing a closed reader does nothing.
   void close();
+  /// The identity of the file opened (it stays known after close()).
+  FileId fileId() const { return id_; }
 
  private:
   TextReader() = default;
@@ -114,6 +127,7 @@ class TextReader {
   void requireOpen() const;
   Descriptor fd_;
   FileHold hold_;  ///< a regular file, counted among the program's open files
+  FileId id_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t fill_ = 0;
@@ -132,6 +146,9 @@ class TextWriter {
 
   /// Create or replace the file that the DOS name `dosName` names.
   explicit TextWriter(std::string_view dosName);
+  /// The same, except that a name reaching one of `notOver` (through any
+  /// name or link) fails with 55, and the file is not touched.
+  TextWriter(std::string_view dosName, std::span<const FileId> notOver);
   /// Create or replace a host path directly, without name mapping.
   static TextWriter createHost(const std::string& hostPath);
   /// A moved-from writer is closed. Assigning over a writer is refused:
@@ -152,8 +169,8 @@ class TextWriter {
 
  private:
   TextWriter() = default;
-  /// Create or replace `hostPath` into this writer.
-  void open(const std::string& hostPath);
+  /// Create or replace `hostPath` into this writer, unless it is one of `notOver`.
+  void open(const std::string& hostPath, std::span<const FileId> notOver = {});
   /// Write the buffer to the file.
   void flush();
   /// Close the descriptor and forget the file, reporting nothing.

@@ -104,13 +104,14 @@ std::string reportText(const TallyTable& tally, const QuestionList& list, const 
 }
 
 void writeReport(std::string_view outputFile, OutputKind kind, std::string_view answerFile,
-                 const TallyTable& tally, const QuestionList& list, ColorScheme& colors) {
+                 const TallyTable& tally, const QuestionList& list, ColorScheme& colors,
+                 std::span<const FileId> inputs) {
   if (kind == OutputKind::Ascii) blankColors(colors);
   const EscapeRule texts = kind == OutputKind::Ansi ? EscapeRule::Colors : EscapeRule::None;
   const std::vector<std::string> lines =
       reportLines(tally, list, colors, answerFile, todayText(), texts);
   setLocation(Step::ReportOpen);
-  TextWriter writer(outputFile);
+  TextWriter writer(outputFile, inputs);
   setLocation(Step::ReportWrite);
   for (const std::string& line : lines) writer.writeLine(line);
   setLocation(Step::ReportClose);

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/text_file.h"
 #include "report/clean_text.h"
 #include "report/output_kind.h"
 #include "settings/color_scheme.h"
@@ -18,8 +20,6 @@
 #include "tally/question_list.h"
 
 namespace vox {
-
-class TextWriter;
 
 /// The header line: labels and values behind their colour codes.
 std::string headerLine(const ColorScheme& colors, std::string_view answerFile,
@@ -61,8 +61,10 @@ std::string reportText(const TallyTable& tally, const QuestionList& list, const 
 /// Write the report file `outputFile`; for an Ascii report the colours are
 /// blanked first (and stay blanked). Today's date goes into the header. The
 /// input texts keep their colour sequences in an Ansi report and nothing of
-/// any escape sequence in an Ascii one.
+/// any escape sequence in an Ascii one. A report file that is one of
+/// `inputs` fails with 55 before anything of it is changed.
 void writeReport(std::string_view outputFile, OutputKind kind, std::string_view answerFile,
-                 const TallyTable& tally, const QuestionList& list, ColorScheme& colors);
+                 const TallyTable& tally, const QuestionList& list, ColorScheme& colors,
+                 std::span<const FileId> inputs);
 
 }  // namespace vox

@@ -168,7 +168,7 @@ TEST_F(ReportFileTest, AsciiReportReplacesTheFileAndBlanksTheColours) {
   std::ofstream("OUT.TXT", std::ios::binary) << std::string(5000, 'x');
   Example ex;
   ColorScheme colors = defaultColors();
-  writeReport("OUT.TXT", OutputKind::Ascii, "C:\\BBS\\SURVEY.ANS", *ex.tally, ex.list, colors);
+  writeReport("OUT.TXT", OutputKind::Ascii, "C:\\BBS\\SURVEY.ANS", *ex.tally, ex.list, colors, {});
   EXPECT_EQ(location(), locationOf(Step::ReportClose));
   for (const ElementColor& c : colors.elements) {
     EXPECT_TRUE(c.colorCode.empty());
@@ -184,7 +184,7 @@ TEST_F(ReportFileTest, AsciiReportReplacesTheFileAndBlanksTheColours) {
 TEST_F(ReportFileTest, AnsiReportKeepsTheColours) {
   Example ex;
   ColorScheme colors = defaultColors();
-  writeReport("OUT.SCR", OutputKind::Ansi, "S.ANS", *ex.tally, ex.list, colors);
+  writeReport("OUT.SCR", OutputKind::Ansi, "S.ANS", *ex.tally, ex.list, colors, {});
   EXPECT_EQ(colors[ReportElement::Answer].colorCode, "\x1b[1;36m");
   EXPECT_EQ(contents("OUT.SCR"),
             reportText(*ex.tally, ex.list, colors, "S.ANS", todayText(), EscapeRule::Colors));
@@ -194,13 +194,36 @@ TEST_F(ReportFileTest, FileThatCannotBeCreatedFailsInTheReportRange) {
   Example ex;
   ColorScheme colors = defaultColors();
   try {
-    writeReport("NODIR\\OUT.TXT", OutputKind::Ascii, "S.ANS", *ex.tally, ex.list, colors);
+    writeReport("NODIR\\OUT.TXT", OutputKind::Ascii, "S.ANS", *ex.tally, ex.list, colors, {});
     FAIL() << "wrote into a missing directory";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code(), 76);
     EXPECT_GE(location(), 190);
     EXPECT_LE(location(), 250);
   }
+}
+
+TEST_F(ReportFileTest, AnInputIsNeverWrittenOver) {
+  // The input reached by its own name, by a link, and a file that is no input.
+  writeFile("IN.ANS", "answers\r\n");
+  ASSERT_EQ(::symlink("IN.ANS", "LINK.TXT"), 0);
+  const FileId input = TextReader("IN.ANS").fileId();
+  Example ex;
+  for (const char* name : {"IN.ANS", "LINK.TXT"}) {
+    ColorScheme colors = defaultColors();
+    try {
+      writeReport(name, OutputKind::Ascii, "IN.ANS", *ex.tally, ex.list, colors, {&input, 1});
+      FAIL() << name << " was written";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code(), 55) << name;
+      EXPECT_GE(location(), 190);
+      EXPECT_LE(location(), 250);
+    }
+    EXPECT_EQ(contents("IN.ANS"), "answers\r\n");
+  }
+  ColorScheme colors = defaultColors();
+  writeReport("OUT.TXT", OutputKind::Ascii, "IN.ANS", *ex.tally, ex.list, colors, {&input, 1});
+  EXPECT_NE(contents("OUT.TXT"), "");
 }
 
 }  // namespace

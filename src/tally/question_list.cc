@@ -27,7 +27,7 @@ void listLine(QuestionList& list, std::string_view line) {
   list.questionText[q].assign(text.data(), text.size());
 }
 
-void readQuestionList(std::string_view listFile, QuestionList& list) {
+FileId readQuestionList(std::string_view listFile, QuestionList& list) {
   setLocation(Step::ListOpen);
   TextReader reader(listFile);
   setLocation(Step::ListRead);
@@ -38,6 +38,7 @@ void readQuestionList(std::string_view listFile, QuestionList& list) {
   }
   setLocation(Step::ListClose);
   reader.close();
+  return reader.fileId();
 }
 
 }  // namespace vox

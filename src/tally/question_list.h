@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/text_file.h"
 #include "tally/table_size.h"
 
 namespace vox {
@@ -21,7 +22,8 @@ struct QuestionList {
 /// Read one list line (without its line end) into `list`.
 void listLine(QuestionList& list, std::string_view line);
 
-/// Open `listFile` (step ListOpen), read it into `list` and close it.
-void readQuestionList(std::string_view listFile, QuestionList& list);
+/// Open `listFile` (step ListOpen), read it into `list` and close it; the
+/// identity of the file read.
+FileId readQuestionList(std::string_view listFile, QuestionList& list);
 
 }  // namespace vox
