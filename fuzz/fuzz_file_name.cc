@@ -63,18 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(false, "the short-name form is itself a good name");
   }
 
-  for (vox::NameUse use : {vox::NameUse::Read, vox::NameUse::Write}) {
-    std::string host;
-    try {
-      host = vox::hostPath(name, use);
-    } catch (const vox::Failure& f) {
-      checkCode(f.code(), {68, 76}, "hostPath of a good name");
-      continue;
-    }
-    check(!host.empty(), "a host path is never empty");
-    // A name on drive C never reaches outside the directory it is mapped to.
-    if (normal.size() >= 2 && normal[0] == 'C' && normal[1] == ':')
-      check(staysInside(host, root), "a drive name stays inside its drive");
+  std::string host;
+  try {
+    host = vox::hostPath(name);
+  } catch (const vox::Failure& f) {
+    checkCode(f.code(), {68, 76}, "hostPath of a good name");
+    return 0;
   }
+  check(!host.empty(), "a host path is never empty");
+  // A name on drive C never reaches outside the directory it is mapped to.
+  if (normal.size() >= 2 && normal[0] == 'C' && normal[1] == ':')
+    check(staysInside(host, root), "a drive name stays inside its drive");
   return 0;
 }

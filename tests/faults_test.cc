@@ -48,7 +48,7 @@ struct Board {
   }
   RunResult run(const std::vector<std::string>& args, const std::string& input = "",
                 bool asNobody = false) {
-    return voxtest::runProgram(cwd.path(), args, input, RunOptions{{env}, asNobody});
+    return voxtest::runVoxtally(cwd.path(), args, input, RunOptions{{env}, asNobody});
   }
   /// Every file of the board with its bytes, to compare before and after.
   std::map<std::string, std::string> snapshot() const {
@@ -148,8 +148,8 @@ TEST(Faults, NoFileHandleLeftForTheQuestionList) {
   // handles: the question list cannot be opened.
   Board board;
   auto before = board.snapshot();
-  RunResult r = voxtest::runProgram(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=OUT"}, "",
-                                    RunOptions{{board.env}, false, 4});
+  RunResult r = voxtest::runVoxtally(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=OUT"}, "",
+                                     RunOptions{{board.env}, false, 4});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed))
       << r.out;

@@ -161,8 +161,8 @@ inline std::string readAll(int fd) {
 }
 
 /// Run the program with `args` in directory `cwd`, `input` on stdin.
-inline RunResult runProgram(const std::string& cwd, const std::vector<std::string>& args,
-                            const std::string& input, const RunOptions& options) {
+inline RunResult runVoxtally(const std::string& cwd, const std::vector<std::string>& args,
+                             const std::string& input, const RunOptions& options) {
   char inName[] = "/tmp/voxtally-in-XXXXXX";
   char outName[] = "/tmp/voxtally-out-XXXXXX";
   char errName[] = "/tmp/voxtally-err-XXXXXX";
@@ -186,9 +186,9 @@ inline RunResult runProgram(const std::string& cwd, const std::vector<std::strin
 }
 
 /// Run the program with `env` added to its environment.
-inline RunResult runProgram(const std::string& cwd, const std::vector<std::string>& args,
-                            const std::string& input, const std::vector<std::string>& env = {}) {
-  return runProgram(cwd, args, input, RunOptions{env, false});
+inline RunResult runVoxtally(const std::string& cwd, const std::vector<std::string>& args,
+                             const std::string& input, const std::vector<std::string>& env = {}) {
+  return runVoxtally(cwd, args, input, RunOptions{env, false});
 }
 
 /// Lines joined with CR LF after each, as text files hold them.

@@ -128,7 +128,7 @@ struct Board {
     drive.put("OUT/.keep", "");
   }
   RunResult run(const std::vector<std::string>& args, const std::string& input) {
-    return voxtest::runProgram(cwd.path(), args, input, {env});
+    return voxtest::runVoxtally(cwd.path(), args, input, {env});
   }
   std::string env = "VOXTALLY_DRIVE_C=" + drive.path();
 };
@@ -324,7 +324,7 @@ TEST(Program, HelpAndVersionPrintAndTouchNothing) {
   // Input that would save a first VOXTALLY.CFG in an ordinary run.
   for (const char* option : {"--help", "--version"}) {
     TempDir dir;
-    RunResult r = voxtest::runProgram(dir.path(), {option}, "\n\n");
+    RunResult r = voxtest::runVoxtally(dir.path(), {option}, "\n\n");
     EXPECT_EQ(r.status, 0) << option;
     EXPECT_EQ(r.err, "") << option;
     EXPECT_EQ(r.out.find("VOXTALLY v. 2.0"), std::string::npos) << option << r.out;
@@ -332,8 +332,9 @@ TEST(Program, HelpAndVersionPrintAndTouchNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << option;
   }
   TempDir dir;
-  EXPECT_TRUE(voxtest::runProgram(dir.path(), {"--version"}, "").out.starts_with("voxtally 2.0\n"));
-  RunResult help = voxtest::runProgram(dir.path(), {"--help"}, "");
+  EXPECT_TRUE(
+      voxtest::runVoxtally(dir.path(), {"--version"}, "").out.starts_with("voxtally 2.0\n"));
+  RunResult help = voxtest::runVoxtally(dir.path(), {"--help"}, "");
   EXPECT_TRUE(help.out.starts_with("Usage: voxtally ")) << help.out;
   EXPECT_NE(help.out.find(kUsage), std::string::npos) << help.out;
 }
@@ -355,7 +356,7 @@ TEST(Program, LongOptionsAmongOtherWordsStayInTheTail) {
 
 TEST(Program, MissingConfigurationLeadsToSetup) {
   TempDir dir;
-  RunResult r = voxtest::runProgram(dir.path(), {"A=X", "Q=Y", "+=Z"}, "0\nn\n");
+  RunResult r = voxtest::runVoxtally(dir.path(), {"A=X", "Q=Y", "+=Z"}, "0\nn\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(
       r.out,
@@ -389,7 +390,7 @@ TEST(Program, DamagedConfigurationLeadsToSetupWithDefaults) {
   for (const std::string& bytes : {shortFile, lfOnly}) {
     TempDir dir;
     dir.put("VOXTALLY.CFG", bytes);
-    RunResult r = voxtest::runProgram(dir.path(), {}, "0\nn\n");
+    RunResult r = voxtest::runVoxtally(dir.path(), {}, "0\nn\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find(banner() + nl({"Uncorrectable Error in VOXTALLY.CFG... (perhaps old "
                                         "version?) sending you to Set",
@@ -465,7 +466,7 @@ TEST(SetupMenu, ChoicesThatEndTheMenu) {
   for (const char* choice : {"", "0", "abc", "-0", "x1"}) {
     TempDir dir;
     dir.put("VOXTALLY.CFG", config("", "", ""));
-    RunResult r = voxtest::runProgram(dir.path(), {"S"}, std::string(choice) + "\nn\n");
+    RunResult r = voxtest::runVoxtally(dir.path(), {"S"}, std::string(choice) + "\nn\n");
     EXPECT_EQ(r.out, banner() + kDefaultMenu +
                          nl({std::string("Your Choice? ") + choice, "Save VOXTALLY.CFG? ([Y],n) n",
                              "Changes aborted... "}))
@@ -493,7 +494,7 @@ TEST(SetupMenu, ChoicesOutOfRangeAndTheirRounding) {
     TempDir dir;
     dir.put("VOXTALLY.CFG", config("", "", ""));
     // After the case: leave any dialogue or prompt, then 0 and no save.
-    RunResult r = voxtest::runProgram(dir.path(), {"S"}, std::string(c.choice) + "\n\n0\n0\nn\n");
+    RunResult r = voxtest::runVoxtally(dir.path(), {"S"}, std::string(c.choice) + "\n\n0\n0\nn\n");
     EXPECT_NE(r.out.find(std::string("Your Choice? ") + c.choice + "\n" + c.follows + "\n"),
               std::string::npos)
         << c.choice << "\n"
@@ -505,9 +506,9 @@ TEST(SetupMenu, ChoicesOutOfRangeAndTheirRounding) {
 TEST(SetupMenu, EditAndSave) {
   TempDir dir;
   dir.put("VOXTALLY.CFG", config("", "", ""));
-  RunResult r = voxtest::runProgram(dir.path(), {"S"},
-                                    "1\nC:\\BBS\n2\nC:\n3\nD:\\OUT\\\n3\n.\\IN\n"
-                                    "4\nABCD\n\n7\nTXT\n5\nAN\n6\n.A\n\ny\n");
+  RunResult r = voxtest::runVoxtally(dir.path(), {"S"},
+                                     "1\nC:\\BBS\n2\nC:\n3\nD:\\OUT\\\n3\n.\\IN\n"
+                                     "4\nABCD\n\n7\nTXT\n5\nAN\n6\n.A\n\ny\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(nl(
                 {"Your Choice? 4", "New default extension for answer files? (Enter for no change)",
@@ -532,11 +533,11 @@ TEST(SetupMenu, EditAndSave) {
 
 TEST(SetupMenu, FirstStartSavesTheDefaults) {
   TempDir dir;
-  RunResult r = voxtest::runProgram(dir.path(), {}, "\n\n");
+  RunResult r = voxtest::runVoxtally(dir.path(), {}, "\n\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.get("VOXTALLY.CFG"), config("", "", ""));
   // The saved file is read back without failure.
-  RunResult again = voxtest::runProgram(dir.path(), {"S"}, "0\nn\n");
+  RunResult again = voxtest::runVoxtally(dir.path(), {"S"}, "0\nn\n");
   EXPECT_EQ(again.out.find("VOXTALLY.CFG..."), std::string::npos);
 }
 
@@ -545,7 +546,7 @@ TEST(SetupMenu, FirstStartSavesTheDefaults) {
 TEST(ColorsMenu, ElementFourGetsColourNineAndIsSaved) {
   TempDir dir;
   dir.put("VOXTALLY.CFG", config("", "", ""));
-  RunResult r = voxtest::runProgram(dir.path(), {"S"}, "8\n4\n9\n0\n0\ny\n");
+  RunResult r = voxtest::runVoxtally(dir.path(), {"S"}, "8\n4\n9\n0\n0\ny\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(
       r.out.find(
@@ -563,8 +564,8 @@ TEST(ColorsMenu, RefusedAndOddEntries) {
   dir.put("VOXTALLY.CFG", config("", "", ""));
   // 8 refused; 2.6 gives element 3 with no question line; 16, 0, empty and
   // abc refused as colours; 7.5 taken and changes nothing; then 4 gets 8.
-  RunResult r =
-      voxtest::runProgram(dir.path(), {"S"}, "8\n8\n2.6\n16\n0\n\nabc\n5\n1\n7.5\n4\n8\n0\n0\ny\n");
+  RunResult r = voxtest::runVoxtally(dir.path(), {"S"},
+                                     "8\n8\n2.6\n16\n0\n\nabc\n5\n1\n7.5\n4\n8\n0\n0\ny\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(nl({"Your Choice? 8", "1 through 7, please.", "Your Choice? 2.6",
                            "Color Selection:"})),
@@ -584,7 +585,7 @@ TEST(ColorsMenu, RefusedAndOddEntries) {
 TEST(ColorsMenu, ColourNumberOutOfRangeIsAFailure) {
   TempDir dir;
   dir.put("VOXTALLY.CFG", config("", "", "", {14, 15, 10, 15, 13, 12, 40}));
-  RunResult r = voxtest::runProgram(dir.path(), {"S"}, "8\n");
+  RunResult r = voxtest::runVoxtally(dir.path(), {"S"}, "8\n");
   EXPECT_EQ(r.status, 1);
   // The message begins where the preview left the cursor, mid-row.
   EXPECT_NE(r.out.find("Error  5  in line  500 .  Please call your sysop and ask for "),

@@ -89,15 +89,11 @@ char32_t cp437Char(unsigned char byte) { return kGlyphs[byte]; }
 
 std::string_view cp437Utf8(unsigned char byte) { return utf8Table().text[byte]; }
 
-void appendUtf8(std::string& out, std::string_view text) {
-  const Utf8Table& table = utf8Table();
-  for (char c : text) out += table.text[static_cast<unsigned char>(c)];
-}
-
 std::string toUtf8(std::string_view text) {
+  const Utf8Table& table = utf8Table();
   std::string out;
   out.reserve(text.size());
-  appendUtf8(out, text);
+  for (char c : text) out += table.text[static_cast<unsigned char>(c)];
   return out;
 }
 

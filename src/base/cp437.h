@@ -20,9 +20,6 @@ char32_t cp437Char(unsigned char byte);
 /// The UTF-8 form of the glyph of `byte`.
 std::string_view cp437Utf8(unsigned char byte);
 
-/// Append the UTF-8 form of the code page 437 text `text` to `out`.
-void appendUtf8(std::string& out, std::string_view text);
-
 /// The UTF-8 form of the code page 437 text `text`.
 std::string toUtf8(std::string_view text);
 

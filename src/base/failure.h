@@ -14,10 +14,11 @@ namespace vox {
 /// Every error code that an operation of the program fails with. The number
 /// is what the failure handler shows; each code also has a text, what().
 enum class ErrorCode : int {
-  IllegalFunctionCall = 5,   ///< a colour outside 0 to 31; a picture without a usable field
-  Overflow = 6,              ///< a number beyond its range; 0 divided by 0
-  DivisionByZero = 11,       ///< a nonzero number divided by 0
-  TypeMismatch = 13,         ///< a "%" or "&" suffix after a number that does not fit it
+  IllegalFunctionCall = 5,  ///< a colour outside 0 to 31; a picture without a usable field
+  Overflow = 6,             ///< a number beyond its range; 0 divided by 0
+  DivisionByZero =
+      11,             ///< a nonzero number divided by 0 (no step divides by a count that can be 0)
+  TypeMismatch = 13,  ///< a "%" or "&" suffix after a number that does not fit it
   BadFileNameOrNumber = 52,  ///< an empty file name; a reader or writer that is not open
   FileNotFound = 53,         ///< opening for reading failed (above all: no such file)
   BadFileMode = 54,          ///< a file used against its mode

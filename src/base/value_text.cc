@@ -386,11 +386,6 @@ float storeReal(double value) {
   return stored;
 }
 
-double divide(double a, double b) {
-  if (b == 0) fail(a == 0 || std::isnan(a) ? ErrorCode::Overflow : ErrorCode::DivisionByZero);
-  return a / b;
-}
-
 int toWhole(double value) {
   if (!(value > -32769 && value < 32768)) fail(ErrorCode::Overflow);  // also NaN
   double whole = std::floor(value);
@@ -400,7 +395,7 @@ int toWhole(double value) {
   return static_cast<int>(whole);
 }
 
-std::string todayText(int year, int month, int day) {
+std::string dateText(int year, int month, int day) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", month, day, year);
   return buf;
@@ -410,7 +405,7 @@ std::string todayText() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return todayText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return dateText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 }  // namespace vox

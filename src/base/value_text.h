@@ -3,7 +3,7 @@
 // Reals are single-precision floats; the functions here take them widened to
 // double (exactly), so a whole count held in 64 bits can be passed as well
 // and is shown from its exact value. Every function is pure except todayText().
-// Failures throw vox::Failure (5, 6, 11, 13). parseNumber does not allocate;
+// Failures throw vox::Failure (5, 6, 13). parseNumber does not allocate;
 // the text forms do.
 #pragma once
 
@@ -41,15 +41,12 @@ std::optional<ErrorCode> scanNumber(std::string_view text, double* value);
 /// into a real does. Fails with 6 beyond the real range (about 3.4E+38).
 float storeReal(double value);
 
-/// a / b, failing with 11 for a nonzero a over 0 and with 6 for 0 over 0.
-double divide(double a, double b);
-
 /// The nearest whole number, ties to the even one. Fails with 6 outside
 /// -32768 to 32767 (and for NaN).
 int toWhole(double value);
 
-/// A date as MM-DD-YYYY: todayText(2000, 1, 5) is "01-05-2000".
-std::string todayText(int year, int month, int day);
+/// A date as MM-DD-YYYY: dateText(2000, 1, 5) is "01-05-2000".
+std::string dateText(int year, int month, int day);
 
 /// The local system date as MM-DD-YYYY.
 std::string todayText();

@@ -216,12 +216,6 @@ TEST(StoreReal, RoundsToFloatWithinRange) {
   EXPECT_EQ(6, failureCode([] { storeReal(NAN); }));
 }
 
-TEST(Divide, ZeroDivisors) {
-  EXPECT_EQ(2.5, divide(5, 2));
-  EXPECT_EQ(11, failureCode([] { divide(1, 0); }));
-  EXPECT_EQ(6, failureCode([] { divide(0, 0); }));
-}
-
 TEST(ToWhole, NearestTiesToEven) {
   const struct {
     double value;
@@ -237,8 +231,8 @@ TEST(ToWhole, NearestTiesToEven) {
 }
 
 TEST(TodayText, MonthDayYear) {
-  EXPECT_EQ("01-05-2000", todayText(2000, 1, 5));
-  EXPECT_EQ("12-31-1992", todayText(1992, 12, 31));
+  EXPECT_EQ("01-05-2000", dateText(2000, 1, 5));
+  EXPECT_EQ("12-31-1992", dateText(1992, 12, 31));
   std::string today = todayText();
   ASSERT_EQ(10u, today.size());
   EXPECT_EQ('-', today[2]);

@@ -56,7 +56,7 @@ class TranscriptConsole : public ModelConsole {
  private:
   void flush() override {
     Damage damage = screen_.takeDamage();
-    if (!damage.text.empty()) writeAll(out_, damage.text);
+    if (!damage.transcript.empty()) writeAll(out_, damage.transcript);
   }
 
   // One line of input without its "\n", of which at most kRawLineLimit

@@ -60,7 +60,7 @@ void Screen::writeZoned(std::string_view text) {
 }
 
 void Screen::lineEnd() {
-  if (recording_) damage_.text += '\n';
+  if (recording_) damage_.transcript += '\n';
   column_ = 1;
   if (row_ < kPrintRows)
     ++row_;
@@ -79,7 +79,7 @@ void Screen::putChar(unsigned char ch) {
   // Until the first clear the host may show anything, so every cell counts.
   if (!known_ || cell.ch != written.ch || cell.attr != written.attr) touch(row_, column_);
   cell = written;
-  if (recording_) damage_.text += cp437Utf8(ch);
+  if (recording_) damage_.transcript += cp437Utf8(ch);
   ++column_;
 }
 

@@ -38,7 +38,7 @@ struct Damage {
   bool cleared = false;          ///< rows 1 to 24 were cleared
   int scrolled = 0;              ///< then rows 1 to 24 scrolled up this often
   std::array<Span, 25> dirty{};  ///< then these cells of rows 1 to 25 changed
-  std::string text;              ///< the characters as UTF-8 and "\n" line ends (when recording)
+  std::string transcript;        ///< the characters as UTF-8 and "\n" line ends (when recording)
 };
 
 /// The 25 x 80 text screen with its line, wrap and zone rules.
@@ -91,7 +91,7 @@ class Screen {
   /// Scrolls since the screen was made.
   long scrollCount() const { return scrollCount_; }
 
-  /// Keep the written characters (as UTF-8) and line ends in Damage::text.
+  /// Keep the written characters (as UTF-8) and line ends in Damage::transcript.
   void setRecording(bool on) { recording_ = on; }
   /// The changes since the last call, and start recording anew.
   Damage takeDamage();

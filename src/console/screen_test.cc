@@ -63,14 +63,14 @@ TEST(ScreenWrite, BehindColumn80ThenLineEndLeavesNoEmptyRow) {
   EXPECT_EQ(trimmed(s, 1), std::string(80, 'a'));
   EXPECT_EQ(trimmed(s, 2), "b");
   EXPECT_EQ(s.row(), 3);
-  EXPECT_EQ(s.takeDamage().text, std::string(80, 'a') + "\nb\n");
+  EXPECT_EQ(s.takeDamage().transcript, std::string(80, 'a') + "\nb\n");
 }
 
 TEST(ScreenWrite, WrapRecordsOneLineEnd) {
   Screen s;
   s.setRecording(true);
   s.write(std::string(81, 'a'));
-  EXPECT_EQ(s.takeDamage().text, std::string(80, 'a') + "\na");
+  EXPECT_EQ(s.takeDamage().transcript, std::string(80, 'a') + "\na");
   EXPECT_EQ(s.cell(2, 1).ch, 'a');
 }
 

@@ -146,7 +146,7 @@ std::string normalizeDosName(std::string_view dosName) {
   return out;
 }
 
-std::string hostPath(std::string_view dosName, NameUse use) {
+std::string hostPath(std::string_view dosName) {
   const std::string name = normalizeDosName(dosName);
   std::string_view rest = name;
   std::string root;       // host directory the name starts from; "" is the current one
@@ -211,7 +211,6 @@ std::string hostPath(std::string_view dosName, NameUse use) {
       if (!found) fail(ErrorCode::PathNotFound);
       steps.push_back(*found);
     } else {
-      (void)use;  // Read and Write both take an existing entry, else the capital name
       steps.push_back(found ? *found : toUtf8(want));
     }
   }

@@ -23,13 +23,6 @@
 
 namespace vox {
 
-/// What the caller is about to do with the file; it decides how the last
-/// component is matched.
-enum class NameUse {
-  Read,   ///< open an existing file: the last component is looked up too
-  Write,  ///< create or replace: an existing entry is reused, else the name in capitals
-};
-
 /// The longest full DOS path (drive, directories and name) accepted.
 constexpr std::size_t kMaxDosPath = 129;
 
@@ -39,9 +32,10 @@ constexpr std::size_t kMaxDosPath = 129;
 /// Touches no file.
 std::string normalizeDosName(std::string_view dosName);
 
-/// The host path that `dosName` names. Every directory on the way must
-/// exist (else 76). For Read a missing last component is returned as its
-/// capital form, so that opening it fails as a missing file.
-std::string hostPath(std::string_view dosName, NameUse use);
+/// The host path that `dosName` names, for reading and writing alike. Every
+/// directory on the way must exist (else 76). The last component is an
+/// existing entry when one matches, else its capital form: opening that for
+/// reading fails as a missing file, creating it makes a capital name.
+std::string hostPath(std::string_view dosName);
 
 }  // namespace vox

@@ -13,9 +13,9 @@
 namespace vox {
 namespace {
 
-int failureCode(std::string_view name, NameUse use = NameUse::Read) {
+int failureCode(std::string_view name) {
   try {
-    hostPath(name, use);
+    hostPath(name);
   } catch (const Failure& f) {
     return f.code();
   }
@@ -118,84 +118,79 @@ class HostPathTest : public ::testing::Test {
 };
 
 TEST_F(HostPathTest, FindsEntriesIgnoringCase) {
-  EXPECT_EQ(at("wc/survey.ans"), hostPath("C:\\WC\\SURVEY.ANS", NameUse::Read));
-  EXPECT_EQ(at("wc/survey.ans"), hostPath("c:\\wc\\Survey.Ans", NameUse::Write));
-  EXPECT_EQ("wc/survey.ans", hostPath("WC\\SURVEY.ANS", NameUse::Read));
-  EXPECT_EQ(at("wc/survey.ans"), hostPath("C:\\WC\\..\\WC\\.\\SURVEY.ANS", NameUse::Read));
+  EXPECT_EQ(at("wc/survey.ans"), hostPath("C:\\WC\\SURVEY.ANS"));
+  EXPECT_EQ(at("wc/survey.ans"), hostPath("c:\\wc\\Survey.Ans"));
+  EXPECT_EQ("wc/survey.ans", hostPath("WC\\SURVEY.ANS"));
+  EXPECT_EQ(at("wc/survey.ans"), hostPath("C:\\WC\\..\\WC\\.\\SURVEY.ANS"));
 }
 
 TEST_F(HostPathTest, ExactSpellingWinsThenFirstInByteOrder) {
   touch("wc/DATA.TXT");
   touch("wc/data.txt");
-  EXPECT_EQ(at("wc/DATA.TXT"), hostPath("C:\\WC\\data.txt", NameUse::Read));
+  EXPECT_EQ(at("wc/DATA.TXT"), hostPath("C:\\WC\\data.txt"));
   touch("wc/notes.txt");
   touch("wc/Notes.txt");
-  EXPECT_EQ(at("wc/Notes.txt"), hostPath("C:\\WC\\NOTES.TXT", NameUse::Read));
+  EXPECT_EQ(at("wc/Notes.txt"), hostPath("C:\\WC\\NOTES.TXT"));
 }
 
 TEST_F(HostPathTest, DirectoryComponentsMustBeDirectories) {
   touch("Out");  // a file spelled like the directory, listed first
   mkdir("out");
-  EXPECT_EQ(at("out/NEW.SCR"), hostPath("C:\\OUT\\new.scr", NameUse::Write));
+  EXPECT_EQ(at("out/NEW.SCR"), hostPath("C:\\OUT\\new.scr"));
   EXPECT_EQ(76, failureCode("C:\\WC\\SURVEY.ANS\\X"));
 }
 
 TEST_F(HostPathTest, MissingFileGetsCapitalName) {
-  EXPECT_EQ(at("wc/REPORT.SCR"), hostPath("c:\\wc\\report.screen", NameUse::Write));
-  EXPECT_EQ(at("wc/ABCDEFGH.IJ"), hostPath("C:\\WC\\abcdefghij", NameUse::Read));
-  EXPECT_EQ("VOXTALLY.CFG", hostPath("voxtally.cfg", NameUse::Write));
+  EXPECT_EQ(at("wc/REPORT.SCR"), hostPath("c:\\wc\\report.screen"));
+  EXPECT_EQ(at("wc/ABCDEFGH.IJ"), hostPath("C:\\WC\\abcdefghij"));
+  EXPECT_EQ("VOXTALLY.CFG", hostPath("voxtally.cfg"));
 }
 
 TEST_F(HostPathTest, NamesAreFoundAndMadeInUtf8) {
   mkdir("d\xc3\xa9j\xc3\xa0");  // déjà
   touch("d\xc3\xa9j\xc3\xa0/\xc3\xa9X.ANS");
   // Code page 437: 0x82 é, 0x85 à, 0x81 ü, 0x90 É.
-  EXPECT_EQ(at("d\xc3\xa9j\xc3\xa0/\xc3\xa9X.ANS"),
-            hostPath("C:\\D\x82J\x85\\\x82x.ans", NameUse::Read));
-  EXPECT_EQ(at("d\xc3\xa9j\xc3\xa0/\xc3\xbcR.TXT"),
-            hostPath("C:\\d\x82j\x85\\\x81r.txt", NameUse::Write));
+  EXPECT_EQ(at("d\xc3\xa9j\xc3\xa0/\xc3\xa9X.ANS"), hostPath("C:\\D\x82J\x85\\\x82x.ans"));
+  EXPECT_EQ(at("d\xc3\xa9j\xc3\xa0/\xc3\xbcR.TXT"), hostPath("C:\\d\x82j\x85\\\x81r.txt"));
   // Only a to z are matched ignoring case: É is not é.
-  EXPECT_EQ(at("d\xc3\xa9j\xc3\xa0/\xc3\x89X.ANS"),
-            hostPath("C:\\D\x82J\x85\\\x90X.ANS", NameUse::Read));
+  EXPECT_EQ(at("d\xc3\xa9j\xc3\xa0/\xc3\x89X.ANS"), hostPath("C:\\D\x82J\x85\\\x90X.ANS"));
   // An entry that is not UTF-8 matches no name.
   touch("wc/\x81R.TXT");
-  EXPECT_EQ(at("wc/\xc3\xbcR.TXT"), hostPath("C:\\WC\\\x81R.TXT", NameUse::Write));
+  EXPECT_EQ(at("wc/\xc3\xbcR.TXT"), hostPath("C:\\WC\\\x81R.TXT"));
 }
 
 TEST_F(HostPathTest, DirectoriesAndRoots) {
-  EXPECT_EQ(at("wc"), hostPath("C:\\WC\\", NameUse::Read));
-  EXPECT_EQ(root_, hostPath("C:\\", NameUse::Read));
+  EXPECT_EQ(at("wc"), hostPath("C:\\WC\\"));
+  EXPECT_EQ(root_, hostPath("C:\\"));
   EXPECT_EQ(root_ + "/wc",
-            hostPath("C:WC", NameUse::Read));  // drive without "\" starts at its root
-  EXPECT_EQ("/", hostPath("\\", NameUse::Read));
-  EXPECT_EQ("..", hostPath("..", NameUse::Read));
+            hostPath("C:WC"));  // drive without "\" starts at its root
+  EXPECT_EQ("/", hostPath("\\"));
+  EXPECT_EQ("..", hostPath(".."));
 }
 
 TEST_F(HostPathTest, Failures) {
   struct Case {
     const char* name;
-    NameUse use;
     int code;
   } cases[] = {
-      {"C:\\NOSUCH\\SURVEY.ANS", NameUse::Read, 76},
-      {"C:\\NOSUCH\\SURVEY.ANS", NameUse::Write, 76},
-      {"NOSUCH\\X", NameUse::Read, 76},
-      {"C:\\WC\\\\SURVEY.ANS", NameUse::Read, 76},
-      {"C:\\..\\X", NameUse::Read, 76},  // no climbing out of a drive
-      {"C:\\WC\\..\\..\\X", NameUse::Write, 76},
-      {"\\..\\X", NameUse::Read, 76},
-      {"D:X", NameUse::Read, 68},
-      {"D:", NameUse::Write, 68},
-      {"D:\\X", NameUse::Read, 76},
-      {"C:\\A/B", NameUse::Write, 64},
-      {"", NameUse::Read, 52},
+      {"C:\\NOSUCH\\SURVEY.ANS", 76},
+      {"NOSUCH\\X", 76},
+      {"C:\\WC\\\\SURVEY.ANS", 76},
+      {"C:\\..\\X", 76},  // no climbing out of a drive
+      {"C:\\WC\\..\\..\\X", 76},
+      {"\\..\\X", 76},
+      {"D:X", 68},
+      {"D:", 68},
+      {"D:\\X", 76},
+      {"C:\\A/B", 64},
+      {"", 52},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.code, failureCode(c.name, c.use)) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(c.code, failureCode(c.name)) << c.name;
 }
 
 TEST_F(HostPathTest, DriveMappings) {
   setenv("VOXTALLY_DRIVE_q", at("wc").c_str(), 1);
-  EXPECT_EQ(at("wc/survey.ans"), hostPath("Q:\\SURVEY.ANS", NameUse::Read));
+  EXPECT_EQ(at("wc/survey.ans"), hostPath("Q:\\SURVEY.ANS"));
   setenv("VOXTALLY_DRIVE_D", "", 1);  // an empty mapping maps nothing
   EXPECT_EQ(68, failureCode("D:X"));
   setenv("VOXTALLY_DRIVE_D", at("gone").c_str(), 1);

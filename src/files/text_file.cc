@@ -166,7 +166,7 @@ void FileHold::reset() {
 
 // --- TextReader ---
 
-TextReader::TextReader(std::string_view dosName) { open(hostPath(dosName, NameUse::Read)); }
+TextReader::TextReader(std::string_view dosName) { open(hostPath(dosName)); }
 
 TextReader TextReader::openHost(const std::string& hostPath) {
   TextReader reader;
@@ -329,7 +329,7 @@ float TextReader::readNumber() {
 
 // --- TextWriter ---
 
-TextWriter::TextWriter(std::string_view dosName) { open(hostPath(dosName, NameUse::Write)); }
+TextWriter::TextWriter(std::string_view dosName) { open(hostPath(dosName)); }
 
 TextWriter::TextWriter(std::string_view dosName, std::span<const FileId> notOver) {
   open(hostPath(dosName, NameUse::Write), notOver);

@@ -111,7 +111,7 @@ std::string directoryOf(const std::string& path) {
 
 void writeSettingsFile(const Settings& settings) {
   setLocation(Step::SaveOpen);
-  const std::string target = hostPath(kConfigName, NameUse::Write);
+  const std::string target = hostPath(kConfigName);
   // A configuration file that this user may not write stays as it is.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
     fail(errorCodeFor(errno, FileStep::Replace));
