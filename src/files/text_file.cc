@@ -332,7 +332,7 @@ float TextReader::readNumber() {
 TextWriter::TextWriter(std::string_view dosName) { open(hostPath(dosName)); }
 
 TextWriter::TextWriter(std::string_view dosName, std::span<const FileId> notOver) {
-  open(hostPath(dosName, NameUse::Write), notOver);
+  open(hostPath(dosName), notOver);
 }
 
 TextWriter TextWriter::createHost(const std::string& hostPath) {
