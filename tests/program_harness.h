@@ -107,7 +107,7 @@ inline const std::string& binaryForNobody() {
 }
 
 /// Start the program in `cwd` with stdin from file descriptor `in`, stdout
-/// into `out` and stderr into `err` (into `out` too when -1); its process id.
+/// into `out` and stderr into `err` (discarded when -1); its process id.
 inline pid_t startProgram(const std::string& cwd, const std::vector<std::string>& args, int in,
                           int out, const RunOptions& options, int err = -1) {
   const std::string binary = options.asNobody ? binaryForNobody() : VOXTALLY_BINARY;
@@ -115,7 +115,8 @@ inline pid_t startProgram(const std::string& cwd, const std::vector<std::string>
   if (pid == 0) {
     ::dup2(in, 0);
     ::dup2(out, 1);
-    ::dup2(err < 0 ? out : err, 2);
+    if (err < 0) err = ::open("/dev/null", O_WRONLY);
+    ::dup2(err, 2);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::unsetenv("NO_COLOR");
     ::setenv("TERM", "xterm", 1);

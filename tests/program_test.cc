@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,132 @@ TEST(Program, ReportOnAFullDisk) {
                  "Possibilities:  Disk full or disk error.\n\n"),
       std::string::npos)
       << r.out;
+}
+
+TEST(Program, EveryFailureGivesOneLineOnStandardError) {
+  struct Case {
+    const char* name;
+    std::function<void(Board&)> prepare;
+    std::vector<std::string> args;
+    const char* input;
+    std::string err;
+  };
+  const std::string kCantFind =
+      "voxtally: Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...\n";
+  const Case cases[] = {
+      {"no configuration",
+       [](Board& b) { std::filesystem::remove(b.cwd.file("VOXTALLY.CFG")); },
+       {"A=SURVEY", "Q=SURVEY", "+=SURVEY"},
+       "0\nn\n",
+       kCantFind},
+      {"damaged configuration",
+       [](Board& b) { b.cwd.put("VOXTALLY.CFG", crlf({"C:\\WC\\"})); },
+       {},
+       "0\nn\n",
+       "voxtally: Uncorrectable Error in VOXTALLY.CFG... (perhaps old version?) sending you to "
+       "Setup...\n"},
+      {"missing answer file",
+       [](Board&) {},
+       {"A=NONE", "Q=SURVEY", "+=SURVEY"},
+       "",
+       "voxtally: Error opening C:\\WC\\NONE.ANS. Possibilities:  File doesn't exist or bad "
+       "pathname.\n"},
+      {"missing question list",
+       [](Board&) {},
+       {"A=SURVEY", "Q=NONE", "+=SURVEY"},
+       "",
+       "voxtally: Error opening C:\\WC\\NONE.LST. Possibilities:  File doesn't exist or bad "
+       "pathname.\n"},
+      {"report in a missing directory",
+       [](Board&) {},
+       {"A=SURVEY", "Q=SURVEY", "+=C:\\NODIR\\SURVEY"},
+       "",
+       "voxtally: Error writing C:\\NODIR\\SURVEY.SCR. Possibilities:  Disk full or disk "
+       "error.\n"},
+      // A directory where VOXTALLY.CFG should be: it cannot be read, and the
+      // save from the setup menu cannot replace it. Two failures, two lines.
+      {"configuration that cannot be saved",
+       [](Board& b) {
+         std::filesystem::remove(b.cwd.file("VOXTALLY.CFG"));
+         b.cwd.put("VOXTALLY.CFG/KEEP", "");
+       },
+       {},
+       "0\ny\n",
+       kCantFind +
+           "voxtally: Error writing configuration. Possibilities:  Disk full or disk error.\n"},
+      {"any other step",
+       [](Board& b) {
+         b.cwd.put("VOXTALLY.CFG",
+                   config("C:\\WC\\", "C:\\WC\\", "C:\\OUT\\", {14, 15, 10, 15, 13, 12, 40}));
+       },
+       {"S"},
+       "8\n",
+       "voxtally: Error 5 (Illegal function call) in line 500.\n"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    c.prepare(board);
+    RunResult r = board.run(c.args, c.input);
+    EXPECT_EQ(r.err, c.err) << c.name << "\n" << r.out;
+  }
+}
+
+TEST(Program, WarningsOnStandardErrorOnly) {
+  auto lfOnly = [](std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+  };
+  const std::string kNoQuestion =
+      "voxtally: warning: C:\\OUT\\SURVEY.TXT holds no question: no line of "
+      "C:\\WC\\SURVEY.ANS fitted an answer form\n";
+  struct Case {
+    const char* name;
+    std::function<void(Board&)> prepare;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<std::string> kRun = {"A=SURVEY", "Q=SURVEY", "-=SURVEY"};
+  const Case cases[] = {
+      {"a good run", [](Board&) {}, kRun, ""},
+      {"answer file with LF line ends",
+       [&](Board& b) { b.drive.put("WC/SURVEY.ANS", lfOnly(kAnswers)); }, kRun,
+       "voxtally: warning: C:\\WC\\SURVEY.ANS read as one line: lines end at CR, and it has LF "
+       "alone (unix2dos converts it)\n" +
+           kNoQuestion},
+      {"question list with LF line ends",
+       [&](Board& b) { b.drive.put("WC/SURVEY.LST", lfOnly(kList)); }, kRun,
+       "voxtally: warning: C:\\WC\\SURVEY.LST read as one line: lines end at CR, and it has LF "
+       "alone (unix2dos converts it)\n"},
+      {"the same file twice, warned once",
+       [&](Board& b) { b.drive.put("WC/SURVEY.ANS", lfOnly(kAnswers)); },
+       {"A=SURVEY", "Q=SURVEY.ANS", "-=SURVEY"},
+       "voxtally: warning: C:\\WC\\SURVEY.ANS read as one line: lines end at CR, and it has LF "
+       "alone (unix2dos converts it)\n" +
+           kNoQuestion},
+      {"no answer line fits a form",
+       [](Board& b) {
+         b.drive.put("WC/SURVEY.ANS", crlf({"-----", "1: [A] - too far left"}));
+       },
+       kRun, kNoQuestion},
+      {"unmapped drive", [](Board& b) { b.env = "VOXTALLY_DRIVE_D=/tmp"; }, kRun,
+       "voxtally: Error opening C:\\WC\\SURVEY.ANS. Possibilities:  File doesn't exist or bad "
+       "pathname.\nvoxtally: warning: drive C: of C:\\WC\\SURVEY.ANS is not mapped: "
+       "VOXTALLY_DRIVE_C is not set\n"},
+      {"unmapped drive of the report",
+       [](Board&) {},
+       {"A=SURVEY", "Q=SURVEY", "-=Q:\\SURVEY"},
+       "voxtally: Error writing Q:\\SURVEY.TXT. Possibilities:  Disk full or disk error.\n"
+       "voxtally: warning: drive Q: of Q:\\SURVEY.TXT is not mapped: VOXTALLY_DRIVE_Q is not "
+       "set\n"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    c.prepare(board);
+    RunResult r = board.run(c.args, "");
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.out.find("warning"), std::string::npos) << c.name;
+    EXPECT_EQ(board.drive.get("OUT/SURVEY.TXT").find("warning"), std::string::npos) << c.name;
+  }
 }
 
 // ---- setup menu ----

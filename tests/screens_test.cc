@@ -549,4 +549,26 @@ TEST_F(Screens, ScrollingLeavesRow25Alone) {
   EXPECT_EQ(p.text(25), "row 25");
 }
 
+TEST_F(Screens, FailureLineGoesToStandardErrorNotTheScreen) {
+  // Standard error into a file: the line is there, the screen as always.
+  // Then standard error on the screen's own terminal: nothing more is shown.
+  for (bool toFile : {true, false}) {
+    Shell sh;
+    ASSERT_TRUE(sh.ready()) << sh.dump();
+    sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
+    sh.drive.put("WC/SURVEY.LST", crlf({"1. Well?"}));
+    std::string err = sh.cwd.file("err.txt");
+    sh.start("A=NONE Q=SURVEY +=SURVEY" + (toFile ? " 2>" + shellQuote(err) : ""));
+    ASSERT_TRUE(
+        sh.waitEnd({"Loading answer file C:\\WC\\NONE.ANS", "Error opening C:\\WC\\NONE.ANS.",
+                    "Possibilities:  File doesn't exist or bad pathname.", "", kShellPrompt}))
+        << sh.dump();
+    if (toFile) {
+      EXPECT_EQ(voxtest::readFile(err),
+                "voxtally: Error opening C:\\WC\\NONE.ANS. Possibilities:  File doesn't exist or "
+                "bad pathname.\n");
+    }
+  }
+}
+
 }  // namespace

@@ -5,12 +5,34 @@
 #include "base/value_text.h"
 #include "console/console.h"
 #include "driver/closing.h"
+#include "driver/command_tail.h"
+#include "driver/diagnostics.h"
 #include "driver/run.h"
+#include "files/file_name.h"
 #include "settings/setup_menu.h"
 
 namespace vox {
 
 namespace {
+
+constexpr std::string_view kConfigOpenMessage =
+    "Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...";
+constexpr std::string_view kConfigReadMessage =
+    "Uncorrectable Error in VOXTALLY.CFG... (perhaps old version?) sending you to Setup...";
+constexpr std::string_view kOpenPossibilities =
+    "Possibilities:  File doesn't exist or bad pathname.";
+constexpr std::string_view kWritePossibilities = "Possibilities:  Disk full or disk error.";
+constexpr std::string_view kConfigWriteMessage = "Error writing configuration.";
+
+/// The warning for a name on a drive that no variable maps, when opening
+/// or creating it failed.
+void warnUnmappedDrive(std::string_view name) {
+  char drive = unmappedDrive(name);
+  if (drive == 0) return;
+  std::string d(1, drive);
+  diagnostics().warning("drive " + d + ": of " + std::string(name) +
+                        " is not mapped: VOXTALLY_DRIVE_" + d + " is not set");
+}
 
 /// The two lines naming a file that could not be opened or written.
 [[noreturn]] void fileMessage(Console& console, std::string_view what, std::string_view name,
@@ -33,27 +55,51 @@ namespace {
 
 }  // namespace
 
-void handleFailure(Program& p, int location, int code) {
-  Console& console = p.console;
+std::string failureSummary(const JobFiles& jobs, int location, int code) {
+  auto file = [](std::string_view what, std::string_view name, std::string_view possibilities) {
+    return std::string(what) + std::string(name) + ". " + std::string(possibilities);
+  };
   switch (classifyLocation(location)) {
     case FailureStage::ConfigOpen:
-      toSetup(p, "Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...");
+      return std::string(kConfigOpenMessage);
     case FailureStage::ConfigRead:
-      toSetup(p,
-              "Uncorrectable Error in VOXTALLY.CFG... (perhaps old version?) sending you to "
-              "Setup...");
+      return std::string(kConfigReadMessage);
     case FailureStage::AnswerOpen:
-      fileMessage(console, "Error opening ", p.jobs.answerFile,
-                  "Possibilities:  File doesn't exist or bad pathname.");
+      return file("Error opening ", jobs.answerFile, kOpenPossibilities);
     case FailureStage::ListOpen:
-      fileMessage(console, "Error opening ", p.jobs.listFile,
-                  "Possibilities:  File doesn't exist or bad pathname.");
+      return file("Error opening ", jobs.listFile, kOpenPossibilities);
     case FailureStage::ReportWrite:
-      fileMessage(console, "Error writing ", p.jobs.outputFile,
-                  "Possibilities:  Disk full or disk error.");
+      return file("Error writing ", jobs.outputFile, kWritePossibilities);
     case FailureStage::ConfigWrite:
-      console.writeLine("Error writing configuration.");
-      console.writeLine("Possibilities:  Disk full or disk error.");
+      return std::string(kConfigWriteMessage) + " " + std::string(kWritePossibilities);
+    case FailureStage::Other:
+      break;
+  }
+  return "Error " + std::to_string(code) + " (" +
+         std::string(Failure(static_cast<ErrorCode>(code)).what()) + ") in line " +
+         std::to_string(location) + ".";
+}
+
+void handleFailure(Program& p, int location, int code) {
+  Console& console = p.console;
+  diagnostics().failure(failureSummary(p.jobs, location, code));
+  switch (classifyLocation(location)) {
+    case FailureStage::ConfigOpen:
+      toSetup(p, kConfigOpenMessage);
+    case FailureStage::ConfigRead:
+      toSetup(p, kConfigReadMessage);
+    case FailureStage::AnswerOpen:
+      warnUnmappedDrive(p.jobs.answerFile);
+      fileMessage(console, "Error opening ", p.jobs.answerFile, kOpenPossibilities);
+    case FailureStage::ListOpen:
+      warnUnmappedDrive(p.jobs.listFile);
+      fileMessage(console, "Error opening ", p.jobs.listFile, kOpenPossibilities);
+    case FailureStage::ReportWrite:
+      warnUnmappedDrive(p.jobs.outputFile);
+      fileMessage(console, "Error writing ", p.jobs.outputFile, kWritePossibilities);
+    case FailureStage::ConfigWrite:
+      console.writeLine(kConfigWriteMessage);
+      console.writeLine(kWritePossibilities);
       runExit(console, kExitFailure);
     case FailureStage::Other:
       break;

@@ -3,14 +3,18 @@
 // A failure's location number alone decides its stage and message. A
 // missing or unreadable VOXTALLY.CFG leads to the default settings and the
 // setup menu; every other failure ends the run through the closing routine
-// with exit status 1.
+// with exit status 1. Every failure also gives one line on standard error
+// (driver/diagnostics.h), the screen's message in one line; the generic
+// message there names the error code's text too.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vox {
 
 struct Program;
+struct JobFiles;
 
 /// Whom the generic message asks the user to call. With the contact it is
 /// short enough that the message's first line, "Error  76  in line  502 .
@@ -19,6 +23,10 @@ struct Program;
 constexpr std::string_view kSupportCallee = "your sysop";
 /// Whom the user asks for on that call.
 constexpr std::string_view kSupportContact = "VOXTALLY help";
+
+/// The standard-error line of a failure at `location` with `code`, without
+/// "voxtally: ": the screen's message of its stage in one line.
+std::string failureSummary(const JobFiles& jobs, int location, int code);
 
 /// Report a failure and continue in the setup menu or the closing routine.
 /// Never returns: it ends in ProgramStop, or throws a new Failure from the

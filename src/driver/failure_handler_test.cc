@@ -5,6 +5,7 @@
 #include "base/failure.h"
 #include "console/console.h"
 #include "console/screen.h"
+#include "driver/command_tail.h"
 #include "driver/run.h"
 
 namespace vox {
@@ -50,6 +51,31 @@ TEST(GenericMessage, TwoLinesForTheWidestNumbers) {
     EXPECT_EQ(rows[3], "");
     EXPECT_EQ(status, kExitFailure);
   }
+}
+
+TEST(FailureSummary, OneLinePerStage) {
+  JobFiles jobs{"C:\\WC\\A.ANS", "C:\\WC\\L.LST", "C:\\OUT\\R.SCR", OutputKind::Ansi};
+  struct Case {
+    int location;
+    int code;
+    const char* line;
+  };
+  const Case cases[] = {
+      {25, 53, "Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup..."},
+      {36, 62,
+       "Uncorrectable Error in VOXTALLY.CFG... (perhaps old version?) sending you to Setup..."},
+      {90, 53, "Error opening C:\\WC\\A.ANS. Possibilities:  File doesn't exist or bad pathname."},
+      {172, 76, "Error opening C:\\WC\\L.LST. Possibilities:  File doesn't exist or bad pathname."},
+      {190, 76, "Error writing C:\\OUT\\R.SCR. Possibilities:  Disk full or disk error."},
+      {250, 61, "Error writing C:\\OUT\\R.SCR. Possibilities:  Disk full or disk error."},
+      {421, 75, "Error writing configuration. Possibilities:  Disk full or disk error."},
+      // The generic message: the code, its text and the location.
+      {100, 57, "Error 57 (Device I/O error) in line 100."},
+      {500, 5, "Error 5 (Illegal function call) in line 500."},
+      {37, 999, "Error 999 (Unknown error) in line 37."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(failureSummary(jobs, c.location, c.code), c.line) << c.location;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "base/cp437.h"
 #include "console/console.h"
+#include "console/terminal.h"
 #include "driver/command_tail.h"
+#include "driver/diagnostics.h"
 #include "driver/long_options.h"
 #include "driver/run.h"
 
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  // On the screen's own terminal the screen's message is all there is.
+  if (vox::wantInteractive(0, 1) && vox::sameTerminal(1, 2))
+    vox::diagnostics() = vox::Diagnostics(-1);
   std::unique_ptr<vox::Console> console = vox::openConsole();
   // The arguments are the host's UTF-8; the program works in code page 437,
   // as it does with typed input.

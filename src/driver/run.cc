@@ -5,6 +5,7 @@
 #include "base/failure.h"
 #include "base/location.h"
 #include "console/console.h"
+#include "driver/diagnostics.h"
 #include "driver/failure_handler.h"
 #include "driver/file_entry.h"
 #include "files/text_file.h"
@@ -36,6 +37,13 @@ void showUsage(Console& console) {
 
 namespace {
 
+/// The warning for an input file with Unix line ends.
+void warnLfOnly(std::string_view name) {
+  diagnostics().warning(std::string(name) +
+                        " read as one line: lines end at CR, and it has LF alone"
+                        " (unix2dos converts it)");
+}
+
 /// Steps 4 to 17 of the run, from the settings to the closing routine.
 [[noreturn]] void runSequence(Program& p) {
   Console& console = p.console;
@@ -57,13 +65,16 @@ namespace {
   console.setColor(14);
   console.writeLine(p.jobs.answerFile);
   TextReader answers = readAnswerFile(p.jobs.answerFile, p.tally);
+  if (answers.lineEndsAreLfOnly()) warnLfOnly(p.jobs.answerFile);
 
   setLocation(Step::ListMessage);
   console.setColor(15);
   console.write("Now loading question file ");
   console.setColor(14);
   console.writeLine(p.jobs.listFile);
-  const FileId listId = readQuestionList(p.jobs.listFile, p.list);
+  bool listLfOnly = false;
+  const FileId listId = readQuestionList(p.jobs.listFile, p.list, &listLfOnly);
+  if (listLfOnly) warnLfOnly(p.jobs.listFile);
   setLocation(Step::AnswerClose);
   answers.close();
   // The report may replace neither input, under whatever name it reaches it.
@@ -78,6 +89,9 @@ namespace {
   writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile, p.tally, p.list,
               p.settings.colors, inputs);
   setLocation(Step::Done);
+  if (reportedQuestions(p.tally) == 0)
+    diagnostics().warning(p.jobs.outputFile + " holds no question: no line of " +
+                          p.jobs.answerFile + " fitted an answer form");
   console.writeLine("DONE.");
   runExit(console, kExitOk);
 }

@@ -218,4 +218,9 @@ std::string hostPath(std::string_view dosName) {
   return path.empty() ? "." : path;
 }
 
+char unmappedDrive(std::string_view dosName) {
+  if (dosName.size() < 2 || dosName[1] != ':' || !isAsciiLetter(dosName[0])) return 0;
+  return driveMapping(dosName[0]) == nullptr ? upper(dosName[0]) : 0;
+}
+
 }  // namespace vox

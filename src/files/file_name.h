@@ -38,4 +38,8 @@ std::string normalizeDosName(std::string_view dosName);
 /// reading fails as a missing file, creating it makes a capital name.
 std::string hostPath(std::string_view dosName);
 
+/// The drive letter of `dosName`, in capitals, when it names a drive that
+/// no VOXTALLY_DRIVE_X maps; 0 for a mapped drive or a name without one.
+char unmappedDrive(std::string_view dosName);
+
 }  // namespace vox

@@ -199,5 +199,19 @@ TEST_F(HostPathTest, DriveMappings) {
   unsetenv("VOXTALLY_DRIVE_D");
 }
 
+TEST_F(HostPathTest, UnmappedDriveOfAName) {
+  setenv("VOXTALLY_DRIVE_q", at("wc").c_str(), 1);
+  setenv("VOXTALLY_DRIVE_D", "", 1);  // empty: not mapped
+  EXPECT_EQ(unmappedDrive("d:\\WC\\X.ANS"), 'D');
+  EXPECT_EQ(unmappedDrive("Z:X"), 'Z');
+  EXPECT_EQ(unmappedDrive("C:\\X"), 0);  // mapped by the fixture
+  EXPECT_EQ(unmappedDrive("Q:X"), 0);    // mapped in lower case
+  EXPECT_EQ(unmappedDrive("\\WC\\X"), 0);
+  EXPECT_EQ(unmappedDrive("X.ANS"), 0);
+  EXPECT_EQ(unmappedDrive("1:X"), 0);
+  EXPECT_EQ(unmappedDrive(""), 0);
+  unsetenv("VOXTALLY_DRIVE_D");
+}
+
 }  // namespace
 }  // namespace vox

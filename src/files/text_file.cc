@@ -229,6 +229,12 @@ bool TextReader::refill() {
     }
   }
   hasNul_ = std::memchr(buffer_.data(), 0, fill_) != nullptr;
+  if (sampled_ < kLineEndSample) {
+    std::size_t n = std::min(fill_, kLineEndSample - sampled_);
+    sawCr_ = sawCr_ || std::memchr(buffer_.data(), '\r', n) != nullptr;
+    sawLf_ = sawLf_ || std::memchr(buffer_.data(), '\n', n) != nullptr;
+    sampled_ += n;
+  }
   return true;
 }
 

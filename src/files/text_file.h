@@ -114,6 +114,11 @@ class TextReader {
   void close();
   /// The identity of the file opened (it stays known after close()).
   FileId fileId() const { return id_; }
+  /// The first bytes of a file that are looked at for lineEndsAreLfOnly.
+  static constexpr std::size_t kLineEndSample = 64 * 1024;
+  /// True when the bytes read so far of the file's first kLineEndSample
+  /// hold a LF but no CR: a file with Unix line ends, read as one line.
+  bool lineEndsAreLfOnly() const { return sawLf_ && !sawCr_; }
 
  private:
   TextReader() = default;
@@ -136,6 +141,9 @@ class TextReader {
   bool hasNul_ = false;          ///< the buffer holds a NUL byte somewhere
   std::string field_;            ///< readNumber's field, kept for its storage
   std::string line_;             ///< readLineView's storage for lines it must copy
+  std::size_t sampled_ = 0;      ///< bytes of the file looked at for line ends
+  bool sawCr_ = false;           ///< a CR among them
+  bool sawLf_ = false;           ///< a LF among them
 };
 
 /// Creates or replaces a text file and writes it through a 512-byte buffer.

@@ -133,6 +133,32 @@ TEST_F(TextFileTest, LinesAcrossReadBlocks) {
   EXPECT_EQ((Lines{"A", ""}), linesOf(eof));
 }
 
+TEST_F(TextFileTest, UnixLineEndsInTheFirst64KiB) {
+  const std::size_t sample = TextReader::kLineEndSample;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool lfOnly;
+  };
+  const Case cases[] = {
+      {"LF lines", "A\nB\n", true},
+      {"CR LF lines", "A\r\nB\r\n", false},
+      {"CR alone", "A\rB", false},
+      {"no line end", "AB", false},
+      {"empty", "", false},
+      {"a CR in the last byte looked at", "A\n" + std::string(sample - 3, 'x') + "\r", false},
+      {"the first CR just past them", "A\n" + std::string(sample - 2, 'x') + "\r\n", true},
+      {"a LF only after Ctrl-Z", "AB\x1a\n", false},
+  };
+  for (const Case& c : cases) {
+    TextReader reader = TextReader::openHost(put("le.txt", c.bytes));
+    while (!reader.atEnd()) reader.readLine();
+    EXPECT_EQ(reader.lineEndsAreLfOnly(), c.lfOnly) << c.name;
+    TextReader moved = std::move(reader);
+    EXPECT_EQ(moved.lineEndsAreLfOnly(), c.lfOnly) << c.name;
+  }
+}
+
 TEST_F(TextFileTest, ViewsAgreeWithCopiedLines) {
   // Random mixes of the bytes that matter, over several read blocks.
   const char alphabet[] = {'A', 'B', '\r', '\n', '\0', ' '};

@@ -93,6 +93,12 @@ std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList
   return lines;
 }
 
+int reportedQuestions(const TallyTable& tally) {
+  int n = 0;
+  for (int q = 1; q < kQuestions; ++q) n += questionSum(tally, q) != 0;
+  return n;
+}
+
 std::string reportText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                        std::string_view answerFile, std::string_view date, EscapeRule texts) {
   std::string text;

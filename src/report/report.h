@@ -54,6 +54,10 @@ std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList
                                      const ColorScheme& colors, std::string_view answerFile,
                                      std::string_view date, EscapeRule texts);
 
+/// The number of questions the report lists; 0 when no answer line of the
+/// answer file fitted an answer form.
+int reportedQuestions(const TallyTable& tally);
+
 /// The report as one byte string, lines ended by CR LF.
 std::string reportText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                        std::string_view answerFile, std::string_view date, EscapeRule texts);

@@ -119,6 +119,7 @@ TEST(Report, NoAnswersGivesThreeLines) {
             "File: E.ANS   Answered by:  0    As of: 01-05-2000\r\n"
             "                Courtesy of Voxtally by Brightwell Software\r\n"
             "\r\n");
+  EXPECT_EQ(reportedQuestions(*t), 0);
 }
 
 TEST(Report, OnlyQuestionsAndAnswersFromOneUpInOrder) {
@@ -136,6 +137,7 @@ TEST(Report, OnlyQuestionsAndAnswersFromOneUpInOrder) {
   std::vector<std::string> lines =
       reportLines(*t, list, defaultColors(), "X.ANS", "01-01-2000", EscapeRule::Colors);
   ASSERT_EQ(lines.size(), 3u + 3 + 2);
+  EXPECT_EQ(reportedQuestions(*t), 2);
   EXPECT_EQ(lines[3], "\x1b[1;37m");  // no text in the list: the colour code alone
   EXPECT_EQ(lines[4], "\x1b[1;35m     3 \x1b[1;31m 75.0% \x1b[1;36mB");
   EXPECT_EQ(lines[5], "\x1b[1;35m     1 \x1b[1;31m 25.0% \x1b[1;36mZ");

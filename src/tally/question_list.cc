@@ -27,7 +27,7 @@ void listLine(QuestionList& list, std::string_view line) {
   list.questionText[q].assign(text.data(), text.size());
 }
 
-FileId readQuestionList(std::string_view listFile, QuestionList& list) {
+FileId readQuestionList(std::string_view listFile, QuestionList& list, bool* lfOnly) {
   setLocation(Step::ListOpen);
   TextReader reader(listFile);
   setLocation(Step::ListRead);
@@ -36,6 +36,7 @@ FileId readQuestionList(std::string_view listFile, QuestionList& list) {
     reader.readLine(line);
     listLine(list, line);
   }
+  if (lfOnly != nullptr) *lfOnly = reader.lineEndsAreLfOnly();
   setLocation(Step::ListClose);
   reader.close();
   return reader.fileId();

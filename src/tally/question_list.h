@@ -23,7 +23,8 @@ struct QuestionList {
 void listLine(QuestionList& list, std::string_view line);
 
 /// Open `listFile` (step ListOpen), read it into `list` and close it; the
-/// identity of the file read.
-FileId readQuestionList(std::string_view listFile, QuestionList& list);
+/// identity of the file read. With `lfOnly`, tells whether its line ends
+/// looked like LF alone (TextReader::lineEndsAreLfOnly).
+FileId readQuestionList(std::string_view listFile, QuestionList& list, bool* lfOnly = nullptr);
 
 }  // namespace vox
