@@ -216,11 +216,12 @@ class Picture {
 class Tmux {
  public:
   /// A server named after `name` (unique per process and object), its pane
-  /// running the shell `script`.
-  Tmux(const std::string& name, const std::string& script) {
+  /// of `columns` x `rows` running the shell `script`.
+  Tmux(const std::string& name, const std::string& script, int columns = 80, int rows = 25) {
     static int counter = 0;
     socket_ = name + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    tmux("-f /dev/null new-session -d -x 80 -y 25 -s t " + shellQuote(script));
+    tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
+         std::to_string(rows) + " -s t " + shellQuote(script));
     socketPath_ = tmux("display -p -t t '#{socket_path}'");
     if (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
   }
@@ -250,13 +251,18 @@ class Tmux {
   }
   /// Literal text.
   void type(const std::string& text) { tmux("send-keys -t t -l " + shellQuote(text)); }
-  /// The screen's 25 rows, trailing blanks cut; `escapes` keeps the colours.
+  /// Make the pane `columns` x `rows`; the program in it gets SIGWINCH.
+  void resize(int columns, int rows) {
+    tmux("resize-window -t t -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+  /// The screen's rows (25 at least), trailing blanks cut; `escapes` keeps
+  /// the colours.
   std::vector<std::string> screen(bool escapes = false) {
     std::string text = tmux(std::string("capture-pane -p -t t") + (escapes ? " -e" : ""));
     std::vector<std::string> rows;
     std::stringstream s(text);
     for (std::string row; std::getline(s, row);) rows.push_back(row);
-    rows.resize(25);
+    if (rows.size() < 25) rows.resize(25);
     return rows;
   }
   /// The screen with its colours.

@@ -1,8 +1,10 @@
 #include "console/terminal.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include <deque>
 #include <vector>
 
-#include "base/cp437.h"
 #include "base/failure.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
@@ -35,8 +36,6 @@ void writeAll(int fd, const char* bytes, size_t size) {
   }
 }
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
-
 // ---------------------------------------------------------------------------
 // What a signal handler needs to put the terminal back: the saved modes and
 // the bytes to send, kept ready in one of two buffers so a handler never
@@ -47,7 +46,7 @@ struct RestoreState {
   int outFd = -1;
   bool haveModes = false;
   termios saved{};
-  char bytes[2][64] = {};
+  char bytes[2][96] = {};
   volatile sig_atomic_t length[2] = {0, 0};
   volatile sig_atomic_t current = 0;
   volatile sig_atomic_t armed = 0;
@@ -57,6 +56,14 @@ RestoreState gRestore;
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+// Signals that only leave a note for the console to act on.
+constexpr int kNoteSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+
+// The notes, and a pipe whose read end wakes a waiting readLine.
+volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gStopAsked = 0;
+volatile sig_atomic_t gContinued = 0;
+int gWake[2] = {-1, -1};
 
 // Async-signal-safe: write, tcsetattr and raise only.
 void restoreTerminal() {
@@ -77,6 +84,18 @@ void onSignal(int sig) {
   errno = savedErrno;
 }
 
+void onNote(int sig) {
+  int savedErrno = errno;
+  if (sig == SIGWINCH) gResized = 1;
+  if (sig == SIGTSTP) gStopAsked = 1;
+  if (sig == SIGCONT) gContinued = 1;
+  if (gWake[1] >= 0) {
+    char byte = 0;
+    (void)!::write(gWake[1], &byte, 1);  // a full pipe wakes the reader already
+  }
+  errno = savedErrno;
+}
+
 struct sigaction gOldActions[NSIG];
 
 void installHandlers() {
@@ -87,11 +106,38 @@ void installHandlers() {
   action.sa_flags = SA_RESETHAND;
   for (int sig : kStopSignals) sigaction(sig, &action, &gOldActions[sig]);
   for (int sig : kCrashSignals) sigaction(sig, &action, &gOldActions[sig]);
+  // File reads and writes elsewhere go on after a note; a waiting readLine
+  // is woken by the pipe.
+  action.sa_handler = onNote;
+  action.sa_flags = SA_RESTART;
+  for (int sig : kNoteSignals) sigaction(sig, &action, &gOldActions[sig]);
 }
 
 void removeHandlers() {
   for (int sig : kStopSignals) sigaction(sig, &gOldActions[sig], nullptr);
   for (int sig : kCrashSignals) sigaction(sig, &gOldActions[sig], nullptr);
+  for (int sig : kNoteSignals) sigaction(sig, &gOldActions[sig], nullptr);
+}
+
+void openWakePipe() {
+  if (gWake[0] >= 0 || ::pipe(gWake) != 0) return;
+  for (int fd : gWake) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+}
+
+void closeWakePipe() {
+  for (int& fd : gWake) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+void drainWakePipe() {
+  char buf[64];
+  while (gWake[0] >= 0 && ::read(gWake[0], buf, sizeof buf) > 0) {
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -112,25 +158,32 @@ class TerminalConsole : public ModelConsole {
       programModes_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
       programModes_.c_cc[VMIN] = 1;
       programModes_.c_cc[VTIME] = 0;
-      programModes_.c_cc[VSUSP] = _POSIX_VDISABLE;  // no stopping with a raw terminal
+      programModes_.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl-Z is no stop key here
       readingModes_ = programModes_;
       readingModes_.c_lflag &= ~static_cast<tcflag_t>(ISIG);  // Ctrl-C is a key
     }
+    modes_ = &programModes_;
+    learnWindowSize();
+    gResized = 0;
+    gStopAsked = 0;
+    gContinued = 0;
+    openWakePipe();
     updateRestore();
     installHandlers();
     static bool atExitSet = false;
     if (!atExitSet) std::atexit(restoreTerminal);  // should the console outlive main
     atExitSet = true;
     gRestore.armed = 1;
-    if (gRestore.haveModes) tcsetattr(in_, TCSADRAIN, &programModes_);
-    // The scrolling region is the print area. Setting it homes the cursor,
-    // which is where the model starts.
-    send("\x1b[1;24r");
+    setModes(programModes_);
+    // The scrolling region (none for a viewport). Setting it homes the
+    // cursor, which is where the model starts.
+    send(painter_.view.whole() ? "\x1b[1;24r" : "\x1b[r");
   }
 
   ~TerminalConsole() override {
     restoreTerminal();
     removeHandlers();
+    closeWakePipe();
   }
 
   std::string readLine(std::string_view prompt) override;
@@ -138,11 +191,19 @@ class TerminalConsole : public ModelConsole {
  private:
   void send(const std::string& bytes) { writeAll(out_, bytes.data(), bytes.size()); }
   void flush() override { flush(0); }
-  /// Show the model's changes, then ring the bell `bells` times.
+  /// Act on the signals' notes, show the model's changes, then ring the bell
+  /// `bells` times.
   void flush(int bells);
+  /// Act on the notes left by signals; true when the window must be drawn
+  /// anew.
+  bool takeNotes();
+  /// Put the terminal back, stop until continued, take it again.
+  void suspend();
+  void learnWindowSize();
   void updateRestore();
   bool readKeys();
   void setModes(const termios& modes) {
+    modes_ = &modes;
     if (gRestore.haveModes) tcsetattr(in_, TCSANOW, &modes);
   }
 
@@ -155,12 +216,57 @@ class TerminalConsole : public ModelConsole {
   int out_;
   termios programModes_{};
   termios readingModes_{};
+  const termios* modes_ = nullptr;  // the modes in force
 };
 
+void TerminalConsole::learnWindowSize() {
+  winsize size{};
+  if (::ioctl(out_, TIOCGWINSZ, &size) != 0) size = winsize{};
+  painter_.resize(size.ws_row, size.ws_col);
+}
+
+bool TerminalConsole::takeNotes() {
+  bool redraw = false;
+  drainWakePipe();
+  if (gStopAsked) {
+    gStopAsked = 0;
+    suspend();
+    redraw = true;
+  }
+  if (gContinued || gResized) {
+    // Stopped by other means, or resized: the window may be anything now.
+    gContinued = 0;
+    gResized = 0;
+    if (gRestore.haveModes) tcsetattr(in_, TCSANOW, modes_);
+    learnWindowSize();
+    redraw = true;
+  }
+  return redraw;
+}
+
+void TerminalConsole::suspend() {
+  restoreTerminal();
+  struct sigaction standard, ours;
+  std::memset(&standard, 0, sizeof standard);
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(SIGTSTP, &standard, &ours);
+  raise(SIGTSTP);  // the process stops here until it is continued
+  sigaction(SIGTSTP, &ours, nullptr);
+  gRestore.armed = 1;
+  gContinued = 0;
+  if (gRestore.haveModes) tcsetattr(in_, TCSANOW, modes_);
+  learnWindowSize();
+}
+
 void TerminalConsole::flush(int bells) {
-  Damage damage = screen_.takeDamage();
   std::string out;
-  painter_.paint(out, screen_, damage);
+  if (takeNotes()) {
+    screen_.takeDamage();  // the whole model is drawn anyway
+    painter_.repaint(out, screen_);
+  } else {
+    painter_.paint(out, screen_, screen_.takeDamage());
+  }
   painter_.placeCursor(out, screen_.row(), screen_.column());
   out.append(static_cast<size_t>(bells), '\a');
   send(out);
@@ -168,32 +274,40 @@ void TerminalConsole::flush(int bells) {
 }
 
 void TerminalConsole::updateRestore() {
-  // Full scrolling region (this homes the cursor), default colours, the
-  // cursor where the model has it, and a line end if the row has text, so
-  // the shell's prompt comes on the line below the program's last output.
-  std::string bytes = "\x1b[r";
+  // The notice erased, full scrolling region (this homes the cursor),
+  // default colours, the cursor where the model has it, a line end if the
+  // row has text, and the rest of the window erased, so the shell's output
+  // comes on the line below the program's last one and meets nothing stale.
+  std::string bytes;
+  if (painter_.noticeShown()) bytes += "\x1b[1;1H\x1b[2K";
+  bytes += "\x1b[r";
   if (painter_.color) bytes += "\x1b[0m";
   painter_.placeCursor(bytes, screen_.row(), screen_.column());
   if (screen_.column() != 1) bytes += "\r\n";
+  bytes += "\x1b[J";
   int spare = 1 - gRestore.current;
-  std::memcpy(gRestore.bytes[spare], bytes.data(), bytes.size());
-  gRestore.length[spare] = static_cast<sig_atomic_t>(bytes.size());
+  size_t size = std::min(bytes.size(), sizeof gRestore.bytes[spare]);
+  std::memcpy(gRestore.bytes[spare], bytes.data(), size);
+  gRestore.length[spare] = static_cast<sig_atomic_t>(size);
   gRestore.current = spare;
 }
 
 bool TerminalConsole::readKeys() {
   std::vector<Key> keys;
   while (keys_.empty()) {
-    if (decoder_.pending()) {
-      pollfd p{in_, POLLIN, 0};
-      int ready = poll(&p, 1, decoder_.loneEsc() ? kEscWaitMs : kSequenceWaitMs);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) {
-        decoder_.timeout(keys);
-        keys_.insert(keys_.end(), keys.begin(), keys.end());
-        keys.clear();
-        continue;
-      }
+    pollfd p[2] = {{in_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
+    int wait = !decoder_.pending() ? -1 : decoder_.loneEsc() ? kEscWaitMs : kSequenceWaitMs;
+    int ready = poll(p, gWake[0] >= 0 ? 2 : 1, wait);
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready < 0 || (p[1].revents & POLLIN) || gResized || gStopAsked || gContinued) {
+      flush();  // acts on the notes
+      continue;
+    }
+    if (ready == 0) {
+      decoder_.timeout(keys);
+      keys_.insert(keys_.end(), keys.begin(), keys.end());
+      keys.clear();
+      continue;
     }
     unsigned char buf[64];
     ssize_t n = ::read(in_, buf, sizeof buf);
@@ -227,6 +341,7 @@ std::string TerminalConsole::readLine(std::string_view prompt) {
       }
       if (result.accepted) {
         view.finish(editor);
+        painter_.dismissNotice();  // the user has seen it
         flush(bells);
         setModes(programModes_);
         return editor.line();
@@ -296,58 +411,6 @@ void LineView::moveToIndex(size_t index, bool behindEnd) {
 }
 
 // ---------------------------------------------------------------------------
-
-std::string sgrFor(unsigned char attribute) {
-  // The PC palette's order (blue before red) is not the terminal's (red first).
-  static constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  int fg = attribute & 15;
-  std::string sgr = "\x1b[0;";
-  if (attribute & 128) sgr += "5;";
-  sgr += "40;";
-  appendNumber(sgr, (fg < 8 ? 30 : 90) + kAnsiOf[fg & 7]);
-  sgr += 'm';
-  return sgr;
-}
-
-void Painter::setAttribute(std::string& out, unsigned char attribute) {
-  if (!color || attr == attribute) return;
-  out += sgrFor(attribute);
-  attr = attribute;
-}
-
-void Painter::placeCursor(std::string& out, int row, int column) {
-  out += "\x1b[";
-  appendNumber(out, row);
-  out += ';';
-  appendNumber(out, std::min(column, Screen::kColumns));
-  out += 'H';
-}
-
-void Painter::paint(std::string& out, const Screen& screen, const Damage& damage) {
-  // Erasing and scrolling fill with the background in force: make it black.
-  if ((damage.cleared || damage.scrolled > 0) && attr < 0) setAttribute(out, screen.attribute());
-  bool eraseAll = damage.cleared || damage.scrolled >= Screen::kPrintRows;
-  if (eraseAll) {
-    for (int row = 1; row <= Screen::kPrintRows; ++row) {
-      placeCursor(out, row, 1);
-      out += "\x1b[2K";
-    }
-  }
-  if (damage.scrolled > 0 && damage.scrolled < Screen::kPrintRows) {
-    placeCursor(out, Screen::kPrintRows, 1);
-    out.append(static_cast<size_t>(damage.scrolled), '\n');
-  }
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    const Span& span = damage.dirty[row - 1];
-    if (span.empty()) continue;
-    placeCursor(out, row, span.first);
-    for (int column = span.first; column <= span.last; ++column) {
-      const Cell& cell = screen.cell(row, column);
-      setAttribute(out, cell.attr);
-      out += cp437Utf8(cell.ch);
-    }
-  }
-}
 
 bool wantInteractive(int inFd, int outFd) {
   if (!isatty(inFd) || !isatty(outFd)) return false;

@@ -1,17 +1,26 @@
 // The interactive host: the screen model mirrored onto an ANSI/xterm
 // terminal in raw mode, and readLine's line editor at the keyboard.
 //
-// The terminal's scrolling region is rows 1 to 24, so it scrolls exactly as
-// the model does; everything else is drawn by absolute cursor positioning.
-// Colours 0-7 are the terminal's eight colours of the same names (SGR 30-37),
-// 8-15 their bright forms (SGR 90-97), 16-31 the same with blink (SGR 5),
-// always on black (SGR 40); without colour no SGR is sent at all. Each
-// console operation and each editor step is one write(), with one bell
-// ("\a") per refused key. Keys typed past an Enter are kept for the next
-// readLine, as a keyboard buffer keeps them. The terminal's modes, full
-// scrolling region and default colours come back when the console is
-// destroyed, at exit, and on the stop and crash signals (the signal then
-// takes its default course).
+// In a window of 80 x 25 or more the terminal's scrolling region is rows 1
+// to 24, so it scrolls exactly as the model does; a smaller window shows the
+// part of the model that holds the cursor (console/painter.h). Everything
+// else is drawn by absolute cursor positioning. Colours 0-7 are the
+// terminal's eight colours of the same names (SGR 30-37), 8-15 their bright
+// forms (SGR 90-97), 16-31 the same with blink (SGR 5), always on black (SGR
+// 40); without colour no SGR is sent at all. Each console operation and each
+// editor step is one write(), with one bell ("\a") per refused key. Keys
+// typed past an Enter are kept for the next readLine, as a keyboard buffer
+// keeps them.
+//
+// Signals: SIGWINCH, SIGTSTP and SIGCONT only set flags (and wake the key
+// reader); the next console operation, or the waiting readLine at once,
+// acts on them: a resize sets the scrolling region again and redraws the
+// window from the model; a stop puts the terminal back and stops the
+// process; going on takes the terminal again and redraws. Ctrl-Z is an
+// ordinary key in raw mode and stops nothing. The terminal's modes, full
+// scrolling region and default colours, with the rows below the program's
+// last line erased, come back when the console is destroyed, at exit, and
+// on the stop and crash signals (the signal then takes its default course).
 // Ctrl-C outside readLine is SIGINT: it puts the terminal back and ends the
 // process by the signal.
 #pragma once
@@ -22,26 +31,10 @@
 
 #include "console/console.h"
 #include "console/line_editor.h"
+#include "console/painter.h"
 #include "console/screen.h"
 
 namespace vox {
-
-/// Turns screen changes into terminal bytes, remembering the SGR in force.
-struct Painter {
-  /// Send colour sequences at all (off for NO_COLOR).
-  bool color = true;
-  /// The attribute whose SGR the terminal has now; -1 when unknown.
-  int attr = -1;
-
-  /// Append what brings the terminal from its last picture to `screen`,
-  /// `damage` being the changes in between. The cursor is left anywhere.
-  void paint(std::string& out, const Screen& screen, const Damage& damage);
-  /// Append a move of the terminal's cursor to the model cursor (a cursor
-  /// behind column 80 shows in column 80).
-  void placeCursor(std::string& out, int row, int column);
-  /// Append the SGR for `attribute` unless it is in force already.
-  void setAttribute(std::string& out, unsigned char attribute);
-};
 
 /// The line of readLine on the screen model. It begins at the cursor where
 /// the view is made (column 81 there: on the next row, once typed into) and
@@ -67,9 +60,6 @@ class LineView {
   int column_;
   size_t shown_ = 0;  // characters the line covered when last drawn
 };
-
-/// The SGR sequence for a cell attribute: "\x1b[0;40;91m" for 12 (light red).
-std::string sgrFor(unsigned char attribute);
 
 /// True when the console for this process should be the interactive one:
 /// `inFd` and `outFd` are terminals and TERM is set and not "dumb".

@@ -1,0 +1,130 @@
+#include "console/painter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vox {
+namespace {
+
+TEST(Viewport, FollowsTheCursorAsLittleAsItTakes) {
+  struct Case {
+    int rows, columns, reserved;  // the window
+    int cursorRow, cursorColumn;  // the model's cursor, one move after the other
+    int top, left;                // the view afterwards
+    bool moved;
+  };
+  // One window of 60 x 15 with the notice row, the cursor going down,
+  // right, back up and left; then other windows from the start.
+  const Case cases[] = {
+      {15, 60, 1, 1, 1, 1, 1, false},   {15, 60, 1, 14, 1, 1, 1, false},
+      {15, 60, 1, 15, 1, 2, 1, true},   {15, 60, 1, 24, 81, 11, 21, true},
+      {15, 60, 1, 20, 30, 11, 21, false}, {15, 60, 1, 3, 5, 3, 5, true},
+  };
+  Viewport v;
+  for (const Case& c : cases) {
+    v.resize(c.rows, c.columns);
+    v.reserveTop(c.reserved);
+    EXPECT_EQ(v.follow(c.cursorRow, c.cursorColumn), c.moved) << c.cursorRow << "," << c.cursorColumn;
+    EXPECT_EQ(v.top(), c.top) << c.cursorRow;
+    EXPECT_EQ(v.left(), c.left) << c.cursorColumn;
+  }
+  // The cursor's cell in the window: below the notice row, shifted by the view.
+  EXPECT_EQ(v.windowRow(3), 2);
+  EXPECT_EQ(v.windowColumn(5), 1);
+
+  struct Size {
+    int rows, columns;
+    bool whole;
+    int height, width;
+  };
+  const Size sizes[] = {{25, 80, true, 25, 80},  {40, 120, true, 25, 80}, {24, 80, false, 24, 80},
+                        {60, 40, false, 24, 40}, {0, 0, true, 25, 80},    {1, 1, false, 1, 1}};
+  for (const Size& s : sizes) {
+    Viewport w;
+    w.resize(s.rows, s.columns);
+    EXPECT_EQ(w.whole(), s.whole) << s.rows << "x" << s.columns;
+    EXPECT_EQ(w.height(), s.height) << s.rows << "x" << s.columns;
+    EXPECT_EQ(w.width(), s.width) << s.rows << "x" << s.columns;
+    EXPECT_FALSE(w.follow(24, 81) && s.whole);  // a whole window never moves
+  }
+}
+
+// Thirty lines written on the model: rows 1 to 23 hold "row 8" to "row 30"
+// after the scrolls, and a prompt waits on row 24.
+Screen thirtyRows() {
+  Screen s;
+  s.clear();
+  for (int i = 1; i <= 30; ++i) s.writeLine("row " + std::to_string(i));
+  s.write("> ");
+  return s;
+}
+
+TEST(Painter, SmallWindowShowsTheCursorsPartAndTheNoticeOnce) {
+  Screen s = thirtyRows();
+  Painter p;
+  p.color = false;
+  p.resize(15, 60);
+  ASSERT_TRUE(p.noticeShown());
+  std::string out;
+  p.paint(out, s, s.takeDamage());
+  // No scrolling region; every window row erased; the notice on row 1; the
+  // view of model rows 11 to 24 on window rows 2 to 15.
+  EXPECT_EQ(out.rfind("\x1b[r", 0), 0u) << out;
+  EXPECT_NE(out.find("\x1b[15;1H\x1b[2K"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[1;1H" + std::string(kSmallWindowNotice)), std::string::npos);
+  EXPECT_NE(out.find("\x1b[2;1Hrow 18"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[14;1Hrow 30"), std::string::npos) << out;
+  EXPECT_EQ(out.find("row 17"), std::string::npos);
+  out.clear();
+  p.placeCursor(out, s.row(), s.column());
+  EXPECT_EQ(out, "\x1b[15;3H");
+
+  // A change within the view: only its cells.
+  s.write("ab");
+  out.clear();
+  p.paint(out, s, s.takeDamage());
+  EXPECT_EQ(out, "\x1b[15;3Hab");
+
+  // Dismissed, the notice row goes back to the view.
+  p.dismissNotice();
+  EXPECT_FALSE(p.noticeShown());
+  out.clear();
+  p.paint(out, s, s.takeDamage());
+  EXPECT_EQ(out.find(std::string(kSmallWindowNotice)), std::string::npos);
+  EXPECT_NE(out.find("\x1b[1;1Hrow 17"), std::string::npos) << out;
+
+  // A resize to another small window brings no notice; to a whole one it
+  // sets the scrolling region and draws the model row for row.
+  p.resize(10, 40);
+  EXPECT_FALSE(p.noticeShown());
+  p.resize(25, 80);
+  out.clear();
+  p.repaint(out, s);
+  EXPECT_EQ(out.rfind("\x1b[1;24r", 0), 0u);
+  EXPECT_NE(out.find("\x1b[1;1Hrow 8"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[24;1H> ab"), std::string::npos);
+  // Back to small: the notice again.
+  p.resize(24, 80);
+  EXPECT_TRUE(p.noticeShown());
+}
+
+TEST(Painter, SmallWindowRedrawsOnEveryScroll) {
+  Screen s = thirtyRows();
+  Painter p;
+  p.color = false;
+  p.resize(10, 80);
+  p.dismissNotice();
+  std::string out;
+  p.paint(out, s, s.takeDamage());
+  s.writeLine("");
+  out.clear();
+  p.paint(out, s, s.takeDamage());
+  // Never the terminal's own line feed: model rows 15 to 24 drawn again.
+  EXPECT_EQ(out.find('\n'), std::string::npos);
+  EXPECT_NE(out.find("\x1b[1;1Hrow 23"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[9;1H>"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace vox
