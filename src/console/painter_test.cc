@@ -17,15 +17,16 @@ TEST(Viewport, FollowsTheCursorAsLittleAsItTakes) {
   // One window of 60 x 15 with the notice row, the cursor going down,
   // right, back up and left; then other windows from the start.
   const Case cases[] = {
-      {15, 60, 1, 1, 1, 1, 1, false},   {15, 60, 1, 14, 1, 1, 1, false},
-      {15, 60, 1, 15, 1, 2, 1, true},   {15, 60, 1, 24, 81, 11, 21, true},
+      {15, 60, 1, 1, 1, 1, 1, false},     {15, 60, 1, 14, 1, 1, 1, false},
+      {15, 60, 1, 15, 1, 2, 1, true},     {15, 60, 1, 24, 81, 11, 21, true},
       {15, 60, 1, 20, 30, 11, 21, false}, {15, 60, 1, 3, 5, 3, 5, true},
   };
   Viewport v;
   for (const Case& c : cases) {
     v.resize(c.rows, c.columns);
     v.reserveTop(c.reserved);
-    EXPECT_EQ(v.follow(c.cursorRow, c.cursorColumn), c.moved) << c.cursorRow << "," << c.cursorColumn;
+    EXPECT_EQ(v.follow(c.cursorRow, c.cursorColumn), c.moved)
+        << c.cursorRow << "," << c.cursorColumn;
     EXPECT_EQ(v.top(), c.top) << c.cursorRow;
     EXPECT_EQ(v.left(), c.left) << c.cursorColumn;
   }
