@@ -2,6 +2,7 @@
 // the message of its stage, and no file that existed before loses content
 // (the report being written aside).
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -249,7 +250,8 @@ TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
 }
 
 /// Run the program with its output into a pipe, which no file size limit
-/// touches, and `input` on stdin.
+/// touches, and `input` on stdin. A program still running after 30 seconds
+/// is killed (status 128 + SIGKILL).
 RunResult runThroughPipe(Board& board, const std::vector<std::string>& args,
                          const std::string& input, const RunOptions& options) {
   char inName[] = "/tmp/voxtally-in-XXXXXX";
@@ -262,8 +264,20 @@ RunResult runThroughPipe(Board& board, const std::vector<std::string>& args,
     ::lseek(in, 0, SEEK_SET);
     pid_t pid = voxtest::startProgram(board.cwd.path(), args, in, out[1], options);
     ::close(out[1]);
-    char chunk[4096];
-    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) result.out.append(chunk, n);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      pollfd p{out[0], POLLIN, 0};
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) == 0) {
+        ::kill(pid, SIGKILL);
+        break;
+      }
+      char chunk[4096];
+      ssize_t n = ::read(out[0], chunk, sizeof chunk);
+      if (n <= 0) break;
+      result.out.append(chunk, n);
+    }
     result.status = voxtest::waitProgram(pid);
   } else {
     ::close(out[1]);
@@ -271,6 +285,35 @@ RunResult runThroughPipe(Board& board, const std::vector<std::string>& args,
   ::close(out[0]);
   ::close(in);
   return result;
+}
+
+TEST(Faults, ConfigurationThatIsNoRegularFileLeadsToSetup) {
+  struct Case {
+    const char* why;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a pipe without a writer",
+       [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"a link to /dev/zero",
+       [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+      {"a directory",
+       [](const std::string& p) { ASSERT_TRUE(std::filesystem::create_directory(p)); }},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    std::filesystem::remove(board.cwd.file("VOXTALLY.CFG"));
+    c.make(board.cwd.file("VOXTALLY.CFG"));
+    RunResult r =
+        runThroughPipe(board, {"A=SURVEY", "Q=SURVEY", "-=OUT"}, "0\nn\n", RunOptions{{board.env}});
+    EXPECT_EQ(r.status, 0) << c.why << "\n" << r.out;
+    EXPECT_NE(r.out.find("Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to "
+                         "Setup..."),
+              std::string::npos)
+        << c.why << "\n"
+        << r.out;
+    EXPECT_NE(r.out.find("Changes aborted... "), std::string::npos) << c.why;
+  }
 }
 
 TEST(Faults, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {

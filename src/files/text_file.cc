@@ -174,9 +174,18 @@ TextReader TextReader::openHost(const std::string& hostPath) {
   return reader;
 }
 
-void TextReader::open(const std::string& hostPath) {
+TextReader TextReader::openRegular(std::string_view dosName) {
+  TextReader reader;
+  reader.open(hostPath(dosName), true);
+  return reader;
+}
+
+void TextReader::open(const std::string& hostPath, bool regularOnly) {
+  // Without a writer, opening a pipe waits; with O_NONBLOCK it does not,
+  // and what is no regular file is then refused below.
+  const int flags = O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK | O_NOCTTY : 0);
   int fd;
-  do fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  do fd = ::open(hostPath.c_str(), flags);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int err = errno;
@@ -186,6 +195,10 @@ void TextReader::open(const std::string& hostPath) {
   Descriptor opened(fd);
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) fail(ErrorCode::PathFileAccessError);
+  if (regularOnly) {
+    if (!S_ISREG(st.st_mode)) fail(ErrorCode::PathFileAccessError);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
   fd_ = std::move(opened);
   id_ = {st.st_dev, st.st_ino};
   if (S_ISREG(st.st_mode)) hold_ = FileHold(st.st_dev, st.st_ino);

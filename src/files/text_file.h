@@ -87,6 +87,9 @@ class TextReader {
   explicit TextReader(std::string_view dosName);
   /// Open a host path directly, without name mapping.
   static TextReader openHost(const std::string& hostPath);
+  /// Open `dosName` only when it is a regular file: a pipe, a device or
+  /// anything else fails with 75 at once, without waiting for a writer.
+  static TextReader openRegular(std::string_view dosName);
   /// A moved-from reader is closed; assigning over a reader closes its file.
   TextReader(TextReader&&) noexcept = default;
   TextReader& operator=(TextReader&&) noexcept = default;
@@ -122,8 +125,9 @@ class TextReader {
 
  private:
   TextReader() = default;
-  /// Open `hostPath` into this reader.
-  void open(const std::string& hostPath);
+  /// Open `hostPath` into this reader; with `regularOnly`, fail unless it
+  /// is a regular file.
+  void open(const std::string& hostPath, bool regularOnly = false);
   /// Fill the buffer; sets the end flag when nothing more comes.
   bool refill();
   /// The next byte without taking it, or -1 at the end of the file.

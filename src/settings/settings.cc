@@ -59,7 +59,8 @@ void readSettings(TextReader& reader, Settings& settings) {
 
 void loadSettings(Settings& settings) {
   setLocation(Step::ConfigOpen);
-  TextReader reader(kConfigName);
+  // Only a regular file: a pipe or a device here would hold up the start.
+  TextReader reader = TextReader::openRegular(kConfigName);
   readSettings(reader, settings);
   setLocation(Step::ConfigClose);
   reader.close();
