@@ -12,6 +12,7 @@
 
 #include "base/failure.h"
 #include "base/value_text.h"
+#include "files/block_scan.h"
 #include "files/file_name.h"
 
 namespace vox {
@@ -21,6 +22,9 @@ namespace {
 /// One read() fills this much of a reader's buffer. Nothing that a reader
 /// delivers depends on it.
 constexpr std::size_t kReadBlock = 64 * 1024;
+
+/// Unusual bytes noted per block; past them the block is read by the exact rules.
+constexpr std::size_t kUnusualRoom = 64;
 
 /// The regular files that readers and writers of the program hold open,
 /// one entry per holder. Files are few (two at most at a time).
@@ -51,16 +55,39 @@ inline void appendCapped(std::string& line, const char* p, std::size_t n) {
     line.append(p, kMaxText - line.size());
 }
 
+/// True when one of the eight bytes of `w` is 0.
+inline bool hasZeroByte(std::uint64_t w) {
+  return ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0;
+}
+
 /// Append `n` bytes to `line` without their NULs, keeping it within kMaxText.
+/// Eight bytes at a time: words without a NUL join the run, words of NULs
+/// only are passed over whole.
 void appendWithoutNul(std::string& line, const char* p, std::size_t n) {
-  while (n > 0) {
-    const char* nul = static_cast<const char*>(std::memchr(p, 0, n));
-    std::size_t run = nul ? static_cast<std::size_t>(nul - p) : n;
-    appendCapped(line, p, run);
-    if (!nul) return;
-    p += run + 1;
-    n -= run + 1;
+  std::size_t run = 0;  // where the current run of non-NUL bytes starts
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (!hasZeroByte(w)) {
+        i += 8;
+        continue;
+      }
+      if (w == 0) {
+        appendCapped(line, p + run, i - run);
+        i += 8;
+        run = i;
+        continue;
+      }
+    }
+    if (p[i] == 0) {
+      appendCapped(line, p + run, i - run);
+      run = i + 1;
+    }
+    ++i;
   }
+  appendCapped(line, p + run, n - run);
 }
 
 /// The real that a numeric field of a file gives. A field that is not a
@@ -202,7 +229,11 @@ void TextReader::open(const std::string& hostPath, bool regularOnly) {
   fd_ = std::move(opened);
   id_ = {st.st_dev, st.st_ino};
   if (S_ISREG(st.st_mode)) hold_ = FileHold(st.st_dev, st.st_ino);
-  buffer_.resize(kReadBlock);
+  // The slack past the block lets a line run's reader look a little past a CR.
+  buffer_.assign(kReadBlock + LineRun::kSlack, 0);
+  crs_.resize(kReadBlock + 4);
+  unusual_.resize(kUnusualRoom);
+  readSize_ = kReadBlock;
   pos_ = fill_ = 0;
   end_ = endAfterBuffer_ = false;
 }
@@ -216,32 +247,43 @@ void TextReader::requireOpen() const {
   if (!fd_.isOpen()) fail(ErrorCode::BadFileNameOrNumber);
 }
 
+void TextReader::limitReads(std::size_t bytes) {
+  readSize_ = std::clamp<std::size_t>(bytes, 1, kReadBlock);
+}
+
 bool TextReader::refill() {
   if (end_) return false;
   pos_ = fill_ = 0;
+  crCount_ = crNext_ = unusualCount_ = unusualNext_ = 0;
+  unusualFull_ = false;
   if (endAfterBuffer_) {
     end_ = true;
     return false;
   }
   ssize_t n;
-  do n = ::read(fd_.get(), buffer_.data(), buffer_.size());
+  do n = ::read(fd_.get(), buffer_.data(), readSize_);
   while (n < 0 && errno == EINTR);
   if (n < 0) fail(errorCodeFor(errno, FileStep::Read));
   if (n == 0) {
     end_ = true;
     return false;
   }
-  fill_ = static_cast<std::size_t>(n);
-  // A byte 1A ends the file: cut the buffer there and read no further.
-  if (const void* eof = std::memchr(buffer_.data(), 0x1A, fill_)) {
-    fill_ = static_cast<std::size_t>(static_cast<const char*>(eof) - buffer_.data());
+  // One pass finds the CRs, the NULs and a byte 1A, which ends the file:
+  // the buffer is cut there and nothing more is read.
+  const BlockScan scan = scanBlock(buffer_.data(), static_cast<std::size_t>(n), crs_.data(),
+                                   unusual_.data(), unusual_.size());
+  fill_ = scan.size;
+  if (scan.firstEof != kNoPosition) {
     endAfterBuffer_ = true;
     if (fill_ == 0) {
       end_ = true;
       return false;
     }
   }
-  hasNul_ = std::memchr(buffer_.data(), 0, fill_) != nullptr;
+  hasNul_ = scan.firstNul != kNoPosition;
+  crCount_ = scan.crCount;
+  unusualCount_ = scan.unusualCount;
+  unusualFull_ = scan.unusualFull;
   if (sampled_ < kLineEndSample) {
     std::size_t n = std::min(fill_, kLineEndSample - sampled_);
     sawCr_ = sawCr_ || std::memchr(buffer_.data(), '\r', n) != nullptr;
@@ -315,6 +357,30 @@ std::string_view TextReader::readLineView() {
   }
   readLine(line_);
   return line_;
+}
+
+LineRun TextReader::readLineRun() {
+  requireOpen();
+  if (pos_ == fill_ && !refill()) return {};
+  while (crNext_ < crCount_ && crs_[crNext_] < pos_) ++crNext_;
+  while (unusualNext_ < unusualCount_ && unusual_[unusualNext_] < pos_) ++unusualNext_;
+  // Lines whose CR stands before the next unusual byte, and before the
+  // buffer's last byte (the LF after that CR would be unknown).
+  std::size_t limit = fill_ - 1;
+  if (unusualNext_ < unusualCount_)
+    limit = std::min<std::size_t>(limit, unusual_[unusualNext_]);
+  else if (unusualFull_)
+    limit = pos_;
+  const std::uint32_t* first = crs_.data() + crNext_;
+  const std::uint32_t* last =
+      std::lower_bound(first, static_cast<const std::uint32_t*>(crs_.data() + crCount_),
+                       static_cast<std::uint32_t>(limit));
+  if (first == last) return {};
+  LineRun run{buffer_.data(), first, static_cast<std::size_t>(last - first),
+              static_cast<std::uint32_t>(pos_)};
+  pos_ = run.next(last[-1]);
+  crNext_ += run.count;
+  return run;
 }
 
 float TextReader::readNumber() {

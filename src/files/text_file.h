@@ -5,6 +5,9 @@
 // A line longer than 32767 bytes is cut to 32767; the rest is dropped.
 // Dropped NULs still count as bytes for the CR/LF rules: in CR NUL LF the
 // LF does not follow the CR directly.
+// readLineRun hands out, without copying, the whole lines of the buffer
+// that need none of these rules; the lines it cannot hand out are left to
+// readLine, and both together read exactly what readLine alone reads.
 // TextWriter: bytes go into a 512-byte buffer that is written out when full
 // and at close(); writeLine adds CR LF; a replaced file is emptied at the
 // first flush. Every failure throws vox::Failure with its code (53, 57, 61,
@@ -18,6 +21,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,6 +84,27 @@ class FileHold {
   ino_t ino_ = 0;
 };
 
+/// Whole lines lying in a reader's buffer: no NUL in them, no LF right
+/// before their CR, and their CR and the byte after it in the buffer. Valid
+/// until the next call on the reader.
+struct LineRun {
+  /// Bytes of the buffer past any CR of the run that may be read (their
+  /// values are of no meaning).
+  static constexpr std::size_t kSlack = 16;
+  const char* data = nullptr;           ///< the reader's buffer
+  const std::uint32_t* ends = nullptr;  ///< where each line's CR stands in `data`
+  std::size_t count = 0;                ///< lines in the run
+  std::uint32_t start = 0;              ///< where the first line starts in `data`
+
+  /// Where the line after the one ending at `end` starts (past a LF after the CR).
+  std::uint32_t next(std::uint32_t end) const { return end + 1 + (data[end + 1] == '\n'); }
+  /// The line from `from` to `end`, cut to kMaxText.
+  std::string_view line(std::uint32_t from, std::uint32_t end) const {
+    std::size_t n = end - from;
+    return {data + from, n < kMaxText ? n : kMaxText};
+  }
+};
+
 /// Reads a text file line by line and by numeric fields.
 class TextReader {
  public:
@@ -106,6 +131,9 @@ class TextReader {
   /// The next line as a view, valid until the next call on this reader; the
   /// usual line is not copied. Fails like readLine.
   std::string_view readLineView();
+  /// The next lines of the buffer that need no exact rule, as a run; a run
+  /// of no lines when the next line must come from readLine (or at the end).
+  LineRun readLineRun();
   /// The next numeric field (up to a space, a comma or the line end), by the
   /// rules of parseNumber; text that is not a number reads as 0. Spaces
   /// after the field and then one comma or one line end are consumed.
@@ -122,6 +150,9 @@ class TextReader {
   /// True when the bytes read so far of the file's first kLineEndSample
   /// hold a LF but no CR: a file with Unix line ends, read as one line.
   bool lineEndsAreLfOnly() const { return sawLf_ && !sawCr_; }
+  /// Read at most `bytes` (at least 1) per system call from now on: tests
+  /// put the buffer's boundaries where they want them.
+  void limitReads(std::size_t bytes);
 
  private:
   TextReader() = default;
@@ -148,6 +179,16 @@ class TextReader {
   std::size_t sampled_ = 0;      ///< bytes of the file looked at for line ends
   bool sawCr_ = false;           ///< a CR among them
   bool sawLf_ = false;           ///< a LF among them
+  std::size_t readSize_ = 0;     ///< bytes asked for per read
+  // Where the buffer's CRs and unusual bytes stand (see block_scan.h),
+  // and the next of each at or after pos_.
+  std::vector<std::uint32_t> crs_;
+  std::vector<std::uint32_t> unusual_;
+  std::size_t crCount_ = 0;
+  std::size_t crNext_ = 0;
+  std::size_t unusualCount_ = 0;
+  std::size_t unusualNext_ = 0;
+  bool unusualFull_ = false;  ///< the last unusual position stands for all after it
 };
 
 /// Creates or replaces a text file and writes it through a 512-byte buffer.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -84,6 +85,35 @@ class TextFileTest : public ::testing::Test {
     while (!again.atEnd() && viewed.size() < 100) viewed.emplace_back(again.readLineView());
     EXPECT_EQ(lines, viewed) << show(bytes);
     EXPECT_EQ(62, codeOf([&] { again.readLineView(); })) << show(bytes);
+    // So are the lines read by runs, with the buffer's edges anywhere.
+    const std::size_t most = bytes.size() <= 64 ? bytes.size() + 1 : 0;
+    for (std::size_t limit = 1; limit <= most; ++limit)
+      EXPECT_EQ(lines, runLines(path("in.txt"), limit)) << show(bytes) << ", reads of " << limit;
+    EXPECT_EQ(lines, runLines(path("in.txt"), 1 << 20)) << show(bytes);
+    return lines;
+  }
+  /// Every line of the file at `hostPath`, by runs where the reader has
+  /// them and by readLine elsewhere, reading `limit` bytes at a time.
+  static std::vector<std::string> runLines(const std::string& hostPath, std::size_t limit,
+                                           std::size_t* byRuns = nullptr) {
+    TextReader reader = TextReader::openHost(hostPath);
+    reader.limitReads(limit);
+    std::vector<std::string> lines;
+    while (!reader.atEnd() && lines.size() < 100000) {
+      const LineRun run = reader.readLineRun();
+      if (run.count == 0) {
+        lines.push_back(reader.readLine());
+        continue;
+      }
+      std::uint32_t from = run.start;
+      for (std::size_t i = 0; i < run.count; ++i) {
+        lines.emplace_back(run.line(from, run.ends[i]));
+        from = run.next(run.ends[i]);
+      }
+      if (byRuns) *byRuns += run.count;
+    }
+    EXPECT_EQ(62, codeOf([&] { reader.readLine(); }));
+    EXPECT_EQ(0u, reader.readLineRun().count);
     return lines;
   }
   std::string dir_;
@@ -171,6 +201,8 @@ TEST_F(TextFileTest, ViewsAgreeWithCopiedLines) {
       bytes += alphabet[(seed >> 16) % sizeof alphabet];
     }
     if (round % 5 == 0) bytes += '\x1a';
+    const std::string name = put("mix.txt", bytes);
+    Lines exact;
     TextReader copied = TextReader::openHost(put("mix.txt", bytes));
     TextReader viewed = TextReader::openHost(path("mix.txt"));
     std::string line;
@@ -178,9 +210,30 @@ TEST_F(TextFileTest, ViewsAgreeWithCopiedLines) {
       ASSERT_FALSE(viewed.atEnd());
       copied.readLine(line);
       ASSERT_EQ(line, viewed.readLineView()) << round;
+      exact.push_back(line);
     }
     EXPECT_TRUE(viewed.atEnd());
+    for (std::size_t limit :
+         {std::size_t{1} << 20, std::size_t{7}, std::size_t{100}, std::size_t{4099}})
+      ASSERT_EQ(exact, runLines(name, limit)) << round << ", reads of " << limit;
   }
+}
+
+TEST_F(TextFileTest, LineRunsHandOutTheOrdinaryLines) {
+  // Only the line with the NUL, the one with a LF before its CR and the
+  // last one (no CR) need readLine; with short reads, the lines across the
+  // buffer's edges need it too.
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += "     1:    [A] - ordinary\r\n";
+  bytes += std::string("NUL\0\r\nLF\n\r\r\nlast", 16);
+  std::size_t byRuns = 0;
+  Lines lines = runLines(put("runs.txt", bytes), 1 << 20, &byRuns);
+  ASSERT_EQ(1003u, lines.size());
+  EXPECT_EQ(1000u, byRuns);
+  EXPECT_EQ("LF\n\r", lines[1001]);
+  byRuns = 0;
+  EXPECT_EQ(lines, runLines(path("runs.txt"), 512, &byRuns));
+  EXPECT_GT(byRuns, 900u);
 }
 
 TEST_F(TextFileTest, LongLinesAreCut) {

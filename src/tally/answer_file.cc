@@ -1,6 +1,11 @@
 #include "tally/answer_file.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/location.h"
@@ -83,31 +88,41 @@ inline bool numberedIndex(Columns c, int* a) {
   return anyNumberedIndex(c, a);
 }
 
-}  // namespace
+/// What one line does to the table.
+struct Fate {
+  enum Kind : std::uint8_t {
+    Skip,        ///< nothing
+    Respondent,  ///< one more respondent
+    Text,        ///< counts in cell (q, a), with the line from `from` on as its text
+    Yes,         ///< counts in cell (q, a), with the text "Yes"
+    No,          ///< counts in cell (q, a), with the text "No"
+  };
+  Kind kind = Skip;
+  std::uint8_t q = 0;
+  std::uint8_t a = 0;
+  std::uint8_t from = 0;  ///< where the answer text starts, 0-based
+};
 
-void tallyLine(TallyTable& table, std::string_view line) {
+/// The fate of `line` by the column forms.
+Fate classifyLine(std::string_view line) {
   const std::size_t size = line.size();
   const Columns c{line.data()};
   if (size < 11) {
     // Too short for any answer form, but it may still be a separator.
-    if (size != 0 && c[1] == '-') ++table.respondentCount;
-    return;
+    return size != 0 && c[1] == '-' ? Fate{Fate::Respondent} : Fate{};
   }
-  if (c[1] == '-') {
-    ++table.respondentCount;
-    return;
-  }
+  if (c[1] == '-') return Fate{Fate::Respondent};
 
   int a;
-  std::string_view text;
+  Fate fate{Fate::Text};
   if (size >= 14 && c[14] == ']' && (c[12] == '[' || c[11] == '[')) {
     if (c[12] == '[') {  // letter answer: "[" in column 12, whatever stands in 11
       a = static_cast<unsigned char>(c[13]) - 64;
-      if (a <= 0 || a >= kAnswers) return;
-      text = line.substr(11);
+      if (a <= 0 || a >= kAnswers) return {};
+      fate.from = 11;
     } else {  // numbered answer: "[" in column 11
-      if (!numberedIndex(c, &a)) return;
-      text = line.substr(10);
+      if (!numberedIndex(c, &a)) return {};
+      fate.from = 10;
     }
   } else if (size >= 13 && c[11] == '[' && c[13] == ']') {
     // Bracketed yes/no; neither "Y" nor "N" is no answer of its own.
@@ -116,34 +131,194 @@ void tallyLine(TallyTable& table, std::string_view line) {
     } else if (c[12] == 'N') {
       a = 2;
     } else {
-      return;
+      return {};
     }
-    text = line.substr(10);
+    fate.from = 10;
   } else if (size == 11 && c[11] == 'Y') {
     a = 1;
-    text = "Yes";
+    fate.kind = Fate::Yes;
   } else if (size == 11 && c[11] == 'N') {
     a = 2;
-    text = "No";
+    fate.kind = Fate::No;
   } else {
-    return;
+    return {};
   }
 
   int q;
-  if (!questionIndex(c, &q)) return;
-  ++table.answerCount[q][a];
-  std::string& cell = table.answerText[q][a];
-  // An answer mostly comes with the text it came with before: overwrite it
-  // in place when the length is the same.
-  if (cell.size() == text.size()) {
-    std::memcpy(cell.data(), text.data(), text.size());
-  } else {
-    cell.assign(text.data(), text.size());
+  if (!questionIndex(c, &q)) return {};
+  fate.q = static_cast<std::uint8_t>(q);
+  fate.a = static_cast<std::uint8_t>(a);
+  return fate;
+}
+
+/// The answer text that `fate` gives `line`.
+std::string_view answerText(const Fate& fate, std::string_view line) {
+  switch (fate.kind) {
+    case Fate::Yes:
+      return "Yes";
+    case Fate::No:
+      return "No";
+    default:
+      return line.substr(fate.from);
   }
 }
 
+/// Set a cell's text.
+inline void setText(std::string& cell, const char* text, std::size_t size) {
+  // An answer mostly comes with the text it came with before: overwrite it
+  // in place when the length is the same.
+  if (cell.size() == size) {
+    std::memcpy(cell.data(), text, size);
+  } else {
+    cell.assign(text, size);
+  }
+}
+
+/// The tally of line runs. A line's fate depends only on its columns 6 to
+/// 8 and 11 to 14 and on whether it is 11, 12, 13 or more characters long,
+/// so fates are kept by those in a small table and worked out on a miss.
+/// Per line only the cell is counted and its text remembered where it
+/// stands; counts and texts go into the table once the run is done.
+class RunTally {
+ public:
+  explicit RunTally(TallyTable& table) : table_(table) {}
+
+  /// Count the lines of `run` into the table.
+  [[gnu::noinline]] void take(const LineRun& run) {
+    std::uint64_t respondents = 0;
+    std::size_t listed = 0;
+    // The run's fields in locals: the stores below could alias them.
+    const char* const data = run.data;
+    const std::uint32_t* const ends = run.ends;
+    const std::size_t count = run.count;
+    std::uint32_t from = run.start;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t end = ends[i];
+      const char* p = data + from;
+      std::size_t size = end - from;
+      from = end + 1 + (data[end + 1] == '\n');
+      // An empty line's first byte is its CR.
+      if (p[0] == '-') {
+        ++respondents;
+        continue;
+      }
+      if (size < 11) continue;
+      if (size > kMaxText) [[unlikely]]
+        size = kMaxText;
+      const std::uint64_t key = keyOf(p);
+      Known& known = known_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKnownBits)];
+      if (known.key != key) [[unlikely]]
+        learn(known, key, {p, size});
+      // Lines that count nowhere count in the spare cell, which is never settled.
+      const std::uint16_t cell = known.cell;
+      Pending& pending = pending_[cell];
+      const std::uint64_t counted = pending.count;
+      pending.count = counted + 1;
+      pending.line = p;
+      pending.size = static_cast<std::uint32_t>(size);
+      pending.form = known.form;
+      // A cell is listed at its first line in the run.
+      listed_[listed] = cell;
+      listed += counted == 0;
+    }
+    table_.respondentCount += respondents;
+    for (std::size_t i = 0; i < listed; ++i) {
+      const std::size_t cell = listed_[i];
+      Pending& pending = pending_[cell];
+      const std::uint64_t counted = std::exchange(pending.count, 0);
+      if (cell == kSpare) continue;
+      const std::size_t q = cell / kAnswers, a = cell % kAnswers;
+      table_.answerCount[q][a] += counted;
+      if (pending.form == kYes) {
+        setText(table_.answerText[q][a], "Yes", 3);
+      } else if (pending.form == kNo) {
+        setText(table_.answerText[q][a], "No", 2);
+      } else {
+        setText(table_.answerText[q][a], pending.line + pending.form, pending.size - pending.form);
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kCells = kQuestions * kAnswers;
+  static constexpr std::size_t kSpare = kCells;  ///< where skipped lines count
+  static constexpr int kKnownBits = 12;
+  static constexpr std::uint16_t kYes = 0xFFFE;  ///< the form of a plain "Y"
+  static constexpr std::uint16_t kNo = 0xFFFF;   ///< the form of a plain "N"
+
+  /// The columns that decide the fate of a line of at least 11 characters
+  /// in a run: 6 to 8 and 11 to 14. The bytes past a shorter line's end
+  /// stand in for the columns it lacks: the first of them is its CR, which
+  /// no line of a run holds, so they tell its length too.
+  static std::uint64_t keyOf(const char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, p, 8);      // columns 1 to 8
+      std::memcpy(&tail, p + 6, 8);  // columns 7 to 14
+      return (head & 0xFFFFFF0000000000ull) | (tail >> 32);
+    } else {
+      std::uint64_t key = 0;
+      for (int i : {5, 6, 7, 13, 12, 11, 10}) key = key << 8 | static_cast<unsigned char>(p[i]);
+      return key;
+    }
+  }
+
+  /// A known fate; the key 0 is no line's (column 11 is never NUL).
+  struct Known {
+    std::uint64_t key = 0;
+    std::uint16_t cell = kSpare;  ///< q * kAnswers + a
+    /// Where the line's answer text starts, or kYes or kNo.
+    std::uint16_t form = 0;
+  };
+  /// The count of a cell in the current run and its last line.
+  struct Pending {
+    const char* line = nullptr;
+    std::uint32_t size = 0;
+    std::uint16_t form = 0;   ///< as in Known
+    std::uint64_t count = 0;  ///< lines of the run counted in the cell
+  };
+
+  /// Work out the fate of `line`, whose key is `key`, into `known`.
+  [[gnu::noinline]] static void learn(Known& known, std::uint64_t key, std::string_view line) {
+    const Fate fate = classifyLine(line);
+    known.key = key;
+    known.cell = kSpare;
+    known.form = 0;
+    if (fate.kind == Fate::Skip || fate.kind == Fate::Respondent) return;
+    known.cell = static_cast<std::uint16_t>(fate.q * kAnswers + fate.a);
+    known.form = fate.kind == Fate::Yes ? kYes : fate.kind == Fate::No ? kNo : fate.from;
+  }
+
+  TallyTable& table_;
+  Known known_[1 << kKnownBits];
+  Pending pending_[kCells + 1];
+  std::uint16_t listed_[kCells + 1];  ///< cells counted in the current run
+};
+
+}  // namespace
+
+void tallyLine(TallyTable& table, std::string_view line) {
+  const Fate fate = classifyLine(line);
+  if (fate.kind == Fate::Skip) return;
+  if (fate.kind == Fate::Respondent) {
+    ++table.respondentCount;
+    return;
+  }
+  ++table.answerCount[fate.q][fate.a];
+  const std::string_view text = answerText(fate, line);
+  setText(table.answerText[fate.q][fate.a], text.data(), text.size());
+}
+
 void tallyAnswers(TallyTable& table, TextReader& reader) {
-  while (!reader.atEnd()) tallyLine(table, reader.readLineView());
+  auto runs = std::make_unique<RunTally>(table);
+  while (!reader.atEnd()) {
+    const LineRun run = reader.readLineRun();
+    if (run.count != 0) {
+      runs->take(run);
+    } else {
+      tallyLine(table, reader.readLineView());
+    }
+  }
 }
 
 TextReader readAnswerFile(std::string_view answerFile, TallyTable& table) {

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -247,7 +249,113 @@ TEST(Tally, TableIndexRoundsToNearestEven) {
   }
 }
 
-class AnswerFileTest : public voxtest::InScratchDir {};
+class AnswerFileTest : public voxtest::InScratchDir {
+ protected:
+  /// The table of the file `name` read line by line by readLine, each line
+  /// through tallyLine: the reference for tallyAnswers.
+  static std::unique_ptr<TallyTable> exactTally(const std::string& name) {
+    auto table = std::make_unique<TallyTable>();
+    TextReader reader = TextReader::openHost(name);
+    std::string line;
+    while (!reader.atEnd()) {
+      reader.readLine(line);
+      tallyLine(*table, line);
+    }
+    return table;
+  }
+  /// The table of tallyAnswers on the file `name`, reading `limit` bytes at a time.
+  static std::unique_ptr<TallyTable> runTally(const std::string& name, std::size_t limit) {
+    auto table = std::make_unique<TallyTable>();
+    TextReader reader = TextReader::openHost(name);
+    reader.limitReads(limit);
+    tallyAnswers(*table, reader);
+    EXPECT_TRUE(reader.atEnd());
+    return table;
+  }
+  /// Fails at the first cell where the tables differ.
+  static void expectSameTable(const TallyTable& want, const TallyTable& got,
+                              const std::string& what) {
+    ASSERT_EQ(want.respondentCount, got.respondentCount) << what;
+    for (int q = 0; q < kQuestions; ++q)
+      for (int a = 0; a < kAnswers; ++a) {
+        ASSERT_EQ(want.answerCount[q][a], got.answerCount[q][a]) << what << " " << q << "/" << a;
+        ASSERT_EQ(want.answerText[q][a], got.answerText[q][a]) << what << " " << q << "/" << a;
+      }
+  }
+};
+
+TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderAtEveryBufferEdge) {
+  using namespace std::string_literals;
+  std::string example;
+  for (const std::string& line : kExample) example += line + "\r\n";
+  const std::string cases[] = {
+      example,
+      // The same answer with texts of other lengths, and the plain forms.
+      "     1:    [C] - a\r     1:    [C] - longer\r\n     1:    [C]\r     2:   Y\r\n     2:   Y",
+      // An in-line LF that keeps a CR, NULs inside and beside the columns, a
+      // NUL between a CR and its LF, a 1A that ends the file.
+      "     3:    [B] x\n\r\n     3:    [B] y\r\n-\0\r\n   \0  4:    [D] z\r"s +
+          "\0\n     4:    [D] w\r\n\x1a     5:    [E]\r\n"s,
+      // Lines of 11, 12, 13 and 14 characters that share their first columns.
+      "     6:   Y\r\n     6:   Y]\r\n     6:   [Y]\r\n     6:   [Y]]\r\n     6:   Y\r\n",
+  };
+  for (const std::string& bytes : cases) {
+    writeFile("SMALL.ANS", bytes);
+    auto want = exactTally("SMALL.ANS");
+    ASSERT_GT(totalCount(*want), 0u);
+    for (std::size_t limit = 1; limit <= bytes.size() + 1; ++limit)
+      expectSameTable(*want, *runTally("SMALL.ANS", limit), "reads of " + std::to_string(limit));
+  }
+}
+
+TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderOnHostileFiles) {
+  // Lines from pieces of answer lines, with every kind of line end and the
+  // bytes that the reader treats apart, and now and then a line longer than
+  // a text may be (its answer text is cut).
+  const std::vector<std::string> pieces = {
+      "     1:    [A] - one",
+      "    12:  [10] - ten",
+      "     2:   Y",
+      "     2:   N",
+      "     7:   [N]",
+      "     9:    [@]",
+      "---",
+      "-",
+      "",
+      "  4 ",
+      "[",
+      "]",
+      "Y",
+      " 3",
+      "\n",
+      "\r",
+      std::string(1, '\0'),
+      "\x1a",
+      "99:",
+      "1e1",
+  };
+  const std::string ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\n\r", std::string("\r\0\n", 3)};
+  std::mt19937 rng(3);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const int lines = 1 + static_cast<int>(rng() % 60);
+    for (int i = 0; i < lines; ++i) {
+      const int parts = 1 + static_cast<int>(rng() % 3);
+      for (int k = 0; k < parts; ++k) {
+        std::string piece = pieces[rng() % pieces.size()];
+        if (piece == "\x1a" && rng() % 4 != 0) piece = "x";  // most files go on to their end
+        bytes += piece;
+      }
+      if (round % 50 == 7 && i == 0) bytes += "     1:    [A] " + std::string(40000, 'x');
+      bytes += ends[rng() % std::size(ends)];
+    }
+    writeFile("HOSTILE.ANS", bytes);
+    auto want = exactTally("HOSTILE.ANS");
+    for (std::size_t limit : {std::size_t{1} << 20, std::size_t{1} + rng() % 64, std::size_t{300}})
+      expectSameTable(*want, *runTally("HOSTILE.ANS", limit),
+                      "round " + std::to_string(round) + ", reads of " + std::to_string(limit));
+  }
+}
 
 TEST_F(AnswerFileTest, ReadsToTheEndAndLeavesTheFileOpen) {
   std::string bytes;

@@ -1,0 +1,273 @@
+#include "files/block_scan.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#define VOX_SCAN_X86 1
+#if defined(__GNUC__)
+#define VOX_SCAN_AVX2 1
+#endif
+#endif
+
+namespace vox {
+
+namespace {
+
+constexpr unsigned char kCr = 0x0D;
+constexpr unsigned char kLf = 0x0A;
+constexpr unsigned char kEof = 0x1A;
+
+/// The lowest set bit's index; `m` is not 0.
+inline unsigned lowBit(std::uint64_t m) { return static_cast<unsigned>(__builtin_ctzll(m)); }
+
+/// Unusual positions noted so far.
+struct Noted {
+  std::size_t count = 0;
+  bool full = false;
+};
+
+/// Note the positions of the bits of `m` (bit i is byte base + i) while
+/// there is room.
+[[gnu::noinline]] Noted noteUnusual(std::uint64_t m, std::uint32_t base, std::uint32_t* unusual,
+                                    std::size_t room, Noted noted) {
+  for (; m; m &= m - 1) {
+    if (noted.count == room) {
+      noted.full = true;
+      break;
+    }
+    unusual[noted.count++] = base + lowBit(m);
+  }
+  return noted;
+}
+
+/// The scan's state from one 64-byte chunk to the next; a local of the
+/// scanning function, so that it lives in registers.
+struct Scanner {
+  std::uint32_t* crs;
+  std::uint32_t* crOut;
+  std::uint32_t* unusual;
+  std::size_t unusualRoom;
+  Noted noted;
+  std::size_t firstNul = kNoPosition;
+  std::size_t firstEof = kNoPosition;
+  std::uint64_t prevCr = 0;  ///< the CR bits of the chunk before
+  std::uint64_t prevLf = 0;  ///< its LF bits
+
+  /// Append the positions of the bits of `m` to crOut. Four are written
+  /// without a branch per bit (a chunk rarely holds more line ends); the
+  /// ones past the last bit are written over by the next chunk.
+  [[gnu::always_inline]] inline void writeCrs(std::uint64_t m, std::uint32_t base) {
+    constexpr std::uint64_t kTop = 1ull << 63;
+    std::uint32_t* out = crOut;
+    const std::uint64_t m1 = m & (m - 1);
+    const std::uint64_t m2 = m1 & (m1 - 1);
+    const std::uint64_t m3 = m2 & (m2 - 1);
+    std::uint64_t m4 = m3 & (m3 - 1);
+    out[0] = base + lowBit(m | kTop);
+    out[1] = base + lowBit(m1 | kTop);
+    out[2] = base + lowBit(m2 | kTop);
+    out[3] = base + lowBit(m3 | kTop);
+    out += (m != 0) + (m1 != 0) + (m2 != 0) + (m3 != 0);
+    while (m4) [[unlikely]] {
+        *out++ = base + lowBit(m4);
+        m4 &= m4 - 1;
+      }
+    crOut = out;
+  }
+
+  /// Take the masks of the chunk at `base` (bit i is byte base + i); false
+  /// when a 1A ended the scan in it.
+  [[gnu::always_inline]] inline bool take(std::uint32_t base, std::uint64_t cr, std::uint64_t lf,
+                                          std::uint64_t nul, std::uint64_t eof) {
+    bool more = true;
+    if (eof) [[unlikely]] {
+      const std::uint64_t below = (eof & (0 - eof)) - 1;
+      cr &= below;
+      lf &= below;
+      nul &= below;
+      firstEof = base + lowBit(eof);
+      more = false;
+    }
+    // A CR after a LF that does not follow a CR.
+    const std::uint64_t afterLf = (lf << 1) | (prevLf >> 63);
+    const std::uint64_t afterCrLf = (cr << 2) | (prevCr >> 62);
+    const std::uint64_t odd = (cr & afterLf & ~afterCrLf) | nul;
+    prevCr = cr;
+    prevLf = lf;
+    if (odd) [[unlikely]] {
+      if (nul && firstNul == kNoPosition) firstNul = base + lowBit(nul);
+      if (!noted.full) noted = noteUnusual(odd, base, unusual, unusualRoom, noted);
+    }
+    writeCrs(cr, base);
+    return more;
+  }
+
+  /// Masks of up to 64 bytes, byte by byte.
+  bool takePlain(const char* data, std::uint32_t base, std::size_t n) {
+    std::uint64_t cr = 0, lf = 0, nul = 0, eof = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(data[base + i]);
+      const std::uint64_t bit = 1ull << i;
+      cr |= c == kCr ? bit : 0;
+      lf |= c == kLf ? bit : 0;
+      nul |= c == 0 ? bit : 0;
+      eof |= c == kEof ? bit : 0;
+    }
+    return take(base, cr, lf, nul, eof);
+  }
+
+  /// The scan's result once it has stopped at `end` (or at a 1A).
+  BlockScan finish(std::size_t end) const {
+    BlockScan result;
+    result.size = firstEof == kNoPosition ? end : firstEof;
+    result.crCount = static_cast<std::size_t>(crOut - crs);
+    result.unusualCount = noted.count;
+    result.unusualFull = noted.full;
+    result.firstNul = firstNul;
+    result.firstEof = firstEof;
+    return result;
+  }
+};
+
+/// Every whole chunk from `from` on, then the rest byte by byte.
+BlockScan finishPlain(Scanner s, const char* data, std::size_t from, std::size_t size) {
+  std::size_t off = from;
+  bool more = true;
+  while (more && off + 64 <= size) {
+    more = s.takePlain(data, static_cast<std::uint32_t>(off), 64);
+    off += 64;
+  }
+  if (more && off < size) s.takePlain(data, static_cast<std::uint32_t>(off), size - off);
+  return s.finish(size);
+}
+
+BlockScan scanPlain(Scanner s, const char* data, std::size_t size) {
+  return finishPlain(s, data, 0, size);
+}
+
+#if VOX_SCAN_X86
+
+/// 16 bytes at p equal to `c`, as bits.
+inline std::uint64_t bitsSse2(__m128i v, char c) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+
+BlockScan scanSse2(Scanner s, const char* data, std::size_t size) {
+  std::size_t off = 0;
+  for (; off + 64 <= size; off += 64) {
+    const char* p = data + off;
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    const std::uint64_t cr = bitsSse2(v0, kCr) | bitsSse2(v1, kCr) << 16 | bitsSse2(v2, kCr) << 32 |
+                             bitsSse2(v3, kCr) << 48;
+    const std::uint64_t lf = bitsSse2(v0, kLf) | bitsSse2(v1, kLf) << 16 | bitsSse2(v2, kLf) << 32 |
+                             bitsSse2(v3, kLf) << 48;
+    // NUL and 1A are rare: one test for both in the whole chunk.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i eofs = _mm_set1_epi8(static_cast<char>(kEof));
+    const __m128i odd = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v0, zero), _mm_cmpeq_epi8(v0, eofs)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v1, zero), _mm_cmpeq_epi8(v1, eofs))),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v2, zero), _mm_cmpeq_epi8(v2, eofs)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v3, zero), _mm_cmpeq_epi8(v3, eofs))));
+    std::uint64_t nul = 0, eof = 0;
+    if (_mm_movemask_epi8(odd)) [[unlikely]] {
+      nul = bitsSse2(v0, 0) | bitsSse2(v1, 0) << 16 | bitsSse2(v2, 0) << 32 | bitsSse2(v3, 0) << 48;
+      eof = bitsSse2(v0, kEof) | bitsSse2(v1, kEof) << 16 | bitsSse2(v2, kEof) << 32 |
+            bitsSse2(v3, kEof) << 48;
+    }
+    if (!s.take(static_cast<std::uint32_t>(off), cr, lf, nul, eof)) return s.finish(size);
+  }
+  return finishPlain(s, data, off, size);
+}
+
+#if VOX_SCAN_AVX2
+
+#define VOX_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+
+/// 32 bytes equal to `c`, as bits.
+VOX_AVX2 inline std::uint64_t bitsAvx2(__m256i v, char c) {
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
+}
+
+VOX_AVX2 BlockScan scanAvx2(Scanner s, const char* data, std::size_t size) {
+  std::size_t off = 0;
+  for (; off + 64 <= size; off += 64) {
+    const char* p = data + off;
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const std::uint64_t cr = bitsAvx2(v0, kCr) | bitsAvx2(v1, kCr) << 32;
+    const std::uint64_t lf = bitsAvx2(v0, kLf) | bitsAvx2(v1, kLf) << 32;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i eofs = _mm256_set1_epi8(static_cast<char>(kEof));
+    const __m256i odd =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v0, zero), _mm256_cmpeq_epi8(v0, eofs)),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(v1, zero), _mm256_cmpeq_epi8(v1, eofs)));
+    std::uint64_t nul = 0, eof = 0;
+    if (_mm256_movemask_epi8(odd)) [[unlikely]] {
+      nul = bitsAvx2(v0, 0) | bitsAvx2(v1, 0) << 32;
+      eof = bitsAvx2(v0, kEof) | bitsAvx2(v1, kEof) << 32;
+    }
+    if (!s.take(static_cast<std::uint32_t>(off), cr, lf, nul, eof)) return s.finish(size);
+  }
+  return finishPlain(s, data, off, size);
+}
+
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                          __builtin_cpu_supports("popcnt");
+  return has;
+}
+
+#endif
+#endif
+
+}  // namespace
+
+std::vector<ScanKind> availableScans() {
+  std::vector<ScanKind> kinds = {ScanKind::Plain};
+#if VOX_SCAN_X86
+  kinds.push_back(ScanKind::Sse2);
+#if VOX_SCAN_AVX2
+  if (hasAvx2()) kinds.push_back(ScanKind::Avx2);
+#endif
+#endif
+  return kinds;
+}
+
+BlockScan scanBlockWith(ScanKind kind, const char* data, std::size_t size, std::uint32_t* crs,
+                        std::uint32_t* unusual, std::size_t unusualRoom) {
+  const Scanner s{crs, crs, unusual, unusualRoom, {}};
+  switch (kind) {
+#if VOX_SCAN_X86
+    case ScanKind::Sse2:
+      return scanSse2(s, data, size);
+#if VOX_SCAN_AVX2
+    case ScanKind::Avx2:
+      return scanAvx2(s, data, size);
+#endif
+#endif
+    default:
+      return scanPlain(s, data, size);
+  }
+}
+
+BlockScan scanBlock(const char* data, std::size_t size, std::uint32_t* crs, std::uint32_t* unusual,
+                    std::size_t unusualRoom) {
+#if VOX_SCAN_X86
+#if VOX_SCAN_AVX2
+  static const ScanKind best = hasAvx2() ? ScanKind::Avx2 : ScanKind::Sse2;
+#else
+  constexpr ScanKind best = ScanKind::Sse2;
+#endif
+#else
+  constexpr ScanKind best = ScanKind::Plain;
+#endif
+  return scanBlockWith(best, data, size, crs, unusual, unusualRoom);
+}
+
+}  // namespace vox
