@@ -26,6 +26,8 @@ enum class Step : int {
   OutputLine = 14,      ///< the "Done compiling" line
   Done = 16,            ///< "DONE."
   Exit = 17,            ///< the closing routine
+  ChartLine = 18,       ///< the chart's "Now outputting" line and its "DONE."
+  CsvLine = 19,         ///< the CSV file's "Now outputting" line and its "DONE."
   ConfigOpen = 25,      ///< opening VOXTALLY.CFG
   ConfigLines = 26,     ///< its seven text lines, at 26 to 32
   ConfigColors = 35,    ///< its colour lines
@@ -63,6 +65,8 @@ enum class FailureStage {
   AnswerOpen,   ///< opening the answer file
   ListOpen,     ///< opening the question list
   ReportWrite,  ///< creating, writing or closing the report
+  ChartWrite,   ///< creating, writing or closing the bar chart
+  CsvWrite,     ///< creating, writing or closing the CSV file
   ConfigWrite,  ///< saving VOXTALLY.CFG
   Other,        ///< any other step
 };
@@ -70,7 +74,8 @@ enum class FailureStage {
 /// The stages that classifyLocation tells apart; every other number is Other.
 inline constexpr FailureStage kClassifiedStages[] = {
     FailureStage::ConfigOpen, FailureStage::ConfigRead,  FailureStage::AnswerOpen,
-    FailureStage::ListOpen,   FailureStage::ReportWrite, FailureStage::ConfigWrite,
+    FailureStage::ListOpen,   FailureStage::ReportWrite, FailureStage::ChartWrite,
+    FailureStage::CsvWrite,   FailureStage::ConfigWrite,
 };
 
 /// One row of the table of steps.
@@ -93,6 +98,8 @@ inline constexpr StepRow kSteps[] = {
     {Step::OutputLine, 1, FailureStage::Other},
     {Step::Done, 1, FailureStage::Other},
     {Step::Exit, 1, FailureStage::Other},
+    {Step::ChartLine, 1, FailureStage::Other},
+    {Step::CsvLine, 1, FailureStage::Other},
     {Step::ConfigOpen, 1, FailureStage::ConfigOpen},
     {Step::ConfigLines, 7, FailureStage::ConfigRead},
     {Step::ConfigColors, 1, FailureStage::ConfigRead},
@@ -105,12 +112,12 @@ inline constexpr StepRow kSteps[] = {
     {Step::ReportOpen, 1, FailureStage::ReportWrite},
     {Step::ReportWrite, 1, FailureStage::ReportWrite},
     {Step::ReportClose, 1, FailureStage::ReportWrite},
-    {Step::ChartOpen, 1, FailureStage::Other},
-    {Step::ChartWrite, 1, FailureStage::Other},
-    {Step::ChartClose, 1, FailureStage::Other},
-    {Step::CsvOpen, 1, FailureStage::Other},
-    {Step::CsvWrite, 1, FailureStage::Other},
-    {Step::CsvClose, 1, FailureStage::Other},
+    {Step::ChartOpen, 1, FailureStage::ChartWrite},
+    {Step::ChartWrite, 1, FailureStage::ChartWrite},
+    {Step::ChartClose, 1, FailureStage::ChartWrite},
+    {Step::CsvOpen, 1, FailureStage::CsvWrite},
+    {Step::CsvWrite, 1, FailureStage::CsvWrite},
+    {Step::CsvClose, 1, FailureStage::CsvWrite},
     {Step::SetupDraw, 1, FailureStage::Other},
     {Step::SetupChoice, 1, FailureStage::Other},
     {Step::SetupItem, 1, FailureStage::Other},

@@ -6,6 +6,7 @@
 // next space. A tail beginning with "S" takes nothing.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ struct JobFiles {
   std::string listFile;                      ///< question list; empty until known
   std::string outputFile;                    ///< report file; empty until known
   OutputKind outputKind = OutputKind::None;  ///< None unless += or -= was given
+  /// The chart bulletin: none unless --chart= was given; empty when asked for.
+  std::optional<std::string> chartFile = std::nullopt;
+  /// The CSV of the counts: none unless --csv= was given; empty when asked for.
+  std::optional<std::string> csvFile = std::nullopt;
 };
 
 /// The tail words (the arguments after the program's name, long options

@@ -70,6 +70,10 @@ std::string failureSummary(const JobFiles& jobs, int location, int code) {
       return file("Error opening ", jobs.listFile, kOpenPossibilities);
     case FailureStage::ReportWrite:
       return file("Error writing ", jobs.outputFile, kWritePossibilities);
+    case FailureStage::ChartWrite:
+      return file("Error writing ", jobs.chartFile.value_or(""), kWritePossibilities);
+    case FailureStage::CsvWrite:
+      return file("Error writing ", jobs.csvFile.value_or(""), kWritePossibilities);
     case FailureStage::ConfigWrite:
       return std::string(kConfigWriteMessage) + " " + std::string(kWritePossibilities);
     case FailureStage::Other:
@@ -97,6 +101,12 @@ void handleFailure(Program& p, int location, int code) {
     case FailureStage::ReportWrite:
       warnUnmappedDrive(p.jobs.outputFile);
       fileMessage(console, "Error writing ", p.jobs.outputFile, kWritePossibilities);
+    case FailureStage::ChartWrite:
+      warnUnmappedDrive(p.jobs.chartFile.value_or(""));
+      fileMessage(console, "Error writing ", p.jobs.chartFile.value_or(""), kWritePossibilities);
+    case FailureStage::CsvWrite:
+      warnUnmappedDrive(p.jobs.csvFile.value_or(""));
+      fileMessage(console, "Error writing ", p.jobs.csvFile.value_or(""), kWritePossibilities);
     case FailureStage::ConfigWrite:
       console.writeLine(kConfigWriteMessage);
       console.writeLine(kWritePossibilities);

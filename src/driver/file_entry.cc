@@ -2,6 +2,8 @@
 
 #include "base/failure.h"
 #include "console/console.h"
+#include "report/chart.h"
+#include "report/csv.h"
 #include "settings/settings.h"
 
 namespace vox {
@@ -84,6 +86,27 @@ void settleName(Console& console, std::string& stored, std::string_view heading,
   }
 }
 
+/// Settle the name of an extra output that was asked for on the command
+/// line: as the report's, it is asked for when empty or rejected, and
+/// echoed when it came from the command line.
+void settleExtraName(Console& console, std::optional<std::string>& stored, std::string_view heading,
+                     std::string_view ext, std::string_view dir, std::string_view echoLabel) {
+  if (!stored) return;
+  const bool fromTail = !stored->empty();
+  std::string candidate = *stored;
+  bool ask = !fromTail;
+  for (;;) {
+    if (ask) candidate = askName(console, heading, ext, dir);
+    CompletedName done = completeFileName(console, candidate, ext, dir);
+    if (!done.rejected) {
+      *stored = done.name;
+      break;
+    }
+    ask = true;
+  }
+  if (fromTail) echoName(console, echoLabel, *stored);
+}
+
 }  // namespace
 
 void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings) {
@@ -120,6 +143,10 @@ void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings) {
     ask = true;
   }
   if (fromTail) echoName(console, "Output Filename: ", jobs.outputFile);
+  settleExtraName(console, jobs.chartFile, "Chart Filename:", kChartExtension, settings.outputDir,
+                  "Chart Filename: ");
+  settleExtraName(console, jobs.csvFile, "CSV Filename:", kCsvExtension, settings.outputDir,
+                  "CSV Filename: ");
 }
 
 }  // namespace vox

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/cp437.h"
 #include "driver/command_tail.h"
 
 #ifndef VOXTALLY_BUILD_VERSION
@@ -65,6 +66,14 @@ Arguments splitArguments(int argc, const char* const* argv) {
   return splitArguments(words);
 }
 
+void takeOutputOptions(std::span<const OptionValue> values, JobFiles& jobs) {
+  for (const OptionValue& v : values) {
+    std::string name = normalizeTail(fromUtf8(v.value));
+    if (v.option->name == "--chart") jobs.chartFile = std::move(name);
+    if (v.option->name == "--csv") jobs.csvFile = std::move(name);
+  }
+}
+
 std::string helpText(std::span<const LongOption> table) {
   std::string text = "Usage: voxtally [A=ANSWERS] [Q=QUESTIONS] [+=REPORT | -=REPORT]";
   std::string alone;       // "--help | --version"
@@ -73,7 +82,10 @@ std::string helpText(std::span<const LongOption> table) {
   for (const LongOption& option : table) {
     width = std::max(width, shownName(option).size());
     if (option.use == OptionUse::WithValue) {
-      text += " [" + shownName(option) + "]";
+      // A usage line that would pass column 79 goes on below, under the keys.
+      const std::string word = " [" + shownName(option) + "]";
+      if (text.size() - (text.rfind('\n') + 1) + word.size() > 79) text += "\n              ";
+      text += word;
     } else {
       if (!alone.empty()) {
         alone += " | ";
@@ -100,6 +112,12 @@ std::string helpText(std::span<const LongOption> table) {
     text += '\n';
   }
   text +=
+      "\n"
+      "Example:\n"
+      "  voxtally A=SURVEY Q=SURVEY +=SURVEY --chart=SURVEY --csv=SURVEY\n"
+      "  writes the ANSI report SURVEY.SCR, the chart SURVEY.BUL (ANSI, code page\n"
+      "  437, 80 columns) and SURVEY.CSV (RFC 4180, UTF-8); names without a\n"
+      "  directory go into the default output path\n"
       "\n"
       "Environment:\n"
       "  VOXTALLY_DRIVE_X  the host directory of DOS drive X:, e.g. VOXTALLY_DRIVE_C=/srv/bbs\n"

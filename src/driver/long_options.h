@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/command_tail.h"
+
 namespace vox {
 
 /// How a long option is written.
@@ -33,6 +35,9 @@ struct LongOption {
 inline constexpr LongOption kLongOptions[] = {
     {"--help", OptionUse::Alone, "", "show this text and stop"},
     {"--version", OptionUse::Alone, "", "show the version and stop"},
+    {"--chart", OptionUse::WithValue, "NAME",
+     "also write a bar chart of the answers for callers (.BUL)"},
+    {"--csv", OptionUse::WithValue, "NAME", "also write the counts for a spreadsheet (.CSV)"},
 };
 
 /// A long option found with its value.
@@ -54,6 +59,12 @@ Arguments splitArguments(std::span<const std::string> words,
 
 /// The arguments after the program's name, sorted by the program's table.
 Arguments splitArguments(int argc, const char* const* argv);
+
+/// The names that --chart= and --csv= give, into `jobs.chartFile` and
+/// `jobs.csvFile`: from UTF-8 into code page 437 and brought into the
+/// tail's working form (normalizeTail), so that they complete and show as
+/// the tail's names do. Of one option given twice the later counts.
+void takeOutputOptions(std::span<const OptionValue> values, JobFiles& jobs);
 
 /// The text of --help: usage, the tail keys, the long options, the
 /// environment and the manual page; lines ended by "\n".

@@ -91,6 +91,34 @@ TEST(LongOptions, HelpTextListsEveryOptionInAlignedLines) {
   EXPECT_EQ(text.back(), '\n');
 }
 
+TEST(LongOptions, OutputNamesInTheTailsWorkingForm) {
+  const char* argv[] = {"voxtally", "--chart=c:\\bul\\week", "A=X", "--csv=caf\u00E9",
+                        "--chart=later"};
+  Arguments args = splitArguments(5, argv);
+  JobFiles jobs;
+  takeOutputOptions(args.values, jobs);
+  EXPECT_EQ(jobs.chartFile, "LATER");  // the later one counts
+  EXPECT_EQ(jobs.csvFile, "CAF\x82");  // code page 437, a to z as capitals
+  EXPECT_EQ(args.words, (std::vector<std::string>{"A=X"}));
+
+  JobFiles none;
+  takeOutputOptions({}, none);
+  EXPECT_FALSE(none.chartFile.has_value());
+  const char* empty[] = {"voxtally", "--csv="};
+  takeOutputOptions(splitArguments(2, empty).values, none);
+  EXPECT_EQ(none.csvFile, "");  // asked for, its name to be typed
+  EXPECT_FALSE(none.chartFile.has_value());
+}
+
+TEST(LongOptions, HelpShowsTheOutputsWithAnExample) {
+  const std::string text = helpText();
+  for (const char* part :
+       {"[+=REPORT | -=REPORT] [--chart=NAME]\n               [--csv=NAME]\n",
+        "\n  --chart=NAME      ", "\n  --csv=NAME        ", "\nExample:\n  voxtally A=SURVEY"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  }
+}
+
 TEST(LongOptions, VersionNamesTheProgramAndTheBuild) {
   std::string text = versionText();
   EXPECT_TRUE(text.starts_with("voxtally 2.0\nbuild ")) << text;

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<vox::Console> console = vox::openConsole();
   // The arguments are the host's UTF-8; the program works in code page 437,
   // as it does with typed input.
-  int status = vox::runProgram(*console, vox::fromUtf8(vox::joinArguments(args.words)));
+  int status =
+      vox::runProgram(*console, vox::fromUtf8(vox::joinArguments(args.words)), args.values);
   console.reset();  // puts the terminal back as it was
   return status;
 }

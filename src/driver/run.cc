@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/location.h"
@@ -9,6 +11,8 @@
 #include "driver/failure_handler.h"
 #include "driver/file_entry.h"
 #include "files/text_file.h"
+#include "report/chart.h"
+#include "report/csv.h"
 #include "report/report.h"
 #include "settings/setup_menu.h"
 
@@ -42,6 +46,15 @@ void warnLfOnly(std::string_view name) {
   diagnostics().warning(std::string(name) +
                         " read as one line: lines end at CR, and it has LF alone"
                         " (unix2dos converts it)");
+}
+
+/// The console line of an extra output: "Now outputting NAME... ".
+void extraOutputLine(Console& console, std::string_view name) {
+  console.setColor(15);
+  console.write("Now outputting ");
+  console.setColor(14);
+  console.write(name);
+  console.write("... ");
 }
 
 /// Steps 4 to 17 of the run, from the settings to the closing routine.
@@ -86,19 +99,39 @@ void warnLfOnly(std::string_view name) {
   console.setColor(14);
   console.write(p.jobs.outputFile);
   console.write("... ");
-  writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile, p.tally, p.list,
-              p.settings.colors, inputs);
+  // The chart is in the scheme's colours also beside an ASCII report, whose
+  // writing blanks them.
+  const ColorScheme colors = p.settings.colors;
+  // Nothing the run has read or written is written over by what follows.
+  std::vector<FileId> touched(std::begin(inputs), std::end(inputs));
+  touched.push_back(writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile, p.tally,
+                                p.list, p.settings.colors, inputs));
   setLocation(Step::Done);
   if (reportedQuestions(p.tally) == 0)
     diagnostics().warning(p.jobs.outputFile + " holds no question: no line of " +
                           p.jobs.answerFile + " fitted an answer form");
   console.writeLine("DONE.");
+  if (p.jobs.chartFile) {
+    setLocation(Step::ChartLine);
+    extraOutputLine(console, *p.jobs.chartFile);
+    touched.push_back(
+        writeChart(*p.jobs.chartFile, p.jobs.answerFile, p.tally, p.list, colors, touched));
+    setLocation(Step::ChartLine);
+    console.writeLine("DONE.");
+  }
+  if (p.jobs.csvFile) {
+    setLocation(Step::CsvLine);
+    extraOutputLine(console, *p.jobs.csvFile);
+    writeCsv(*p.jobs.csvFile, p.tally, p.list, touched);
+    setLocation(Step::CsvLine);
+    console.writeLine("DONE.");
+  }
   runExit(console, kExitOk);
 }
 
 }  // namespace
 
-int runProgram(Console& console, std::string_view rawTail) {
+int runProgram(Console& console, std::string_view rawTail, std::span<const OptionValue> options) {
   // The tally table is large; keep it off the stack.
   auto program = std::make_unique<Program>(console);
   try {
@@ -109,6 +142,7 @@ int runProgram(Console& console, std::string_view rawTail) {
       setLocation(Step::Tail);
       program->tail = normalizeTail(rawTail);
       program->jobs = parseCommandTail(program->tail);
+      takeOutputOptions(options, program->jobs);
       runSequence(*program);
     } catch (const Failure& failure) {
       int where = location();

@@ -10,6 +10,7 @@
 
 #include "driver/closing.h"
 #include "driver/command_tail.h"
+#include "driver/long_options.h"
 #include "settings/settings.h"
 #include "tally/answer_file.h"
 #include "tally/question_list.h"
@@ -42,7 +43,9 @@ void showBanner(Console& console);
 /// The usage text, in the colour in force; leaves colour 14.
 void showUsage(Console& console);
 
-/// Run the whole program on `rawTail`; the exit status.
-int runProgram(Console& console, std::string_view rawTail);
+/// Run the whole program on `rawTail` and the long options with values
+/// (--chart=, --csv=) taken out of it; the exit status.
+int runProgram(Console& console, std::string_view rawTail,
+               std::span<const OptionValue> options = {});
 
 }  // namespace vox

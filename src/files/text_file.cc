@@ -445,6 +445,7 @@ void TextWriter::open(const std::string& hostPath, std::span<const FileId> notOv
   Descriptor opened(fd);
   if (::fstat(fd, &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
   if (among(st)) fail(ErrorCode::FileAlreadyOpen);
+  id_ = {st.st_dev, st.st_ino};
   if (S_ISREG(st.st_mode)) {
     if (FileHold::isHeld(st.st_dev, st.st_ino)) fail(ErrorCode::FileAlreadyOpen);
     hold_ = FileHold(st.st_dev, st.st_ino);

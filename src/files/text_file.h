@@ -219,6 +219,8 @@ class TextWriter {
   void writeLine(std::string_view text);
   /// Write out the buffer and close; closing a closed writer does nothing.
   void close();
+  /// The identity of the file created (it stays known after close()).
+  FileId fileId() const { return id_; }
 
  private:
   TextWriter() = default;
@@ -230,6 +232,7 @@ class TextWriter {
   void release();
   Descriptor fd_;
   FileHold hold_;  ///< a regular file, counted among the program's open files
+  FileId id_;
   bool truncatePending_ = false;
   std::string buffer_;
 };

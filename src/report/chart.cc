@@ -138,15 +138,17 @@ std::string chartText(const TallyTable& tally, const QuestionList& list, const C
   return text;
 }
 
-void writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
-                const QuestionList& list, const ColorScheme& colors) {
+FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
+                  const QuestionList& list, const ColorScheme& colors,
+                  std::span<const FileId> notOver) {
   const std::string text = chartText(tally, list, colors, answerFile, todayText());
   setLocation(Step::ChartOpen);
-  TextWriter writer(chartFile);
+  TextWriter writer(chartFile, notOver);
   setLocation(Step::ChartWrite);
   writer.write(text);
   setLocation(Step::ChartClose);
   writer.close();
+  return writer.fileId();
 }
 
 }  // namespace vox

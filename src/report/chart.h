@@ -19,15 +19,20 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/text_file.h"
 #include "settings/color_scheme.h"
 #include "tally/answer_file.h"
 #include "tally/question_list.h"
 
 namespace vox {
+
+/// The default extension of a chart file's name.
+constexpr std::string_view kChartExtension = ".BUL";
 
 /// The last column a chart line may reach.
 constexpr int kChartWidth = 79;
@@ -50,8 +55,10 @@ std::string chartText(const TallyTable& tally, const QuestionList& list, const C
                       std::string_view answerFile, std::string_view date);
 
 /// Create or replace the chart file `chartFile` and write the chart with
-/// today's date.
-void writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
-                const QuestionList& list, const ColorScheme& colors);
+/// today's date; a file that is one of `notOver` (the files the run has
+/// read or written) fails with 55 untouched. The identity of the file.
+FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
+                  const QuestionList& list, const ColorScheme& colors,
+                  std::span<const FileId> notOver);
 
 }  // namespace vox

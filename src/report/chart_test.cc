@@ -117,11 +117,11 @@ class ChartFileTest : public voxtest::InScratchDir {};
 TEST_F(ChartFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
   voxtest::BundledExample ex;
   writeFile("OUT.BUL", std::string(9000, 'x'));
-  writeChart("OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors());
+  writeChart("OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
   EXPECT_EQ(location(), locationOf(Step::ChartClose));
   EXPECT_EQ(contents("OUT.BUL").size(), voxtest::fixture("SURVEY.BUL").size());
   try {
-    writeChart("NODIR\\OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors());
+    writeChart("NODIR\\OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
     FAIL() << "wrote into a missing directory";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code(), 76);

@@ -59,10 +59,11 @@ std::string csvText(const TallyTable& tally, const QuestionList& list) {
   return out;
 }
 
-void writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list) {
+void writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
+              std::span<const FileId> notOver) {
   const std::string text = csvText(tally, list);
   setLocation(Step::CsvOpen);
-  TextWriter writer(csvFile);
+  TextWriter writer(csvFile, notOver);
   setLocation(Step::CsvWrite);
   writer.write(text);
   setLocation(Step::CsvClose);

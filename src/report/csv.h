@@ -10,13 +10,18 @@
 // UTF-8.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "files/text_file.h"
 #include "tally/answer_file.h"
 #include "tally/question_list.h"
 
 namespace vox {
+
+/// The default extension of a CSV file's name.
+constexpr std::string_view kCsvExtension = ".CSV";
 
 /// The first row of every file.
 constexpr std::string_view kCsvHeader =
@@ -34,7 +39,10 @@ std::string csvField(std::string_view field);
 /// The whole file: the header row and the answer rows, each ended by CR LF.
 std::string csvText(const TallyTable& tally, const QuestionList& list);
 
-/// Create or replace `csvFile` and write the counts into it.
-void writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list);
+/// Create or replace `csvFile` and write the counts into it; a file that is
+/// one of `notOver` (the files the run has read or written) fails with 55
+/// untouched.
+void writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
+              std::span<const FileId> notOver);
 
 }  // namespace vox

@@ -88,11 +88,11 @@ class CsvFileTest : public voxtest::InScratchDir {};
 TEST_F(CsvFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
   voxtest::BundledExample ex;
   writeFile("OUT.CSV", std::string(9000, 'x'));
-  writeCsv("OUT.CSV", *ex.tally, ex.list);
+  writeCsv("OUT.CSV", *ex.tally, ex.list, {});
   EXPECT_EQ(location(), locationOf(Step::CsvClose));
   EXPECT_EQ(contents("OUT.CSV"), voxtest::fixture("SURVEY.CSV"));
   try {
-    writeCsv("NODIR\\OUT.CSV", *ex.tally, ex.list);
+    writeCsv("NODIR\\OUT.CSV", *ex.tally, ex.list, {});
     FAIL() << "wrote into a missing directory";
   } catch (const Failure& f) {
     EXPECT_EQ(f.code(), 76);

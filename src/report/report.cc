@@ -109,9 +109,9 @@ std::string reportText(const TallyTable& tally, const QuestionList& list, const 
   return text;
 }
 
-void writeReport(std::string_view outputFile, OutputKind kind, std::string_view answerFile,
-                 const TallyTable& tally, const QuestionList& list, ColorScheme& colors,
-                 std::span<const FileId> inputs) {
+FileId writeReport(std::string_view outputFile, OutputKind kind, std::string_view answerFile,
+                   const TallyTable& tally, const QuestionList& list, ColorScheme& colors,
+                   std::span<const FileId> inputs) {
   if (kind == OutputKind::Ascii) blankColors(colors);
   const EscapeRule texts = kind == OutputKind::Ansi ? EscapeRule::Colors : EscapeRule::None;
   const std::vector<std::string> lines =
@@ -122,6 +122,7 @@ void writeReport(std::string_view outputFile, OutputKind kind, std::string_view 
   for (const std::string& line : lines) writer.writeLine(line);
   setLocation(Step::ReportClose);
   writer.close();
+  return writer.fileId();
 }
 
 }  // namespace vox

@@ -1,0 +1,144 @@
+// Whole runs with the extra outputs --chart= and --csv=, on the bundled
+// example: the names, the files they leave and their failures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/value_text.h"
+#include "program_harness.h"
+
+namespace {
+
+using voxtest::nl;
+using voxtest::RunResult;
+using voxtest::TempDir;
+
+/// The bytes of a file of the source tree.
+std::string source(const std::string& path) {
+  std::ifstream in(VOXTALLY_SOURCE_DIR "/" + path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// examples/VOXTALLY.CFG with `outputDir` as its third line.
+std::string configWithOutputDir(const std::string& outputDir) {
+  std::string cfg = source("examples/VOXTALLY.CFG");
+  const std::size_t third = cfg.find("\r\n", cfg.find("\r\n") + 2) + 2;
+  return cfg.insert(third, outputDir);
+}
+
+/// The bundled example in a board's current directory, with drive C for
+/// outputs in C:\OUT\.
+struct Example {
+  TempDir cwd;
+  TempDir drive;
+  explicit Example(const std::string& outputDir = "") {
+    for (const char* name : {"SURVEY.ANS", "SURVEY.LST"})
+      cwd.put(name, source(std::string("examples/") + name));
+    cwd.put("VOXTALLY.CFG", configWithOutputDir(outputDir));
+    drive.put("OUT/.keep", "");
+  }
+  RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
+    return voxtest::runVoxtally(cwd.path(), args, input, {"VOXTALLY_DRIVE_C=" + drive.path()});
+  }
+};
+
+/// The chart fixture with today's date in its header.
+std::string chartToday() {
+  std::string chart = source("tests/fixtures/SURVEY.BUL");
+  const std::size_t at = chart.find("12-23-2026");
+  return chart.replace(at, 10, vox::todayText());
+}
+
+TEST(Outputs, ChartAndCsvBesideTheReport) {
+  Example plain, ex;
+  ASSERT_EQ(plain.run({"A=SURVEY", "Q=SURVEY", "-=SURVEY"}).status, 0);
+  RunResult r = ex.run({"--csv=survey", "A=SURVEY", "Q=SURVEY", "-=SURVEY", "--chart=SURVEY"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(nl({"Output Filename: SURVEY.TXT", "Chart Filename: SURVEY.BUL",
+                           "CSV Filename: SURVEY.CSV"})),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(
+      r.out.find(nl({"Done compiling results, now outputting SURVEY.TXT... DONE.",
+                     "Now outputting SURVEY.BUL... DONE.", "Now outputting SURVEY.CSV... DONE."})),
+      std::string::npos)
+      << r.out;
+  // The report is what it is without them; the chart keeps the colours
+  // that the ASCII report goes without.
+  EXPECT_EQ(ex.cwd.get("SURVEY.TXT"), plain.cwd.get("SURVEY.TXT"));
+  EXPECT_EQ(ex.cwd.get("SURVEY.BUL"), chartToday());
+  EXPECT_EQ(ex.cwd.get("SURVEY.CSV"), source("tests/fixtures/SURVEY.CSV"));
+}
+
+TEST(Outputs, AloneWithoutReportKeysInTheOutputPath) {
+  Example ex("C:\\OUT\\");
+  // The report's kind and name are asked for as always.
+  RunResult r = ex.run({"--chart=WEEK"}, "SURVEY\nSURVEY\nA\nREPORT\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Chart Filename: C:\\OUT\\WEEK.BUL\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(ex.drive.exists("OUT/REPORT.SCR"));
+  EXPECT_EQ(ex.drive.get("OUT/WEEK.BUL").substr(0, 7), "\x1b[1;33m");
+  EXPECT_FALSE(ex.drive.exists("OUT/WEEK.CSV"));
+
+  Example csv("C:\\OUT\\");
+  EXPECT_EQ(csv.run({"A=SURVEY", "Q=SURVEY", "+=R", "--csv=D.TXT"}).status, 0);
+  EXPECT_EQ(csv.drive.get("OUT/D.TXT"), source("tests/fixtures/SURVEY.CSV"));
+  EXPECT_FALSE(csv.drive.exists("OUT/D.BUL"));
+}
+
+TEST(Outputs, RejectedOrEmptyNamesAreAskedForAndAnEmptyAnswerStops) {
+  Example ex;
+  RunResult r =
+      ex.run({"A=SURVEY", "Q=SURVEY", "-=R", "--chart=TOOLONGNAME", "--csv="}, "TYPED\nDATA\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(
+                nl({"Error in Filename TOOLONGNAME!", "Chart Filename:",
+                    "Default extension: .BUL  Default path: ", "TYPED", "Chart Filename: TYPED.BUL",
+                    "CSV Filename:", "Default extension: .CSV  Default path: ", "DATA", ""})),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(ex.cwd.exists("TYPED.BUL"));
+  EXPECT_TRUE(ex.cwd.exists("DATA.CSV"));
+
+  Example stop;
+  r = stop.run({"A=SURVEY", "Q=SURVEY", "-=R", "--chart="}, "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("Working..."), std::string::npos);
+}
+
+TEST(Outputs, WriteFailuresAndNamesOfFilesTheRunTouches) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* name;  // as the message shows it
+  };
+  const Case cases[] = {
+      {"chart in a missing directory", {"--chart=C:\\NODIR\\X"}, "C:\\NODIR\\X.BUL"},
+      {"CSV in a missing directory", {"--csv=NODIR\\X"}, "NODIR\\X.CSV"},
+      {"chart over the answer file", {"--chart=survey.ans"}, "SURVEY.ANS"},
+      {"CSV over the question list", {"--csv=SURVEY.LST"}, "SURVEY.LST"},
+      {"chart through a link to the list", {"--chart=LINK.LST"}, "LINK.LST"},
+      {"CSV over the report", {"--csv=R.TXT"}, "R.TXT"},
+      {"CSV over the chart", {"--chart=BOTH.X", "--csv=BOTH.X"}, "BOTH.X"},
+  };
+  for (const Case& c : cases) {
+    Example ex;
+    ASSERT_EQ(::symlink("SURVEY.LST", ex.cwd.file("LINK.LST").c_str()), 0);
+    std::vector<std::string> args = {"A=SURVEY", "Q=SURVEY", "-=R"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = ex.run(args);
+    EXPECT_EQ(r.status, 1) << c.what;
+    const std::string message = std::string("Now outputting ") + c.name + "... Error writing " +
+                                c.name + ".\nPossibilities:  Disk full or disk error.\n\n";
+    EXPECT_TRUE(r.out.ends_with(message)) << c.what << "\n" << r.out;
+    EXPECT_EQ(ex.cwd.get("SURVEY.ANS"), source("examples/SURVEY.ANS")) << c.what;
+    EXPECT_EQ(ex.cwd.get("SURVEY.LST"), source("examples/SURVEY.LST")) << c.what;
+    EXPECT_TRUE(ex.cwd.get("R.TXT").starts_with("File: SURVEY.ANS")) << c.what;
+  }
+}
+
+}  // namespace
