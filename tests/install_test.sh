@@ -11,10 +11,11 @@ prefix="$tmp/prefix"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 program="$prefix/bin/voxtally"
-page="$prefix/share/man/man1/voxtally.1"
+page="$prefix/share/man/man1/voxtally.1.gz"
 [ -x "$program" ] || { echo "no $program" >&2; exit 1; }
 [ -f "$page" ] || { echo "no $page" >&2; exit 1; }
-bash "$here/manpage_test.sh" "$page"
+zcat "$page" >"$tmp/voxtally.1"
+bash "$here/manpage_test.sh" "$tmp/voxtally.1"
 
 # No VOXTALLY.CFG and no input: the banner, the setup menu, and the end of
 # input at its prompt.
