@@ -426,6 +426,16 @@ TextWriter TextWriter::createHost(const std::string& hostPath) {
   return writer;
 }
 
+TextWriter TextWriter::adopt(Descriptor fd) {
+  TextWriter writer;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+  if (S_ISREG(st.st_mode)) writer.hold_ = FileHold(st.st_dev, st.st_ino);
+  writer.fd_ = std::move(fd);
+  writer.buffer_.reserve(kBufferSize);
+  return writer;
+}
+
 void TextWriter::open(const std::string& hostPath, std::span<const FileId> notOver) {
   auto among = [notOver](const struct stat& st) {
     return std::find(notOver.begin(), notOver.end(), FileId{st.st_dev, st.st_ino}) != notOver.end();

@@ -204,6 +204,8 @@ class TextWriter {
   TextWriter(std::string_view dosName, std::span<const FileId> notOver);
   /// Create or replace a host path directly, without name mapping.
   static TextWriter createHost(const std::string& hostPath);
+  /// Write to the new, empty file open for writing at `fd`; the writer owns it.
+  static TextWriter adopt(Descriptor fd);
   /// A moved-from writer is closed. Assigning over a writer is refused:
   /// writing out the old buffer could fail where nobody sees it.
   TextWriter(TextWriter&&) noexcept = default;

@@ -1,11 +1,16 @@
 #include "settings/settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "base/failure.h"
 #include "files/text_file.h"
@@ -165,6 +170,84 @@ TEST_F(InTempDir, SaveFindsAFileOfAnotherCase) {
   writeSettingsFile(defaultSettings());
   EXPECT_TRUE(std::filesystem::exists("voxtally.cfg"));
   EXPECT_FALSE(std::filesystem::exists("VOXTALLY.CFG"));
+}
+
+/// The bytes of the file `name`.
+std::string bytesOf(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// The names in the directory `dir`, sorted.
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(InTempDir, SaveGoesThroughLinksToTheFileTheyName) {
+  // VOXTALLY.CFG -> LINK.CFG -> shared/BOARD.CFG, relative links each.
+  std::filesystem::create_directory("shared");
+  std::ofstream("shared/BOARD.CFG") << "old";
+  std::filesystem::permissions("shared/BOARD.CFG", std::filesystem::perms(0604));
+  ASSERT_EQ(::symlink("shared/BOARD.CFG", "LINK.CFG"), 0);
+  ASSERT_EQ(::symlink("LINK.CFG", "VOXTALLY.CFG"), 0);
+  ASSERT_EQ(::link("shared/BOARD.CFG", "OLD.CFG"), 0);  // the old file, kept whole
+  writeSettingsFile(defaultSettings());
+  EXPECT_TRUE(std::filesystem::is_symlink("VOXTALLY.CFG"));
+  EXPECT_TRUE(std::filesystem::is_symlink("LINK.CFG"));
+  EXPECT_EQ(bytesOf("shared/BOARD.CFG"), defaultFile());
+  EXPECT_EQ(std::filesystem::status("shared/BOARD.CFG").permissions(),
+            std::filesystem::perms(0604));
+  EXPECT_EQ(bytesOf("OLD.CFG"), "old");  // replaced, not rewritten
+  EXPECT_EQ(namesIn("shared"), std::vector<std::string>{"BOARD.CFG"});
+}
+
+TEST_F(InTempDir, SaveThroughADanglingLinkMakesItsTarget) {
+  ASSERT_EQ(::symlink("NEW.CFG", "VOXTALLY.CFG"), 0);
+  writeSettingsFile(defaultSettings());
+  EXPECT_TRUE(std::filesystem::is_symlink("VOXTALLY.CFG"));
+  EXPECT_EQ(bytesOf("NEW.CFG"), defaultFile());
+}
+
+TEST_F(InTempDir, SaveLeavesWhatIsNoRegularFileAlone) {
+  ASSERT_EQ(::mkfifo("PIPE", 0644), 0);
+  ASSERT_EQ(::symlink("PIPE", "VOXTALLY.CFG"), 0);
+  try {
+    writeSettingsFile(defaultSettings());
+    FAIL() << "saved over a pipe";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.code(), 75);
+  }
+  EXPECT_EQ(std::filesystem::status("PIPE").type(), std::filesystem::file_type::fifo);
+  EXPECT_EQ(namesIn("."), (std::vector<std::string>{"PIPE", "VOXTALLY.CFG"}));
+}
+
+TEST_F(InTempDir, SaveKeepsTheOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  std::ofstream("VOXTALLY.CFG") << "old";
+  ASSERT_EQ(::chown("VOXTALLY.CFG", 65534, 65534), 0);
+  writeSettingsFile(defaultSettings());
+  struct stat st;
+  ASSERT_EQ(::stat("VOXTALLY.CFG", &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(bytesOf("VOXTALLY.CFG"), defaultFile());
+}
+
+TEST_F(InTempDir, SaveRemovesTheLeftoversOfKilledSaves) {
+  // An hour-old temporary file is a killed save's; a fresh one may be a
+  // live save's; other names are not the save's at all.
+  for (const char* name : {".VOXTALLY.CFG.aB3xZ9", ".VOXTALLY.CFG.fresh1", ".VOXTALLY.CFG.old",
+                           ".VOXTALLY.CFG.aB3xZ9~"})
+    std::ofstream(name) << "x";
+  const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const char* name : {".VOXTALLY.CFG.aB3xZ9", ".VOXTALLY.CFG.old", ".VOXTALLY.CFG.aB3xZ9~"})
+    ASSERT_EQ(::utimensat(AT_FDCWD, name, anHourAgo, 0), 0);
+  writeSettingsFile(defaultSettings());
+  EXPECT_EQ(namesIn("."), (std::vector<std::string>{".VOXTALLY.CFG.aB3xZ9~", ".VOXTALLY.CFG.fresh1",
+                                                    ".VOXTALLY.CFG.old", "VOXTALLY.CFG"}));
 }
 
 }  // namespace
