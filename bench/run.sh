@@ -1,65 +1,133 @@
 #!/usr/bin/env bash
-# Times the answer tally on a generated answer file beside `wc -l` and an
-# awk script doing the same tally (bench/tally.awk under mawk).
+# Times the whole program (voxtally A=BENCH Q=SURVEY -=REPORT, the ASCII
+# report written) on generated answer files beside `wc -l` and beside an awk
+# tally that writes the same report (bench/tally.awk under mawk): rounds of
+# the three in turn, medians of the times and of the ratios per round. Then
+# peak memory, a file with a NUL byte every 64 KiB and a file of NUL bytes
+# only. Prints the targets and whether each is met; exits 1 when the
+# program's report and awk's differ.
 #
-#   bench/run.sh [MB]        default 300; BUILD_DIR overrides the build directory
+#   bench/run.sh [MB ...]    default 100 300 1024
+#   ROUNDS (default 5) rounds per size; NUL_MB (default 300) the size of the
+#   NUL files; BUILD_DIR overrides the build directory. Peak memory needs GNU
+#   time (/usr/bin/time).
+# The files go to a temporary directory (TMPDIR) and are removed; the largest
+# size needs that much free space twice over.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
-mb=${1:-300}
+rounds=${ROUNDS:-5}
+sizes=("$@")
+((${#sizes[@]})) || sizes=(100 300 1024)
 awk_bin=$(command -v mawk || command -v awk)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVOXTALLY_TESTS=OFF >/dev/null
-cmake --build "$build" --target tally_bench -j "$(nproc)" >/dev/null
+cmake --build "$build" --target voxtally tally_bench -j 8 >/dev/null
+prog=$build/voxtally
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-file=$tmp/BENCH.ANS
-"$build/tally_bench" --generate "$file" "$mb"
-cat "$file" >/dev/null  # into the page cache, so that every tool reads from memory
+cd "$tmp"
+cp "$root/examples/SURVEY.LST" "$root/examples/VOXTALLY.CFG" .
 
-# best_of N COMMAND...: the shortest wall time of N runs, in seconds; the
-# last run's output is left in $tmp/out.
-best_of() {
-  local runs=$1 best= start end t
-  shift
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    "$@" >"$tmp/out"
-    end=$(date +%s%N)
-    t=$(((end - start) / 1000))
-    if [[ -z $best || $t -lt $best ]]; then best=$t; fi
-  done
-  awk -v us="$best" 'BEGIN { printf "%.3f", us / 1e6 }'
+# now: a clock in nanoseconds.
+now() { date +%s%N; }
+# median of the numbers on stdin.
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# run_prog FILE REPORT: the program on the answer file FILE (a name in $tmp).
+run_prog() { "$prog" "A=$1" Q=SURVEY "-=$2" </dev/null >/dev/null 2>&1; }
+# seconds COMMAND...: the wall time of one run, in seconds (its output dropped).
+seconds() {
+  local start end
+  start=$(now)
+  "$@" >/dev/null
+  end=$(now)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
+}
+# peak_kb FILE: the program's peak resident memory on the answer file FILE, in KB.
+peak_kb() {
+  /usr/bin/time -f %M -o "$tmp/rss" "$prog" "A=$1" Q=SURVEY -=RSS </dev/null >/dev/null 2>&1
+  cat "$tmp/rss"
 }
 
-tally_s=$(best_of 3 "$build/tally_bench" "$file")
-tally_out=$(cat "$tmp/out")
-wc_s=$(best_of 3 wc -l "$file")
-lines=$(awk '{ print $1 }' "$tmp/out")
-awk_s=$(best_of 1 "$awk_bin" -f "$root/bench/tally.awk" "$file")
-awk_out=$(cat "$tmp/out")
+results=()  # "name value target verdict" lines for the summary
+# verdict NAME VALUE OP LIMIT UNIT: one summary line.
+verdict() {
+  local line
+  line=$(awk -v n="$1" -v v="$2" -v op="$3" -v l="$4" -v u="$5" 'BEGIN {
+    ok = op == "<=" ? v <= l : op == "<" ? v < l : v >= l
+    printf "%-34s %10.2f %-4s (target %s %s %s)  %s", n, v, u, op, l, u, ok ? "met" : "MISSED" }')
+  results+=("$line")
+}
 
-# The same tally on a file a thirtieth of the size: memory must not follow the file.
-"$build/tally_bench" --generate "$tmp/SMALL.ANS" $(((mb + 29) / 30)) >/dev/null
-small_out=$("$build/tally_bench" "$tmp/SMALL.ANS")
+date_text=$(date +%m-%d-%Y)
+for mb in "${sizes[@]}"; do
+  rm -f BENCH.ANS
+  "$build/tally_bench" --generate BENCH.ANS "$mb" >/dev/null
+  bytes=$(stat -c %s BENCH.ANS)
+  cat BENCH.ANS >/dev/null  # into the page cache, so that every tool reads from memory
+  run_prog BENCH.ANS WARM   # and the program's pages too
+  : >"$tmp/times"
+  for ((r = 0; r < rounds; r++)); do
+    p=$(seconds run_prog BENCH.ANS REPORT)
+    w=$(seconds wc -l BENCH.ANS)
+    a=$(seconds "$awk_bin" -v list=SURVEY.LST -v name=BENCH.ANS -v date="$date_text" \
+      -v out=AWK.TXT -f "$root/bench/tally.awk" BENCH.ANS)
+    echo "$p $w $a" >>"$tmp/times"
+  done
+  if ! cmp -s REPORT.TXT AWK.TXT; then
+    echo "the program's report and awk's differ at $mb MB" >&2
+    exit 1
+  fi
+  prog_s=$(awk '{ print $1 }' "$tmp/times" | median)
+  wc_s=$(awk '{ print $2 }' "$tmp/times" | median)
+  awk_s=$(awk '{ print $3 }' "$tmp/times" | median)
+  vs_wc=$(awk '{ print $1 / $2 }' "$tmp/times" | median)
+  vs_awk=$(awk '{ print $3 / $1 }' "$tmp/times" | median)
+  rss=$(peak_kb BENCH.ANS)
+  echo
+  echo "$mb MB ($bytes bytes, $(wc -l <BENCH.ANS) lines), medians of $rounds rounds:"
+  printf '  voxtally %8.3f s   wc -l %8.3f s   %s %8.3f s\n' "$prog_s" "$wc_s" "$(basename "$awk_bin")" "$awk_s"
+  printf '  voxtally / wc -l %6.2fx   awk / voxtally %6.1fx   peak RSS %d KB   reports identical\n' \
+    "$vs_wc" "$vs_awk" "$rss"
+  if ((mb >= 300)); then verdict "voxtally / wc -l at $mb MB" "$vs_wc" "<=" 2.5 x; fi
+  verdict "awk / voxtally at $mb MB" "$vs_awk" ">=" 20 x
+  verdict "peak RSS at $mb MB" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" "<" 16 MB
+done
 
-field() { awk -v k="$1" '$1 == k { print $2 }' <<<"$2"; }
+# NUL bytes: one every 64 KiB against the same file without them, and a
+# file of nothing but NULs.
+nul_mb=${NUL_MB:-300}
+rm -f BENCH.ANS REPORT.TXT AWK.TXT
+"$build/tally_bench" --generate BENCH.ANS "$nul_mb" >/dev/null
+cp BENCH.ANS SPOILT.ANS
+"$build/tally_bench" --nul-every SPOILT.ANS 65536 >/dev/null
+head -c $((nul_mb * 1024 * 1024)) /dev/zero >ZEROS.ANS
+cat BENCH.ANS SPOILT.ANS ZEROS.ANS >/dev/null
+: >"$tmp/times"
+for ((r = 0; r < rounds; r++)); do
+  c=$(seconds run_prog BENCH.ANS CLEAN)
+  s=$(seconds run_prog SPOILT.ANS SPOILT)
+  z=$(seconds run_prog ZEROS.ANS ZEROS)
+  echo "$c $s $z" >>"$tmp/times"
+done
+nul_cost=$(awk '{ print ($2 / $1 - 1) * 100 }' "$tmp/times" | median)
+zeros_s=$(awk '{ print $3 }' "$tmp/times" | median)
+zeros_rate=$(awk -v s="$zeros_s" -v b="$(stat -c %s ZEROS.ANS)" 'BEGIN { print b / s / 1e9 }')
+zeros_rss=$(peak_kb ZEROS.ANS)
 echo
-echo "file:        $(stat -c %s "$file") bytes, $lines lines"
-echo "tally:       ${tally_s} s  ($(field respondents "$tally_out") respondents," \
-  "$(field answers "$tally_out") answers, peak RSS $(field peak_rss_kb "$tally_out") KB)"
-echo "             peak RSS $(field peak_rss_kb "$small_out") KB on a file of $(stat -c %s "$tmp/SMALL.ANS") bytes"
-echo "wc -l:       ${wc_s} s"
-echo "$(basename "$awk_bin"):        ${awk_s} s  ($(field respondents "$awk_out") respondents," \
-  "$(field answers "$awk_out") answers)"
-awk -v t="$tally_s" -v w="$wc_s" -v a="$awk_s" -v rss="$(field peak_rss_kb "$tally_out")" 'BEGIN {
-  printf "awk / tally: %.1fx  (target: at least 20x) %s\n", a / t, (a / t >= 20 ? "met" : "MISSED")
-  printf "tally / wc:  %.1fx  (target: at most 5x) %s\n", t / w, (t / w <= 5 ? "met" : "MISSED")
-  printf "peak RSS:    %d KB  (target: a few MB) %s\n", rss, (rss <= 8192 ? "met" : "MISSED")
-}'
-if [[ $(field respondents "$tally_out") != $(field respondents "$awk_out") ||
-  $(field answers "$tally_out") != $(field answers "$awk_out") ]]; then
-  echo "tally and awk disagree" >&2
-  exit 1
-fi
+echo "NUL bytes at $nul_mb MB, medians of $rounds rounds:"
+printf '  one NUL per 64 KiB: %+.1f %%   only NULs: %.3f s, %.2f GB/s, peak RSS %d KB\n' \
+  "$nul_cost" "$zeros_s" "$zeros_rate" "$zeros_rss"
+verdict "cost of one NUL per 64 KiB" "$nul_cost" "<=" 10 %
+verdict "a file of NUL bytes" "$zeros_rate" ">=" 1 GB/s
+verdict "peak RSS on NUL bytes" "$(awk -v k="$zeros_rss" 'BEGIN { print k / 1024 }')" "<" 16 MB
+
+echo
+echo "targets ($(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)):"
+missed=0
+for line in "${results[@]}"; do
+  echo "  $line"
+  [[ $line == *MISSED ]] && missed=1
+done
+if ((missed)); then echo "some targets missed"; else echo "all targets met"; fi

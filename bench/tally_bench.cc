@@ -8,6 +8,9 @@
 //                                 respondents of 20 to 40 answer lines to a
 //                                 questionnaire of questions in the four column
 //                                 forms, CR LF line ends
+//   tally_bench --nul-every FILE BYTES
+//                                 put a NUL byte into FILE every BYTES bytes
+//                                 (at BYTES / 3, then every BYTES on)
 #include <sys/resource.h>
 
 #include <chrono>
@@ -119,6 +122,27 @@ int generate(const char* path, long megabytes) {
   return 0;
 }
 
+int spoil(const char* path, long every) {
+  std::FILE* file = std::fopen(path, "r+b");
+  if (!file || every <= 0) {
+    std::perror(path);
+    return 1;
+  }
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  long nuls = 0;
+  for (long at = every / 3; at < size; at += every, ++nuls) {
+    std::fseek(file, at, SEEK_SET);
+    std::fputc(0, file);
+  }
+  if (std::fclose(file) != 0) {
+    std::perror(path);
+    return 1;
+  }
+  std::printf("%s: %ld NUL bytes\n", path, nuls);
+  return 0;
+}
+
 int tally(const char* path) {
   auto table = std::make_unique<vox::TallyTable>();
   const auto start = std::chrono::steady_clock::now();
@@ -144,11 +168,15 @@ int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::strcmp(argv[1], "--generate") == 0)
       return generate(argv[2], std::atol(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--nul-every") == 0)
+      return spoil(argv[2], std::atol(argv[3]));
     if (argc == 2) return tally(argv[1]);
   } catch (const vox::Failure& f) {
     std::fprintf(stderr, "tally_bench: error %d (%s)\n", f.code(), f.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: tally_bench FILE | tally_bench --generate FILE MB\n");
+  std::fprintf(stderr,
+               "usage: tally_bench FILE | tally_bench --generate FILE MB |"
+               " tally_bench --nul-every FILE BYTES\n");
   return 2;
 }
