@@ -135,6 +135,11 @@ TEST(Outputs, WriteFailuresAndNamesOfFilesTheRunTouches) {
     const std::string message = std::string("Now outputting ") + c.name + "... Error writing " +
                                 c.name + ".\nPossibilities:  Disk full or disk error.\n\n";
     EXPECT_TRUE(r.out.ends_with(message)) << c.what << "\n" << r.out;
+    EXPECT_NE(r.err.find(std::string("voxtally: Error writing ") + c.name +
+                         ". Possibilities:  Disk full or disk error.\n"),
+              std::string::npos)
+        << c.what << "\n"
+        << r.err;
     EXPECT_EQ(ex.cwd.get("SURVEY.ANS"), source("examples/SURVEY.ANS")) << c.what;
     EXPECT_EQ(ex.cwd.get("SURVEY.LST"), source("examples/SURVEY.LST")) << c.what;
     EXPECT_TRUE(ex.cwd.get("R.TXT").starts_with("File: SURVEY.ANS")) << c.what;

@@ -33,6 +33,14 @@ std::string chartHeader(const ColorScheme& colors, std::string_view answerFile,
   return headerLine(colors, name, respondents, date);
 }
 
+/// A question or answer text as the chart shows it: without escape sequences
+/// and with a TAB as a space, so that every byte takes one column.
+std::string shownText(std::string_view text) {
+  std::string shown = cleanText(text, EscapeRule::None);
+  std::replace(shown.begin(), shown.end(), '\t', ' ');
+  return shown;
+}
+
 std::string cut(std::string_view text, int width) {
   return std::string(text.substr(0, static_cast<std::size_t>(width)));
 }
@@ -80,7 +88,7 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
   for (int q = 1; q < kQuestions; ++q) {
     for (int a = 1; a < kAnswers; ++a) {
       if (tally.answerCount[q][a] == 0) continue;
-      const std::string text = cleanText(tally.answerText[q][a], EscapeRule::None);
+      const std::string text = shownText(tally.answerText[q][a]);
       textColumn = std::max(textColumn, static_cast<int>(text.size()));
       countColumn =
           std::max(countColumn, static_cast<int>(countField(tally.answerCount[q][a]).size()));
@@ -95,11 +103,11 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
     const std::uint64_t sum = questionSum(tally, q);
     if (sum == 0) continue;
     lines.push_back(code(colors, ReportElement::Question) +
-                    cut(cleanText(list.questionText[q], EscapeRule::None), kChartWidth));
+                    cut(shownText(list.questionText[q]), kChartWidth));
     for (int a = 1; a < kAnswers; ++a) {
       const std::uint64_t count = tally.answerCount[q][a];
       if (count == 0) continue;
-      const std::string text = cleanText(tally.answerText[q][a], EscapeRule::None);
+      const std::string text = shownText(tally.answerText[q][a]);
       std::string line = code(colors, ReportElement::Answer);
       std::string label = answerLabel(a, tally.answerText[q][a]);
       line.append(kLabelColumn - label.size(), ' ');

@@ -6,7 +6,8 @@
 // the question's answers, and the report's count and percentage fields.
 // Every piece stands behind its element's colour code; the bars take the
 // PercentColumn colour. Question and answer texts keep nothing of any
-// escape sequence (clean_text.h), so that they cannot move the columns. No line passes column 79:
+// escape sequence (clean_text.h) and show a TAB as a space, so that they
+// cannot move the columns. No line passes column 79:
 // the header shortens the answer file's name from the left, question texts are cut, and answer
 // texts are cut to a column of at most 30. An answer text that is just the
 // label ("Yes") leaves the text column blank.

@@ -82,7 +82,7 @@ TEST(Chart, LongTextsAreCutAtTheirColumns) {
   t->answerCount[1][1] = 1;
   t->answerText[1][1] = "[A] - " + std::string(50, 'a');
   t->answerCount[1][2] = 1;
-  t->answerText[1][2] = "[B] - short";
+  t->answerText[1][2] = "[B] -\tshort\x1b[2J";  // neither moves a column
   t->respondentCount = 2;
   const std::string longName = "C:\\BBS\\" + std::string(10, 'D') + "\\SURVEYS\\2026\\DECEMBER.ANS";
   const std::vector<std::string> lines =
