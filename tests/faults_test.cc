@@ -11,7 +11,9 @@
 #include <map>
 #include <thread>
 
-#include "program_harness.h"
+#include "tests/support/board.h"
+#include "tests/support/config_file.h"
+#include "tests/support/program_harness.h"
 
 namespace {
 
@@ -21,21 +23,16 @@ using voxtest::TempDir;
 
 std::string lines(const std::vector<std::string>& l) { return voxtest::crlf(l); }
 
-/// The default VOXTALLY.CFG with answer, list and output directory C:\.
+/// The default VOXTALLY.CFG with answer, list and output directory `dir`.
 std::string config(const std::string& dir) {
-  return lines({dir,    dir,          dir,    ".ANS",       ".LST", ".SCR",
-                ".TXT", "\x1b[1;33m", " 14 ", "\x1b[1;37m", " 15 ", "\x1b[1;32m",
-                " 10 ", "\x1b[1;37m", " 15 ", "\x1b[1;35m", " 13 ", "\x1b[1;31m",
-                " 12 ", "\x1b[1;36m", " 11 "});
+  return voxtest::configFile(voxtest::configTexts(dir, dir, dir));
 }
 
 const std::string kAnswers = lines({"-----", "     1:    [A] - Yes", "     1:    [B] - No"});
 const std::string kList = lines({"1. Well?"});
 
 /// A board on drive C whose files everybody may read.
-struct Board {
-  TempDir cwd;
-  TempDir drive;
+struct Board : voxtest::Board {
   Board() {
     cwd.put("VOXTALLY.CFG", config("C:\\"));
     drive.put("SURVEY.ANS", kAnswers);
@@ -47,19 +44,6 @@ struct Board {
     for (const std::string& dir : {cwd.path(), drive.path(), drive.file("SUB")})
       ::chmod(dir.c_str(), 0777);
   }
-  RunResult run(const std::vector<std::string>& args, const std::string& input = "",
-                bool asNobody = false) {
-    return voxtest::runVoxtally(cwd.path(), args, input, RunOptions{{env}, asNobody});
-  }
-  /// Every file of the board with its bytes, to compare before and after.
-  std::map<std::string, std::string> snapshot() const {
-    std::map<std::string, std::string> files;
-    for (const TempDir* d : {&cwd, &drive})
-      for (auto& e : std::filesystem::recursive_directory_iterator(d->path()))
-        if (e.is_regular_file()) files[e.path()] = d->get(e.path().lexically_relative(d->path()));
-    return files;
-  }
-  std::string env = "VOXTALLY_DRIVE_C=" + drive.path();
 };
 
 const char kOpenFailed[] = "Possibilities:  File doesn't exist or bad pathname.\n\n";

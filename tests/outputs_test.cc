@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/value_text.h"
-#include "program_harness.h"
+#include "tests/support/board.h"
+#include "tests/support/program_harness.h"
 
 namespace {
 
 using voxtest::nl;
 using voxtest::RunResult;
-using voxtest::TempDir;
 
 /// The bytes of a file of the source tree.
 std::string source(const std::string& path) {
@@ -32,17 +32,12 @@ std::string configWithOutputDir(const std::string& outputDir) {
 
 /// The bundled example in a board's current directory, with drive C for
 /// outputs in C:\OUT\.
-struct Example {
-  TempDir cwd;
-  TempDir drive;
+struct Example : voxtest::Board {
   explicit Example(const std::string& outputDir = "") {
     for (const char* name : {"SURVEY.ANS", "SURVEY.LST"})
       cwd.put(name, source(std::string("examples/") + name));
     cwd.put("VOXTALLY.CFG", configWithOutputDir(outputDir));
     drive.put("OUT/.keep", "");
-  }
-  RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
-    return voxtest::runVoxtally(cwd.path(), args, input, {"VOXTALLY_DRIVE_C=" + drive.path()});
   }
 };
 

@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "base/value_text.h"
-#include "program_harness.h"
+#include "tests/support/board.h"
+#include "tests/support/config_file.h"
+#include "tests/support/examples.h"
+#include "tests/support/program_harness.h"
 
 namespace {
 
 using voxtest::crlf;
+using voxtest::kDefaultColors;
 using voxtest::nl;
 using voxtest::RunResult;
 using voxtest::TempDir;
@@ -39,61 +43,17 @@ const std::string kUsage = nl({
     "",
 });
 
-/// The colour code lines of a configuration: code, then number, per element.
-std::vector<std::string> colorLines(const std::vector<int>& colors) {
-  static const char* kSuffix[] = {"",      "0;34m", "0;32m", "0;36m", "0;31m", "0;35m",
-                                  "0;33m", "0;37m", "0;30m", "1;34m", "1;32m", "1;36m",
-                                  "1;31m", "1;35m", "1;33m", "1;37m"};
-  std::vector<std::string> lines;
-  for (int c : colors) {
-    std::string code = "\x1b[";
-    code += c <= 15 ? kSuffix[c] : "1;36m";
-    std::string number = " ";
-    number += std::to_string(c);
-    number += ' ';
-    lines.push_back(code);
-    lines.push_back(number);
-  }
-  return lines;
-}
-
-const std::vector<int> kDefaultColors = {14, 15, 10, 15, 13, 12, 11};
-
 /// A VOXTALLY.CFG with these directories and the default extensions.
 std::string config(const std::string& answerDir, const std::string& listDir,
                    const std::string& outputDir, const std::vector<int>& colors = kDefaultColors) {
-  std::vector<std::string> lines = {answerDir, listDir, outputDir, ".ANS", ".LST", ".SCR", ".TXT"};
-  for (const std::string& l : colorLines(colors)) lines.push_back(l);
-  return crlf(lines);
+  return voxtest::configFile(voxtest::configTexts(answerDir, listDir, outputDir), colors);
 }
 
-const std::string kAnswers = crlf({
-    "----------------------------------------",
-    "     1:    [A] - The chicken came first.",
-    "     2:   Y",
-    "     12:  [10] - Ten",
-    "----------------------------------------",
-    "     1:    [B] - The egg came first.",
-    "     2:   [N]",
-    "Comment line",
-    "----------------------------------------",
-    "     1:    [A] - The chicken came first.",
-    "     12:  [ 3] - Three",
-});
+/// The worked example's answer file and question list as files hold them.
+const std::string kAnswers = crlf(voxtest::kWorkedAnswers);
+const std::string kList = crlf(voxtest::kWorkedList);
 
-const std::string kList = crlf({
-    "Questionnaire: BREAKFAST",
-    "1. Which came first: the chicken or the egg?",
-    "2. Do you like eggs?",
-    "12. How many eggs do you eat in a week?",
-    " 15. Anything else?",
-    "05. Toast or cereal?",
-    "",
-    "  7  Seventh question",
-    "2. Do you like eggs at all?",
-});
-
-/// The report of kAnswers and kList, with `codes` giving each element's code.
+/// The report of the worked example, with `codes` giving each element's code.
 std::string report(const std::string& answerFile, const std::vector<std::string>& codes) {
   auto c = [&](int element) { return codes.empty() ? std::string() : codes[element - 1]; };
   std::string today = vox::todayText();
@@ -118,20 +78,14 @@ const std::vector<std::string> kDefaultCodes = {"\x1b[1;33m", "\x1b[1;37m", "\x1
                                                 "\x1b[1;37m", "\x1b[1;35m", "\x1b[1;31m",
                                                 "\x1b[1;36m"};
 
-/// A board's drive C with answer files in C:\WC\ and reports in C:\OUT\.
-struct Board {
-  TempDir cwd;
-  TempDir drive;
+/// A board's drive C with the worked example in C:\WC\ and reports in C:\OUT\.
+struct Board : voxtest::Board {
   Board() {
     cwd.put("VOXTALLY.CFG", config("C:\\WC\\", "C:\\WC\\", "C:\\OUT\\"));
     drive.put("WC/SURVEY.ANS", kAnswers);
     drive.put("WC/SURVEY.LST", kList);
     drive.put("OUT/.keep", "");
   }
-  RunResult run(const std::vector<std::string>& args, const std::string& input) {
-    return voxtest::runVoxtally(cwd.path(), args, input, {env});
-  }
-  std::string env = "VOXTALLY_DRIVE_C=" + drive.path();
 };
 
 TEST(Program, TypedNamesThroughEveryPrompt) {
@@ -653,9 +607,8 @@ TEST(SetupMenu, EditAndSave) {
               "Saving VOXTALLY.CFG in current directory... done!", ""})),
       std::string::npos)
       << r.out;
-  std::vector<std::string> lines = {"C:\\BBS\\", "C:\\", "", ".ANS", ".AN", "..A", ".TXT"};
-  for (const std::string& l : colorLines(kDefaultColors)) lines.push_back(l);
-  EXPECT_EQ(dir.get("VOXTALLY.CFG"), crlf(lines));
+  EXPECT_EQ(dir.get("VOXTALLY.CFG"),
+            voxtest::configFile({"C:\\BBS\\", "C:\\", "", ".ANS", ".AN", "..A", ".TXT"}));
 }
 
 TEST(SetupMenu, FirstStartSavesTheDefaults) {

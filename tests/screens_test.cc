@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "base/value_text.h"
-#include "program_harness.h"
-#include "tmux_harness.h"
+#include "tests/support/config_file.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/tmux_harness.h"
 
 namespace {
 
@@ -28,22 +29,10 @@ using voxtest::Tmux;
 /// The shell's prompt in the pane (its trailing blank cut, as captured).
 const std::string kShellPrompt = "MARK$";
 
-/// The colour code suffixes of colours 1 to 15.
-const char* const kSuffix[] = {"",      "0;34m", "0;32m", "0;36m", "0;31m", "0;35m",
-                               "0;33m", "0;37m", "0;30m", "1;34m", "1;32m", "1;36m",
-                               "1;31m", "1;35m", "1;33m", "1;37m"};
-
-const std::vector<int> kDefaultColors = {14, 15, 10, 15, 13, 12, 11};
-
 /// A VOXTALLY.CFG of these seven texts and element colours.
 std::string config(const std::vector<std::string>& texts,
-                   const std::vector<int>& colors = kDefaultColors) {
-  std::vector<std::string> lines = texts;
-  for (int c : colors) {
-    lines.push_back(std::string("\x1b[") + kSuffix[c]);
-    lines.push_back(" " + std::to_string(c) + " ");
-  }
-  return crlf(lines);
+                   const std::vector<int>& colors = voxtest::kDefaultColors) {
+  return voxtest::configFile(texts, colors);
 }
 
 /// A board: answer and list files in C:\WC\, reports to C:\OUT\.
@@ -320,7 +309,7 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
 
   sh.answer("8");
   ASSERT_TRUE(sh.waitEnd({"7) Answer", "0) Done", "Your Choice?"})) << sh.dump();
-  expectColorsMenu(sh, kDefaultColors);
+  expectColorsMenu(sh, voxtest::kDefaultColors);
   sh.answer("4");
   ASSERT_TRUE(sh.waitEnd({"13. Lt Purple 14. Yellow    15. White", "Your Choice?"})) << sh.dump();
   sh.answer("9");

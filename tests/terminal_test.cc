@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tmux_harness.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/tmux_harness.h"
 
 namespace fs = std::filesystem;
 
@@ -23,24 +24,14 @@ using voxtest::haveTmux;
 using voxtest::readFile;
 using voxtest::shellQuote;
 
-// A fresh directory for one session's files.
-fs::path makeSessionDir() {
-  std::string pattern = (fs::temp_directory_path() / "voxterm-XXXXXX").string();
-  return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-}
-
 // One detached tmux session running the console driver.
 class Session {
  public:
   // `env` goes in front of the driver's command line ("NO_COLOR=1");
   // `setup` is shell run in the pane before it.
   Session(const std::string& args = "", const std::string& env = "", const std::string& setup = ":")
-      : dir_(makeSessionDir()), tmux_("voxterm", script(dir_, args, env, setup)) {
+      : dir_(scratch_.path()), tmux_("voxterm", script(dir_, args, env, setup)) {
     tmux_.record((dir_ / "raw").string());
-  }
-  ~Session() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   // send-keys with each of `keys` as one argument (tmux key names or text).
@@ -91,6 +82,7 @@ class Session {
            "/status; sleep 60";
   }
 
+  voxtest::TempDir scratch_;  // the session's files
   fs::path dir_;
   voxtest::Tmux tmux_;
 };

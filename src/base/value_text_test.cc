@@ -6,20 +6,12 @@
 #include <limits>
 
 #include "base/failure.h"
+#include "tests/support/failure_code.h"
 
 namespace vox {
 namespace {
 
-/// The error code `f` fails with, or 0 when it returns.
-template <typename F>
-int failureCode(F f) {
-  try {
-    f();
-  } catch (const Failure& failure) {
-    return failure.code();
-  }
-  return 0;
-}
+using voxtest::failureCode;
 
 struct NumberCase {
   float value;

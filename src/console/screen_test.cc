@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "tests/support/failure_code.h"
 
 namespace vox {
 namespace {
@@ -142,14 +143,8 @@ TEST(ScreenLineEnd, Row24ScrollsPrintAreaOnly) {
 TEST(ScreenColor, RangeAndAttributes) {
   Screen s;
   EXPECT_EQ(s.color(), 7);
-  for (int bad : {32, -1, 1000}) {
-    try {
-      s.setColor(bad);
-      ADD_FAILURE() << bad << " was taken";
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.code(), 5);
-    }
-  }
+  for (int bad : {32, -1, 1000})
+    EXPECT_EQ(5, voxtest::failureCode([&] { s.setColor(bad); })) << bad << " was taken";
   EXPECT_EQ(s.color(), 7);
   struct Case {
     int color;

@@ -9,17 +9,15 @@
 #include <string>
 
 #include "base/failure.h"
+#include "tests/support/failure_code.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {
 
+/// The code hostPath(name) fails with, or 0.
 int failureCode(std::string_view name) {
-  try {
-    hostPath(name);
-  } catch (const Failure& f) {
-    return f.code();
-  }
-  return 0;
+  return voxtest::failureCode([&] { hostPath(name); });
 }
 
 TEST(NormalizeDosName, ShortNameForms) {
@@ -55,20 +53,9 @@ TEST(NormalizeDosName, BadNames) {
       "C:\\A:B",  "A.B.C",    "DIR.X.Y\\F",
       ".PROFILE", "...",      "C:\\WC\\.HIDDEN",
   };
-  for (const char* name : bad) {
-    try {
-      normalizeDosName(name);
-      ADD_FAILURE() << "accepted " << name;
-    } catch (const Failure& f) {
-      EXPECT_EQ(64, f.code()) << name;
-    }
-  }
-  try {
-    normalizeDosName("");
-    ADD_FAILURE() << "accepted the empty name";
-  } catch (const Failure& f) {
-    EXPECT_EQ(52, f.code());
-  }
+  for (const char* name : bad)
+    EXPECT_EQ(64, voxtest::failureCode([&] { normalizeDosName(name); })) << name;
+  EXPECT_EQ(52, voxtest::failureCode([] { normalizeDosName(""); })) << "the empty name";
 }
 
 TEST(NormalizeDosName, PathLengthLimit) {
@@ -87,9 +74,6 @@ TEST(NormalizeDosName, PathLengthLimit) {
 class HostPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vox_names_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    root_ = tmpl;
     char cwd[4096];
     ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
     oldCwd_ = cwd;
@@ -106,14 +90,13 @@ class HostPathTest : public ::testing::Test {
     ASSERT_EQ(0, chdir(oldCwd_.c_str()));
     unsetenv("VOXTALLY_DRIVE_C");
     unsetenv("VOXTALLY_DRIVE_q");
-    std::string cmd = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(0, system(cmd.c_str()));
   }
   void mkdir(const std::string& rel) { ASSERT_EQ(0, ::mkdir((root_ + "/" + rel).c_str(), 0755)); }
   void touch(const std::string& rel) { std::ofstream(root_ + "/" + rel) << "x"; }
   std::string at(const std::string& rel) { return root_ + "/" + rel; }
 
-  std::string root_;
+  voxtest::TempDir scratch_;
+  const std::string root_ = scratch_.path();
   std::string oldCwd_;
 };
 

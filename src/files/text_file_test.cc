@@ -16,19 +16,14 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "tests/support/failure_code.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {
 
 /// The error code that `step` fails with, or 0 when it succeeds.
-int codeOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const Failure& f) {
-    return f.code();
-  }
-  return 0;
-}
+int codeOf(const std::function<void()>& step) { return voxtest::failureCode(step); }
 
 std::string show(const std::string& bytes) {
   std::string out;
@@ -46,17 +41,7 @@ std::string show(const std::string& bytes) {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vox_text_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    unsetenv("VOXTALLY_DRIVE_C");
-    chmod(dir_.c_str(), 0755);
-    std::string cmd = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
-    ASSERT_EQ(0, system(cmd.c_str()));
-  }
+  void TearDown() override { unsetenv("VOXTALLY_DRIVE_C"); }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string put(const std::string& name, const std::string& bytes) {
     std::ofstream(path(name), std::ios::binary) << bytes;
@@ -116,7 +101,8 @@ class TextFileTest : public ::testing::Test {
     EXPECT_EQ(0u, reader.readLineRun().count);
     return lines;
   }
-  std::string dir_;
+  voxtest::TempDir scratch_;
+  const std::string dir_ = scratch_.path();
 };
 
 using Lines = std::vector<std::string>;

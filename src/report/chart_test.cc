@@ -9,8 +9,9 @@
 
 #include "base/failure.h"
 #include "base/location.h"
-#include "tests/bundled_example.h"
-#include "tests/scratch_dir.h"
+#include "tests/support/examples.h"
+#include "tests/support/failure_code.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {
@@ -120,13 +121,10 @@ TEST_F(ChartFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
   writeChart("OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
   EXPECT_EQ(location(), locationOf(Step::ChartClose));
   EXPECT_EQ(contents("OUT.BUL").size(), voxtest::fixture("SURVEY.BUL").size());
-  try {
-    writeChart("NODIR\\OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
-    FAIL() << "wrote into a missing directory";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.code(), 76);
-    EXPECT_EQ(location(), locationOf(Step::ChartOpen));
-  }
+  EXPECT_EQ(76, voxtest::failureCode([&] {
+              writeChart("NODIR\\OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
+            }));
+  EXPECT_EQ(location(), locationOf(Step::ChartOpen));
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 #include "base/failure.h"
 #include "base/location.h"
 #include "report/report.h"
-#include "tests/bundled_example.h"
-#include "tests/scratch_dir.h"
+#include "tests/support/examples.h"
+#include "tests/support/failure_code.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {
@@ -91,13 +92,8 @@ TEST_F(CsvFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
   writeCsv("OUT.CSV", *ex.tally, ex.list, {});
   EXPECT_EQ(location(), locationOf(Step::CsvClose));
   EXPECT_EQ(contents("OUT.CSV"), voxtest::fixture("SURVEY.CSV"));
-  try {
-    writeCsv("NODIR\\OUT.CSV", *ex.tally, ex.list, {});
-    FAIL() << "wrote into a missing directory";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.code(), 76);
-    EXPECT_EQ(location(), locationOf(Step::CsvOpen));
-  }
+  EXPECT_EQ(76, voxtest::failureCode([&] { writeCsv("NODIR\\OUT.CSV", *ex.tally, ex.list, {}); }));
+  EXPECT_EQ(location(), locationOf(Step::CsvOpen));
 }
 
 }  // namespace

@@ -14,30 +14,14 @@
 #include "base/failure.h"
 #include "base/location.h"
 #include "base/value_text.h"
-#include "tests/scratch_dir.h"
+#include "tests/support/examples.h"
+#include "tests/support/failure_code.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {
 
-// The tally and question list of the readers' worked examples.
-struct Example {
-  std::unique_ptr<TallyTable> tally = std::make_unique<TallyTable>();
-  QuestionList list;
-  Example() {
-    for (const char* line :
-         {"----------------------------------------", "     1:    [A] - The chicken came first.",
-          "     2:   Y", "     12:  [10] - Ten", "----------------------------------------",
-          "     1:    [B] - The egg came first.", "     2:   [N]", "Comment line",
-          "----------------------------------------", "     1:    [A] - The chicken came first.",
-          "     12:  [ 3] - Three"})
-      tallyLine(*tally, line);
-    for (const char* line :
-         {"Questionnaire: BREAKFAST", "1. Which came first: the chicken or the egg?",
-          "2. Do you like eggs?", "12. How many eggs do you eat in a week?", " 15. Anything else?",
-          "05. Toast or cereal?", "", "  7  Seventh question", "2. Do you like eggs at all?"})
-      listLine(list, line);
-  }
-};
+using Example = voxtest::WorkedExample;
 
 ColorScheme defaultColors() {
   ColorScheme colors;
@@ -195,14 +179,12 @@ TEST_F(ReportFileTest, AnsiReportKeepsTheColours) {
 TEST_F(ReportFileTest, FileThatCannotBeCreatedFailsInTheReportRange) {
   Example ex;
   ColorScheme colors = defaultColors();
-  try {
-    writeReport("NODIR\\OUT.TXT", OutputKind::Ascii, "S.ANS", *ex.tally, ex.list, colors, {});
-    FAIL() << "wrote into a missing directory";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.code(), 76);
-    EXPECT_GE(location(), 190);
-    EXPECT_LE(location(), 250);
-  }
+  EXPECT_EQ(76, voxtest::failureCode([&] {
+              writeReport("NODIR\\OUT.TXT", OutputKind::Ascii, "S.ANS", *ex.tally, ex.list, colors,
+                          {});
+            }));
+  EXPECT_GE(location(), 190);
+  EXPECT_LE(location(), 250);
 }
 
 TEST_F(ReportFileTest, AnInputIsNeverWrittenOver) {
@@ -213,14 +195,13 @@ TEST_F(ReportFileTest, AnInputIsNeverWrittenOver) {
   Example ex;
   for (const char* name : {"IN.ANS", "LINK.TXT"}) {
     ColorScheme colors = defaultColors();
-    try {
-      writeReport(name, OutputKind::Ascii, "IN.ANS", *ex.tally, ex.list, colors, {&input, 1});
-      FAIL() << name << " was written";
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.code(), 55) << name;
-      EXPECT_GE(location(), 190);
-      EXPECT_LE(location(), 250);
-    }
+    EXPECT_EQ(
+        55, voxtest::failureCode([&] {
+          writeReport(name, OutputKind::Ascii, "IN.ANS", *ex.tally, ex.list, colors, {&input, 1});
+        }))
+        << name;
+    EXPECT_GE(location(), 190);
+    EXPECT_LE(location(), 250);
     EXPECT_EQ(contents("IN.ANS"), "answers\r\n");
   }
   ColorScheme colors = defaultColors();

@@ -14,7 +14,8 @@
 
 #include "base/failure.h"
 #include "files/text_file.h"
-#include "tests/scratch_dir.h"
+#include "tests/support/failure_code.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {
@@ -28,19 +29,12 @@ std::string defaultFile() {
 
 /// Read `bytes` as a configuration file; the failure code, or 0.
 int readBytes(const std::string& bytes, Settings& settings) {
-  char name[] = "/tmp/voxtally-cfg-XXXXXX";
-  int fd = ::mkstemp(name);
-  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
-  ::close(fd);
-  int code = 0;
-  try {
+  voxtest::TempDir dir;
+  const std::string name = dir.put("VOXTALLY.CFG", bytes);
+  return voxtest::failureCode([&] {
     TextReader reader = TextReader::openHost(name);
     readSettings(reader, settings);
-  } catch (const Failure& f) {
-    code = f.code();
-  }
-  ::unlink(name);
-  return code;
+  });
 }
 
 TEST(Settings, DefaultFileBytes) {

@@ -16,25 +16,15 @@
 #include "base/value_text.h"
 #include "files/text_file.h"
 #include "tally/number_field.h"
-#include "tests/scratch_dir.h"
+#include "tests/support/examples.h"
+#include "tests/support/failure_code.h"
+#include "tests/support/lines.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {
 
-// The answer file of the tally's worked example, one line per entry.
-const std::vector<std::string> kExample = {
-    "----------------------------------------",
-    "     1:    [A] - The chicken came first.",
-    "     2:   Y",
-    "     12:  [10] - Ten",
-    "----------------------------------------",
-    "     1:    [B] - The egg came first.",
-    "     2:   [N]",
-    "Comment line",
-    "----------------------------------------",
-    "     1:    [A] - The chicken came first.",
-    "     12:  [ 3] - Three",
-};
+using voxtest::kWorkedAnswers;
 
 std::unique_ptr<TallyTable> tally(const std::vector<std::string>& lines) {
   auto table = std::make_unique<TallyTable>();
@@ -50,7 +40,7 @@ std::uint64_t totalCount(const TallyTable& t) {
 }
 
 TEST(Tally, WorkedExample) {
-  auto t = tally(kExample);
+  auto t = tally(kWorkedAnswers);
   EXPECT_EQ(t->respondentCount, 3u);
   struct Cell {
     int q, a;
@@ -286,10 +276,8 @@ class AnswerFileTest : public voxtest::InScratchDir {
 
 TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderAtEveryBufferEdge) {
   using namespace std::string_literals;
-  std::string example;
-  for (const std::string& line : kExample) example += line + "\r\n";
   const std::string cases[] = {
-      example,
+      voxtest::crlf(kWorkedAnswers),
       // The same answer with texts of other lengths, and the plain forms.
       "     1:    [C] - a\r     1:    [C] - longer\r\n     1:    [C]\r     2:   Y\r\n     2:   Y",
       // An in-line LF that keeps a CR, NULs inside and beside the columns, a
@@ -358,9 +346,7 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderOnHostileFiles) {
 }
 
 TEST_F(AnswerFileTest, ReadsToTheEndAndLeavesTheFileOpen) {
-  std::string bytes;
-  for (const std::string& line : kExample) bytes += line + "\r\n";
-  writeFile("SURVEY.ANS", bytes + "\x1a     1:    [B] - after the end\r\n");
+  writeFile("SURVEY.ANS", voxtest::crlf(kWorkedAnswers) + "\x1a     1:    [B] - after the end\r\n");
   auto t = std::make_unique<TallyTable>();
   TextReader reader = readAnswerFile("SURVEY.ANS", *t);
   EXPECT_EQ(location(), locationOf(Step::AnswerRead));
@@ -382,13 +368,8 @@ TEST_F(AnswerFileTest, EmptyFile) {
 
 TEST_F(AnswerFileTest, MissingFileFailsAtTheOpeningLocation) {
   auto t = std::make_unique<TallyTable>();
-  try {
-    readAnswerFile("NONE.ANS", *t);
-    FAIL() << "opened a missing file";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.code(), 53);
-    EXPECT_EQ(location(), locationOf(Step::AnswerOpen));
-  }
+  EXPECT_EQ(53, voxtest::failureCode([&] { readAnswerFile("NONE.ANS", *t); }));
+  EXPECT_EQ(location(), locationOf(Step::AnswerOpen));
 }
 
 }  // namespace

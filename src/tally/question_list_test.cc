@@ -10,7 +10,10 @@
 
 #include "base/failure.h"
 #include "base/location.h"
-#include "tests/scratch_dir.h"
+#include "tests/support/examples.h"
+#include "tests/support/failure_code.h"
+#include "tests/support/lines.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {
@@ -21,21 +24,10 @@ QuestionList listOf(const std::vector<std::string>& lines) {
   return list;
 }
 
-// The question list of the worked example.
-const std::vector<std::string> kExample = {
-    "Questionnaire: BREAKFAST",
-    "1. Which came first: the chicken or the egg?",
-    "2. Do you like eggs?",
-    "12. How many eggs do you eat in a week?",
-    " 15. Anything else?",
-    "05. Toast or cereal?",
-    "",
-    "  7  Seventh question",
-    "2. Do you like eggs at all?",
-};
+using voxtest::kWorkedList;
 
 TEST(QuestionList, WorkedExample) {
-  QuestionList list = listOf(kExample);
+  QuestionList list = listOf(kWorkedList);
   const std::pair<int, const char*> expected[] = {
       {1, "Which came first: the chicken or the egg?"},
       {2, "Do you like eggs at all?"},
@@ -99,9 +91,7 @@ TEST(QuestionList, LaterLineReplacesTheText) {
 class QuestionFileTest : public voxtest::InScratchDir {};
 
 TEST_F(QuestionFileTest, ReadsEveryLineAndCloses) {
-  std::string bytes;
-  for (const std::string& line : kExample) bytes += line + "\r\n";
-  std::ofstream("SURVEY.LST", std::ios::binary) << bytes;
+  writeFile("SURVEY.LST", voxtest::crlf(kWorkedList));
   QuestionList list;
   readQuestionList("SURVEY.LST", list);
   EXPECT_EQ(location(), locationOf(Step::ListClose));
@@ -112,13 +102,8 @@ TEST_F(QuestionFileTest, ReadsEveryLineAndCloses) {
 
 TEST_F(QuestionFileTest, MissingFileFailsAtTheOpeningLocation) {
   QuestionList list;
-  try {
-    readQuestionList("NONE.LST", list);
-    FAIL() << "opened a missing file";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.code(), 53);
-    EXPECT_EQ(location(), locationOf(Step::ListOpen));
-  }
+  EXPECT_EQ(53, voxtest::failureCode([&] { readQuestionList("NONE.LST", list); }));
+  EXPECT_EQ(location(), locationOf(Step::ListOpen));
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/lines.h"
+#include "tests/support/scratch_dir.h"
+
 namespace voxtest {
 
 /// What one run of the program left behind.
@@ -26,46 +29,6 @@ struct RunResult {
   std::string out;  ///< everything written to stdout
   std::string err;  ///< everything written to stderr
   int status = -1;  ///< exit status, or 128 + signal
-};
-
-/// A temporary directory that is removed with its contents.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/voxtally-test-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  /// The directory's host path.
-  const std::string& path() const { return path_; }
-  /// The host path of `name` inside it.
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  /// Write `bytes` into `name` (creating directories on the way).
-  void put(const std::string& name, const std::string& bytes) const {
-    std::filesystem::path p = file(name);
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  /// The bytes of `name`, or "<missing>".
-  std::string get(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    if (!in) return "<missing>";
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  /// True when `name` exists.
-  bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
-
- private:
-  std::string path_;
 };
 
 /// How to start the program.
@@ -190,20 +153,6 @@ inline RunResult runVoxtally(const std::string& cwd, const std::vector<std::stri
 inline RunResult runVoxtally(const std::string& cwd, const std::vector<std::string>& args,
                              const std::string& input, const std::vector<std::string>& env = {}) {
   return runVoxtally(cwd, args, input, RunOptions{env, false});
-}
-
-/// Lines joined with CR LF after each, as text files hold them.
-inline std::string crlf(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
-}
-
-/// Lines joined with "\n" after each, as the transcript shows them.
-inline std::string nl(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\n";
-  return s;
 }
 
 /// Texts written one after another from column 1 of an 80-column screen,
