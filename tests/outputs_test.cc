@@ -119,10 +119,13 @@ TEST(Outputs, WriteFailuresAndNamesOfFilesTheRunTouches) {
       {"chart through a link to the list", {"--chart=LINK.LST"}, "LINK.LST"},
       {"CSV over the report", {"--csv=R.TXT"}, "R.TXT"},
       {"CSV over the chart", {"--chart=BOTH.X", "--csv=BOTH.X"}, "BOTH.X"},
+      {"chart on a full disk", {"--chart=FULL"}, "FULL.BUL"},
+      {"CSV on a full disk", {"--csv=FULL.BUL"}, "FULL.BUL"},
   };
   for (const Case& c : cases) {
     Example ex;
     ASSERT_EQ(::symlink("SURVEY.LST", ex.cwd.file("LINK.LST").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/full", ex.cwd.file("FULL.BUL").c_str()), 0);
     std::vector<std::string> args = {"A=SURVEY", "Q=SURVEY", "-=R"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     RunResult r = ex.run(args);
