@@ -40,20 +40,12 @@ TEST(CleanText, EscapeSequences) {
       {"quoted string to the end", "\x1b[\"dir;13p", "", ""},
       {"window title ended by BEL", "\x1b]2;owned\x07Title", "Title", "Title"},
       {"string ended by ESC \\", "\x1b]0;t\x1b\\X", "X", "X"},
-      {"ESC inside a string",
-       "\x1b]2;a\x1b"
-       "b\x07"
-       "c",
-       "c", "c"},
+      {"ESC inside a string", "\033]2;a\033b\007c", "c", "c"},
       {"device control string", "\x1bPq#0\x1b\\X", "X", "X"},
       {"SOS, PM and APC strings", "\x1bXa\x07\x1b^b\x07\x1b_c\x07Z", "Z", "Z"},
       {"string to the end", "\x1b]2;never ends", "", ""},
       {"charset selection", "\x1b(BX", "X", "X"},
-      {"reset and cursor save",
-       "\x1b"
-       "c\x1b"
-       "7X",
-       "X", "X"},
+      {"reset and cursor save", "\033c\0337X", "X", "X"},
       {"control sequence cut by BEL", "\x1b[2\x07J", "J", "J"},
       {"control sequence cut by a high byte", "\x1b[2\x82", "\x82", "\x82"},
       {"control sequence at the end", "Q\x1b[1;3", "Q", "Q"},

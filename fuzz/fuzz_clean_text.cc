@@ -1,0 +1,59 @@
+// Report texts: arbitrary bytes cleaned for an ASCII and an ANSI report.
+// What stays must be harmless on a terminal, taken from the text in its
+// order, and stay the same when cleaned again.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "report/clean_text.h"
+
+using voxfuzz::check;
+
+namespace {
+
+/// The bytes that act on a terminal instead of showing a glyph.
+constexpr std::string_view kActing("\x05\x07\x08\x0a\x0b\x0c\x0d\x0e\x0f\x11\x13\x18\x1a\x7f", 14);
+
+/// True when `part` is `whole` with some bytes left out.
+bool isSubsequence(std::string_view part, std::string_view whole) {
+  std::size_t i = 0;
+  for (char c : whole)
+    if (i < part.size() && part[i] == c) ++i;
+  return i == part.size();
+}
+
+/// True when every ESC in `text` begins ESC [ digits and ";" then "m".
+bool onlyColorSequences(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\x1b') continue;
+    if (i + 1 >= text.size() || text[i + 1] != '[') return false;
+    std::size_t j = i + 2;
+    while (j < text.size() && ((text[j] >= '0' && text[j] <= '9') || text[j] == ';')) ++j;
+    if (j >= text.size() || text[j] != 'm') return false;
+    i = j;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string ascii = vox::cleanText(text, vox::EscapeRule::None);
+  const std::string ansi = vox::cleanText(text, vox::EscapeRule::Colors);
+  check(ascii.find('\x1b') == std::string::npos, "an ASCII text holds no ESC");
+  check(ascii.find_first_of(kActing) == std::string::npos &&
+            ansi.find_first_of(kActing) == std::string::npos,
+        "no byte that acts on a terminal stays");
+  check(onlyColorSequences(ansi), "an ANSI text keeps colour sequences only");
+  check(isSubsequence(ascii, text) && isSubsequence(ansi, text), "what stays is from the text");
+  check(vox::cleanText(ascii, vox::EscapeRule::None) == ascii &&
+            vox::cleanText(ansi, vox::EscapeRule::Colors) == ansi,
+        "a cleaned text stays as it is");
+  if (text.find_first_of(kActing) == std::string_view::npos &&
+      text.find('\x1b') == std::string_view::npos)
+    check(ascii == text && ansi == text, "a harmless text is unchanged");
+  return 0;
+}
