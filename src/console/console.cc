@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <errno.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,7 +34,10 @@ void writeAll(int fd, std::string_view bytes) {
 // The transcript: the model's characters and line ends as UTF-8 text.
 class TranscriptConsole : public ModelConsole {
  public:
-  TranscriptConsole(int inFd, int outFd) : in_(inFd), out_(outFd) { screen_.setRecording(true); }
+  TranscriptConsole(int inFd, int outFd)
+      : in_(inFd), out_(outFd), terminalEchoes_(echoesTyping(inFd, outFd)) {
+    screen_.setRecording(true);
+  }
   ~TranscriptConsole() override {
     // End an unfinished last line, so the transcript is whole lines.
     if (screen_.column() != 1) writeAll(out_, "\n");
@@ -49,11 +53,22 @@ class TranscriptConsole : public ModelConsole {
     if (line.size() > kLineLimit) line.resize(kLineLimit);
     screen_.put(line);
     screen_.lineEnd();
-    flush();
+    if (terminalEchoes_)
+      screen_.takeDamage();  // the terminal has shown the line and its end
+    else
+      flush();
     return line;
   }
 
  private:
+  /// True when keyboard lines are typed at a terminal that shows them itself
+  /// (cooked mode, as with TERM=dumb), on the terminal the transcript goes to.
+  static bool echoesTyping(int inFd, int outFd) {
+    termios modes;
+    if (!isatty(inFd) || !isatty(outFd) || tcgetattr(inFd, &modes) != 0) return false;
+    return (modes.c_lflag & ECHO) && (modes.c_lflag & ICANON);
+  }
+
   void flush() override {
     Damage damage = screen_.takeDamage();
     if (!damage.transcript.empty()) writeAll(out_, damage.transcript);
@@ -104,6 +119,7 @@ class TranscriptConsole : public ModelConsole {
 
   int in_;
   int out_;
+  bool terminalEchoes_;  // typed lines are on the screen already
   char chunk_[4096];
   size_t pos_ = 0;
   size_t fill_ = 0;
