@@ -330,7 +330,9 @@ TEST_F(Window, SmallWindowsShowThePartWithThePrompt) {
       auto [column, row] = reference.cursor();
       std::vector<std::string> want;
       int notice = step == 0 ? 1 : 0;
-      if (notice) want.push_back(firstColumns("VOXTALLY wants 80x25; this window shows part of it.", columns));
+      if (notice)
+        want.push_back(
+            firstColumns("VOXTALLY wants 80x25; this window shows part of it.", columns));
       int height = rows - notice;
       int top = std::max(1, row - height + 1);
       for (int r = top; r < top + height; ++r) want.push_back(firstColumns(model[r - 1], columns));
@@ -384,10 +386,10 @@ TEST_F(Window, DumbTerminalShowsEachAnswerOnce) {
   ASSERT_TRUE(p.waitFor("Default extension: .LST  Default path:")) << p.dump();
   std::vector<std::string> rows = textRows(p.settled());
   ASSERT_GE(rows.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(rows.end() - 4, rows.end()),
-            (std::vector<std::string>{"Default extension: .ANS  Default path:", "SURVEY",
-                                      "Question Filename:",
-                                      "Default extension: .LST  Default path:"}))
+  EXPECT_EQ(
+      std::vector<std::string>(rows.end() - 4, rows.end()),
+      (std::vector<std::string>{"Default extension: .ANS  Default path:", "SURVEY",
+                                "Question Filename:", "Default extension: .LST  Default path:"}))
       << p.dump();
 }
 
