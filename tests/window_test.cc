@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "program_harness.h"
-#include "tmux_harness.h"
+#include "tests/support/program_harness.h"
+#include "tests/support/tmux_harness.h"
 
 namespace {
 
