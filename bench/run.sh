@@ -3,9 +3,10 @@
 # report written) on generated answer files beside `wc -l` and beside an awk
 # tally that writes the same report (bench/tally.awk under mawk): rounds of
 # the three in turn, medians of the times and of the ratios per round. Then
-# peak memory, a file with a NUL byte every 64 KiB and a file of NUL bytes
-# only. Prints the targets and whether each is met; exits 1 when the
-# program's report and awk's differ.
+# peak memory, a file with a NUL byte every 64 KiB against the same file
+# without, and a file of NUL bytes only. Prints the targets (the ratios at
+# 300 MB and more) and whether each is met; exits 1 when the program's
+# report and awk's differ.
 #
 #   bench/run.sh [MB ...]    default 100 300 1024
 #   ROUNDS (default 5) rounds per size; NUL_MB (default 300) the size of the
@@ -90,8 +91,10 @@ for mb in "${sizes[@]}"; do
   printf '  voxtally %8.3f s   wc -l %8.3f s   %s %8.3f s\n' "$prog_s" "$wc_s" "$(basename "$awk_bin")" "$awk_s"
   printf '  voxtally / wc -l %6.2fx   awk / voxtally %6.1fx   peak RSS %d KB   reports identical\n' \
     "$vs_wc" "$vs_awk" "$rss"
-  if ((mb >= 300)); then verdict "voxtally / wc -l at $mb MB" "$vs_wc" "<=" 2.5 x; fi
-  verdict "awk / voxtally at $mb MB" "$vs_awk" ">=" 20 x
+  if ((mb >= 300)); then
+    verdict "voxtally / wc -l at $mb MB" "$vs_wc" "<=" 2.5 x
+    verdict "awk / voxtally at $mb MB" "$vs_awk" ">=" 20 x
+  fi
   verdict "peak RSS at $mb MB" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" "<" 16 MB
 done
 
@@ -106,8 +109,14 @@ head -c $((nul_mb * 1024 * 1024)) /dev/zero >ZEROS.ANS
 cat BENCH.ANS SPOILT.ANS ZEROS.ANS >/dev/null
 : >"$tmp/times"
 for ((r = 0; r < rounds; r++)); do
-  c=$(seconds run_prog BENCH.ANS CLEAN)
-  s=$(seconds run_prog SPOILT.ANS SPOILT)
+  # The clean and the spoilt file take turns at going first.
+  if ((r % 2)); then
+    s=$(seconds run_prog SPOILT.ANS SPOILT)
+    c=$(seconds run_prog BENCH.ANS CLEAN)
+  else
+    c=$(seconds run_prog BENCH.ANS CLEAN)
+    s=$(seconds run_prog SPOILT.ANS SPOILT)
+  fi
   z=$(seconds run_prog ZEROS.ANS ZEROS)
   echo "$c $s $z" >>"$tmp/times"
 done

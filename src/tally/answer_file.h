@@ -6,7 +6,8 @@
 // the answer. Lines that fit no form are skipped, and so are lines whose
 // question or answer number rounds outside the table and bracketed yes/no
 // lines with neither "Y" nor "N"; content never fails. Counts are exact
-// 64-bit whole numbers.
+// 64-bit whole numbers. tallyAnswers takes the ordinary lines by runs (see
+// text_file.h) and gives exactly what tallyLine on every line would.
 #pragma once
 
 #include <cstdint>
