@@ -226,8 +226,8 @@ void TerminalConsole::learnWindowSize() {
 }
 
 bool TerminalConsole::takeNotes() {
+  if (!gStopAsked && !gContinued && !gResized) return false;
   bool redraw = false;
-  drainWakePipe();
   if (gStopAsked) {
     gStopAsked = 0;
     suspend();
@@ -299,7 +299,8 @@ bool TerminalConsole::readKeys() {
     int wait = !decoder_.pending() ? -1 : decoder_.loneEsc() ? kEscWaitMs : kSequenceWaitMs;
     int ready = poll(p, gWake[0] >= 0 ? 2 : 1, wait);
     if (ready < 0 && errno != EINTR) return false;
-    if (ready < 0 || (p[1].revents & POLLIN) || gResized || gStopAsked || gContinued) {
+    if (ready < 0 || (p[1].revents & POLLIN)) {
+      drainWakePipe();
       flush();  // acts on the notes
       continue;
     }
