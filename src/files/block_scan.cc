@@ -56,7 +56,9 @@ struct Scanner {
 
   /// Append the positions of the bits of `m` to crOut. Four are written
   /// without a branch per bit (a chunk rarely holds more line ends); the
-  /// ones past the last bit are written over by the next chunk.
+  /// ones past the last bit are written over by the next chunk. With a
+  /// population count instruction (kCount) the bits are counted by it.
+  template <bool kCount>
   [[gnu::always_inline]] inline void writeCrs(std::uint64_t m, std::uint32_t base) {
     constexpr std::uint64_t kTop = 1ull << 63;
     std::uint32_t* out = crOut;
@@ -68,16 +70,22 @@ struct Scanner {
     out[1] = base + lowBit(m1 | kTop);
     out[2] = base + lowBit(m2 | kTop);
     out[3] = base + lowBit(m3 | kTop);
-    out += (m != 0) + (m1 != 0) + (m2 != 0) + (m3 != 0);
-    while (m4) [[unlikely]] {
-        *out++ = base + lowBit(m4);
-        m4 &= m4 - 1;
+    if constexpr (kCount) {
+      const int n = __builtin_popcountll(m);
+      if (n > 4) [[unlikely]] {
+        for (std::uint32_t* more = out + 4; m4; m4 &= m4 - 1) *more++ = base + lowBit(m4);
       }
-    crOut = out;
+      crOut = out + n;
+    } else {
+      out += (m != 0) + (m1 != 0) + (m2 != 0) + (m3 != 0);
+      for (; m4; m4 &= m4 - 1) *out++ = base + lowBit(m4);
+      crOut = out;
+    }
   }
 
   /// Take the masks of the chunk at `base` (bit i is byte base + i); false
   /// when a 1A ended the scan in it.
+  template <bool kCount = false>
   [[gnu::always_inline]] inline bool take(std::uint32_t base, std::uint64_t cr, std::uint64_t lf,
                                           std::uint64_t nul, std::uint64_t eof) {
     bool more = true;
@@ -99,7 +107,7 @@ struct Scanner {
       if (nul && firstNul == kNoPosition) firstNul = base + lowBit(nul);
       if (!noted.full) noted = noteUnusual(odd, base, unusual, unusualRoom, noted);
     }
-    writeCrs(cr, base);
+    writeCrs<kCount>(cr, base);
     return more;
   }
 
@@ -212,7 +220,8 @@ VOX_AVX2 BlockScan scanAvx2(Scanner s, const char* data, std::size_t size) {
       nul = bitsAvx2(v0, 0) | bitsAvx2(v1, 0) << 32;
       eof = bitsAvx2(v0, kEof) | bitsAvx2(v1, kEof) << 32;
     }
-    if (!s.take(static_cast<std::uint32_t>(off), cr, lf, nul, eof)) return s.finish(size);
+    if (!s.template take<true>(static_cast<std::uint32_t>(off), cr, lf, nul, eof))
+      return s.finish(size);
   }
   return finishPlain(s, data, off, size);
 }
