@@ -1,7 +1,8 @@
 // Answer files: arbitrary bytes read as an answer file from a scratch
-// current directory, then written as an ANSI and an ASCII report.
+// current directory, then written as an ANSI or an ASCII report.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,22 +20,46 @@ using voxfuzz::checkCode;
 
 namespace {
 
-/// The report of `table` must have the header, the credit line, the empty
-/// line, one line per answered question and one per counted answer. A plain
-/// report (no colours, no escape sequences kept) holds no ESC at all.
-void reportFits(const vox::TallyTable& table, const vox::ColorScheme& colors,
-                vox::EscapeRule texts) {
-  static const vox::QuestionList noQuestions;
-  std::size_t expected = 3;
-  for (int q = 1; q < vox::kQuestions; ++q) {
+/// `table` emptied in place, without making 2,700 new strings: only the
+/// counted cells have a text (tableFits saw to that for the last input).
+VOXFUZZ_NO_COVERAGE void empty(vox::TallyTable& table) {
+  for (int q = 0; q < vox::kQuestions; ++q)
+    for (int a = 0; a < vox::kAnswers; ++a)
+      if (table.answerCount[q][a] != 0) table.answerText[q][a].clear();
+  std::memset(table.answerCount, 0, sizeof table.answerCount);
+  table.respondentCount = 0;
+}
+
+/// A cell has a text exactly when it was counted, no text is over the
+/// limit, and there is at most one count per line of the `size` bytes.
+/// The lines the report of `table` must have: the header, the credit line,
+/// the empty line, one line per answered question and one per counted answer.
+VOXFUZZ_NO_COVERAGE std::size_t tableFits(const vox::TallyTable& table, std::size_t size) {
+  std::uint64_t counted = 0;
+  std::size_t lines = 3;
+  for (int q = 0; q < vox::kQuestions; ++q) {
     bool any = false;
-    for (int a = 1; a < vox::kAnswers; ++a) {
-      if (table.answerCount[q][a] == 0) continue;
+    for (int a = 0; a < vox::kAnswers; ++a) {
+      const std::uint64_t count = table.answerCount[q][a];
+      counted += count;
+      check((count == 0) == table.answerText[q][a].empty(),
+            "a cell has a text exactly when it was counted");
+      check(table.answerText[q][a].size() <= vox::kMaxText, "texts fit the text limit");
+      if (q == 0 || a == 0 || count == 0) continue;  // row and column 0 are not reported
       any = true;
-      ++expected;
+      ++lines;
     }
-    expected += any;
+    lines += any;
   }
+  check(counted + table.respondentCount <= size, "at most one count per line");
+  return lines;
+}
+
+/// The report of `table` has `expected` lines. A plain report (no colours,
+/// no escape sequences kept) holds no ESC at all.
+void reportFits(const vox::TallyTable& table, std::size_t expected,
+                const vox::ColorScheme& colors, vox::EscapeRule texts) {
+  static const vox::QuestionList noQuestions;
   try {
     std::vector<std::string> lines =
         vox::reportLines(table, noQuestions, colors, "C:\\BBS\\FUZZ.ANS", "03-14-1994", texts);
@@ -55,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   voxfuzz::writeFile("FUZZ.ANS", std::string_view(reinterpret_cast<const char*>(data), size));
 
   static vox::TallyTable table;  // large: kept out of the stack and reused
-  table = vox::TallyTable();
+  empty(table);
   try {
     vox::TextReader reader = vox::readAnswerFile("FUZZ.ANS", table);
     check(reader.atEnd(), "the answer file is read to its end");
@@ -63,21 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const vox::Failure& f) {
     checkCode(f.code(), {}, "readAnswerFile");
   }
+  const std::size_t expected = tableFits(table, size);
 
-  std::uint64_t counted = 0;
-  for (int q = 0; q < vox::kQuestions; ++q)
-    for (int a = 0; a < vox::kAnswers; ++a) {
-      counted += table.answerCount[q][a];
-      check((table.answerCount[q][a] == 0) == table.answerText[q][a].empty(),
-            "a cell has a text exactly when it was counted");
-      check(table.answerText[q][a].size() <= vox::kMaxText, "texts fit the text limit");
-    }
-  check(counted + table.respondentCount <= size, "at most one count per line");
-
-  vox::ColorScheme colors;
-  vox::assignDefaultColors(colors);
-  reportFits(table, colors, vox::EscapeRule::Colors);
-  vox::blankColors(colors);
-  reportFits(table, colors, vox::EscapeRule::None);
+  static const vox::ColorScheme ansi = [] {
+    vox::ColorScheme colors;
+    vox::assignDefaultColors(colors);
+    return colors;
+  }();
+  static const vox::ColorScheme ascii = [] {
+    vox::ColorScheme colors = ansi;
+    vox::blankColors(colors);
+    return colors;
+  }();
+  // One report per input, of the kind the input's length picks: an ANSI
+  // report for an even length, an ASCII one for an odd length.
+  if (size % 2 == 0)
+    reportFits(table, expected, ansi, vox::EscapeRule::Colors);
+  else
+    reportFits(table, expected, ascii, vox::EscapeRule::None);
   return 0;
 }

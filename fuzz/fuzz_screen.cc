@@ -24,11 +24,12 @@ struct Ops {
     data.remove_prefix(1);
     return b;
   }
-  /// A text: a length byte (long texts made of a repeated byte), then bytes.
+  /// A text: a length byte (long texts of up to three rows made of a
+  /// repeated byte), then bytes.
   std::string text() {
     unsigned char n = byte();
     if (n >= 0xF0)
-      return std::string(static_cast<std::size_t>(n - 0xF0) * 40, static_cast<char>(byte()));
+      return std::string(static_cast<std::size_t>(n - 0xF0) * 16, static_cast<char>(byte()));
     std::size_t len = n % 100;
     std::string t(data.substr(0, len));
     data.remove_prefix(t.size());
@@ -36,12 +37,19 @@ struct Ops {
   }
 };
 
-/// The invariants that hold after every operation.
+/// The invariants that hold after every operation: the cursor and the
+/// colour.
 void holds(const vox::Screen& screen) {
   check(screen.row() >= 1 && screen.row() <= vox::Screen::kPrintRows, "cursor row in 1 to 24");
   check(screen.column() >= 1 && screen.column() <= vox::Screen::kColumns + 1,
         "cursor column in 1 to 81");
   check(screen.color() >= 0 && screen.color() <= 31, "colour in 0 to 31");
+}
+
+/// Row 25 is never written. Neither clearing nor scrolling touches that
+/// row, so a cell once written there stays: looking every few operations
+/// and at the end finds every such write.
+VOXFUZZ_NO_COVERAGE void row25Blank(const vox::Screen& screen) {
   for (int c = 1; c <= vox::Screen::kColumns; ++c) {
     const vox::Cell& cell = screen.cell(vox::Screen::kRows, c);
     check(cell.ch == ' ' && cell.attr == 7, "row 25 is never written");
@@ -55,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vox::Screen screen;
   screen.setRecording(size % 2 == 1);
   long scrolls = 0;
+  long operations = 0;
   while (!ops.data.empty()) {
     unsigned char op = ops.byte();
     switch (op % 10) {
@@ -111,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     holds(screen);
     check(screen.scrollCount() >= scrolls, "the scroll count only grows");
     scrolls = screen.scrollCount();
+    if (++operations % 16 == 0) row25Blank(screen);
   }
+  row25Blank(screen);
   return 0;
 }

@@ -21,6 +21,12 @@
 #include <string_view>
 #include <vector>
 
+/// On a harness function that only checks or resets, whose own branches
+/// say nothing about the input: no coverage is traced in it, so that the
+/// run's time goes to the program's code. What it checks, and the
+/// sanitizers, stay as they are.
+#define VOXFUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
 namespace voxfuzz {
 
 /// Abort with `what` when `ok` is false.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "base/failure.h"
@@ -55,23 +56,20 @@ Digits decimalDigits(double value) {
     x.setZero();
     return x;
   }
-  // 767 digits after the point is enough to expand any double exactly.
-  char buf[800];
+  // 767 digits after the point expand any double exactly. The form is
+  // always "d.", the 767 digits, then "e" and the exponent ("e+05",
+  // "e-300"), so the 16 digits and the exponent are taken from their places.
+  constexpr int kPrecision = 767;
+  char buf[kPrecision + 16];
   std::to_chars_result r =
-      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 767);
-  const char* p = buf;
-  const char* end = r.ptr;
-  x.n = 0;
-  while (p < end && *p != 'e') {
-    if (*p != '.' && x.n < 16) x.d[x.n++] = *p;
-    ++p;
-  }
-  // The exponent after "e": "+05", "-300". The digits are not NUL-terminated.
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kPrecision);
+  x.d[0] = buf[0];
+  std::memcpy(x.d + 1, buf + 2, 15);
+  x.n = 16;
+  const char* q = buf + 2 + kPrecision + 1;
+  bool negative = *q == '-';
   int exponent = 0;
-  const char* q = p + 1;
-  bool negative = q < end && *q == '-';
-  if (q < end && (*q == '-' || *q == '+')) ++q;
-  std::from_chars(q, end, exponent);
+  std::from_chars(q + 1, r.ptr, exponent);
   if (negative) exponent = -exponent;
   x.e = exponent - (x.n - 1);
   x.dropTrailingZeros();

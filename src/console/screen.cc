@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include <array>
+
 #include "base/cp437.h"
 #include "base/failure.h"
 
@@ -24,9 +26,11 @@ unsigned char Screen::attribute() const {
 }
 
 void Screen::clear() {
-  Cell blank{' ', attribute()};
+  // One blank row, copied into every row.
+  std::array<Cell, kColumns> blank;
+  blank.fill(Cell{' ', attribute()});
   for (int r = 0; r < kPrintRows; ++r) {
-    cells_[r].fill(blank);
+    cells_[r] = blank;
     damage_.dirty[r] = Span{};
   }
   damage_.cleared = true;
