@@ -57,8 +57,8 @@ VOXFUZZ_NO_COVERAGE std::size_t tableFits(const vox::TallyTable& table, std::siz
 
 /// The report of `table` has `expected` lines. A plain report (no colours,
 /// no escape sequences kept) holds no ESC at all.
-void reportFits(const vox::TallyTable& table, std::size_t expected,
-                const vox::ColorScheme& colors, vox::EscapeRule texts) {
+void reportFits(const vox::TallyTable& table, std::size_t expected, const vox::ColorScheme& colors,
+                vox::EscapeRule texts) {
   static const vox::QuestionList noQuestions;
   try {
     std::vector<std::string> lines =

@@ -24,12 +24,15 @@ struct Ops {
     data.remove_prefix(1);
     return b;
   }
-  /// A text: a length byte (long texts of up to three rows made of a
-  /// repeated byte), then bytes.
+  /// A text: a length byte, then bytes. From F0 on, the length byte makes a
+  /// long text of a repeated byte: 16 times its low four bits, or for FF
+  /// one character over the longest text that may stay on its line.
   std::string text() {
     unsigned char n = byte();
-    if (n >= 0xF0)
-      return std::string(static_cast<std::size_t>(n - 0xF0) * 16, static_cast<char>(byte()));
+    if (n >= 0xF0) {
+      std::size_t length = n == 0xFF ? vox::Screen::kFitLimit + 1 : (n - 0xF0) * 16u;
+      return std::string(length, static_cast<char>(byte()));
+    }
     std::size_t len = n % 100;
     std::string t(data.substr(0, len));
     data.remove_prefix(t.size());
