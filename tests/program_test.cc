@@ -157,6 +157,17 @@ TEST(Program, NamesWithAccentsFindTheSameHostFiles) {
         << r.out;
     EXPECT_EQ(board.drive.get("OUT/\u00fcR.TXT"), report("C:\\WC\\\x82X.ANS", {}));
   }
+  // A default path in VOXTALLY.CFG is code page 437 (0x82 is \u00e9) too.
+  {
+    Board board;
+    board.cwd.put("VOXTALLY.CFG", config("C:\\\x82T\x82\\", "C:\\WC\\", "C:\\OUT\\"));
+    board.drive.put("\u00e9T\u00e9/SURVEY.ANS", kAnswers);
+    RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=R"}, "");
+    EXPECT_NE(r.out.find("Loading answer file C:\\\u00e9T\u00e9\\SURVEY.ANS\nNow loading"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.status, 0);
+  }
   // A character that code page 437 lacks is "?", which no file name holds.
   Board board;
   RunResult r = board.run({"A=\u20acX", "Q=SURVEY", "-=R"}, "");
