@@ -63,7 +63,7 @@ struct ProgramStop {
 
 /// Exit statuses of the program.
 enum ExitStatus : int {
-  kExitOk = 0,       ///< a finished run, saved or aborted settings, Ctrl-C, an empty name
+  kExitOk = 0,  ///< a finished run, saved or aborted settings, Ctrl-C at a prompt, an empty name
   kExitFailure = 1,  ///< a reported failure, or the end of input at a prompt
 };
 
