@@ -195,6 +195,11 @@ TEST(Faults, ReportThatWouldReplaceAnInput) {
        [](Board& b) {
          ASSERT_EQ(::link(b.drive.file("SURVEY.LST").c_str(), b.drive.file("HARD.TXT").c_str()), 0);
        }},
+      {"a symlink to VOXTALLY.CFG", "-=CFG.TXT", "C:\\CFG.TXT",
+       [](Board& b) {
+         ASSERT_EQ(::symlink(b.cwd.file("VOXTALLY.CFG").c_str(), b.drive.file("CFG.TXT").c_str()),
+                   0);
+       }},
   };
   for (const Case& c : cases) {
     Board board;

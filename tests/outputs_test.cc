@@ -119,6 +119,8 @@ TEST(Outputs, WriteFailuresAndNamesOfFilesTheRunTouches) {
       {"chart through a link to the list", {"--chart=LINK.LST"}, "LINK.LST"},
       {"CSV over the report", {"--csv=R.TXT"}, "R.TXT"},
       {"CSV over the chart", {"--chart=BOTH.X", "--csv=BOTH.X"}, "BOTH.X"},
+      {"chart over VOXTALLY.CFG", {"--chart=VOXTALLY.CFG"}, "VOXTALLY.CFG"},
+      {"CSV over VOXTALLY.CFG", {"--csv=voxtally.cfg"}, "VOXTALLY.CFG"},
       {"chart on a full disk", {"--chart=FULL"}, "FULL.BUL"},
       {"CSV on a full disk", {"--csv=FULL.BUL"}, "FULL.BUL"},
   };
@@ -140,6 +142,7 @@ TEST(Outputs, WriteFailuresAndNamesOfFilesTheRunTouches) {
         << r.err;
     EXPECT_EQ(ex.cwd.get("SURVEY.ANS"), source("examples/SURVEY.ANS")) << c.what;
     EXPECT_EQ(ex.cwd.get("SURVEY.LST"), source("examples/SURVEY.LST")) << c.what;
+    EXPECT_EQ(ex.cwd.get("VOXTALLY.CFG"), configWithOutputDir("")) << c.what;
     EXPECT_TRUE(ex.cwd.get("R.TXT").starts_with("File: SURVEY.ANS")) << c.what;
   }
 }

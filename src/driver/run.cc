@@ -60,7 +60,7 @@ void extraOutputLine(Console& console, std::string_view name) {
 /// Steps 4 to 17 of the run, from the settings to the closing routine.
 [[noreturn]] void runSequence(Program& p) {
   Console& console = p.console;
-  loadSettings(p.settings);
+  p.settingsFile = loadSettings(p.settings);
   console.setColor(15);
   setLocation(Step::SetupTest);
   if (p.tail == "S") endAfterSetup(console, runSetupMenu(console, p.settings));
@@ -90,8 +90,9 @@ void extraOutputLine(Console& console, std::string_view name) {
   if (listLfOnly) warnLfOnly(p.jobs.listFile);
   setLocation(Step::AnswerClose);
   answers.close();
-  // The report may replace neither input, under whatever name it reaches it.
-  const FileId inputs[] = {answers.fileId(), listId};
+  // The report may replace neither input nor the settings file, under
+  // whatever name it reaches them.
+  const FileId inputs[] = {answers.fileId(), listId, p.settingsFile};
 
   setLocation(Step::OutputLine);
   console.setColor(15);

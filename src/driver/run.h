@@ -31,6 +31,8 @@ struct Program {
   JobFiles jobs;
   /// The settings from VOXTALLY.CFG or the defaults.
   Settings settings;
+  /// The VOXTALLY.CFG the settings came from.
+  FileId settingsFile;
   /// The answers counted.
   TallyTable tally;
   /// The question texts.

@@ -60,13 +60,14 @@ void readSettings(TextReader& reader, Settings& settings) {
   }
 }
 
-void loadSettings(Settings& settings) {
+FileId loadSettings(Settings& settings) {
   setLocation(Step::ConfigOpen);
   // Only a regular file: a pipe or a device here would hold up the start.
   TextReader reader = TextReader::openRegular(kConfigName);
   readSettings(reader, settings);
   setLocation(Step::ConfigClose);
   reader.close();
+  return reader.fileId();
 }
 
 std::string savedText(std::string_view text) {

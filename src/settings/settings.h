@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/text_file.h"
 #include "settings/color_scheme.h"
 #include "settings/setup_outcome.h"
 
@@ -47,8 +48,9 @@ void readSettings(TextReader& reader, Settings& settings);
 
 /// Load VOXTALLY.CFG from the current directory into `settings`: open at
 /// the step ConfigOpen, read and close at the ConfigRead steps. After a failure the file is
-/// already closed (the reader closes as the failure leaves it).
-void loadSettings(Settings& settings);
+/// already closed (the reader closes as the failure leaves it). Returns the
+/// identity of the file read, which a run's outputs may not write over.
+FileId loadSettings(Settings& settings);
 
 /// A text as the file can hold it, so that it reads back the same: without
 /// NUL and 1A bytes, without a CR that would end the line (one right after a
