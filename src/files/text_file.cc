@@ -383,6 +383,16 @@ LineRun TextReader::readLineRun() {
   return run;
 }
 
+bool TextReader::nextLineInBuffer() {
+  if (!fd_.isOpen() || pos_ == fill_) return false;
+  while (crNext_ < crCount_ && crs_[crNext_] < pos_) ++crNext_;
+  // A CR with the byte after it in the buffer that surely ends a line: the
+  // first of the line, or one after anything but a LF.
+  for (std::size_t i = crNext_; i < crCount_ && crs_[i] + 1 < fill_; ++i)
+    if (crs_[i] == pos_ || buffer_[crs_[i] - 1] != '\n') return true;
+  return false;
+}
+
 float TextReader::readNumber() {
   requireOpen();
   int c;

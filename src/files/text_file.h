@@ -134,6 +134,10 @@ class TextReader {
   /// The next lines of the buffer that need no exact rule, as a run; a run
   /// of no lines when the next line must come from readLine (or at the end).
   LineRun readLineRun();
+  /// True when the next line lies whole in the buffer, so that reading it
+  /// (by readLineRun, readLine or readLineView) leaves the buffer's bytes
+  /// where they are; false at the end of the buffer or of the file.
+  bool nextLineInBuffer();
   /// The next numeric field (up to a space, a comma or the line end), by the
   /// rules of parseNumber; text that is not a number reads as 0. Spaces
   /// after the field and then one comma or one line end are consumed.

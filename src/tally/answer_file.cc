@@ -174,19 +174,32 @@ inline void setText(std::string& cell, const char* text, std::size_t size) {
   }
 }
 
+/// Count `line`, whose fate is `fate`, into `table`.
+void tallyFate(TallyTable& table, const Fate& fate, std::string_view line) {
+  if (fate.kind == Fate::Skip) return;
+  if (fate.kind == Fate::Respondent) {
+    ++table.respondentCount;
+    return;
+  }
+  ++table.answerCount[fate.q][fate.a];
+  const std::string_view text = answerText(fate, line);
+  setText(table.answerText[fate.q][fate.a], text.data(), text.size());
+}
+
 /// The tally of line runs. A line's fate depends only on its columns 6 to
 /// 8 and 11 to 14 and on whether it is 11, 12, 13 or more characters long,
 /// so fates are kept by those in a small table and worked out on a miss.
 /// Per line only the cell is counted and its text remembered where it
-/// stands; counts and texts go into the table once the run is done.
+/// stands in the reader's buffer; counts and texts go into the table when
+/// settle() is called, before the buffer is reused.
 class RunTally {
  public:
   explicit RunTally(TallyTable& table) : table_(table) {}
 
-  /// Count the lines of `run` into the table.
+  /// Count the lines of `run`.
   [[gnu::noinline]] void take(const LineRun& run) {
     std::uint64_t respondents = 0;
-    std::size_t listed = 0;
+    std::size_t listed = listed_;
     // The run's fields in locals: the stores below could alias them.
     const char* const data = run.data;
     const std::uint32_t* const ends = run.ends;
@@ -217,19 +230,34 @@ class RunTally {
       pending.line = p;
       pending.size = static_cast<std::uint32_t>(size);
       pending.form = known.form;
-      // A cell is listed at its first line in the run.
-      listed_[listed] = cell;
+      // A cell is listed at its first line since the last settle().
+      cells_[listed] = cell;
       listed += counted == 0;
     }
     table_.respondentCount += respondents;
-    for (std::size_t i = 0; i < listed; ++i) {
-      const std::size_t cell = listed_[i];
+    listed_ = listed;
+  }
+
+  /// Count one line that came by readLine, its text at once.
+  void takeLine(std::string_view line) {
+    const Fate fate = classifyLine(line);
+    tallyFate(table_, fate, line);
+    // A line of a run before this one no longer gives the cell its text.
+    if (fate.kind >= Fate::Text) pending_[fate.q * kAnswers + fate.a].line = nullptr;
+  }
+
+  /// Put the counts and texts of the lines taken into the table.
+  void settle() {
+    for (std::size_t i = 0; i < listed_; ++i) {
+      const std::size_t cell = cells_[i];
       Pending& pending = pending_[cell];
       const std::uint64_t counted = std::exchange(pending.count, 0);
       if (cell == kSpare) continue;
       const std::size_t q = cell / kAnswers, a = cell % kAnswers;
       table_.answerCount[q][a] += counted;
-      if (pending.form == kYes) {
+      if (!pending.line) {
+        continue;
+      } else if (pending.form == kYes) {
         setText(table_.answerText[q][a], "Yes", 3);
       } else if (pending.form == kNo) {
         setText(table_.answerText[q][a], "No", 2);
@@ -237,6 +265,7 @@ class RunTally {
         setText(table_.answerText[q][a], pending.line + pending.form, pending.size - pending.form);
       }
     }
+    listed_ = 0;
   }
 
  private:
@@ -270,12 +299,12 @@ class RunTally {
     /// Where the line's answer text starts, or kYes or kNo.
     std::uint16_t form = 0;
   };
-  /// The count of a cell in the current run and its last line.
+  /// The count of a cell since the last settle() and its last line there.
   struct Pending {
-    const char* line = nullptr;
+    const char* line = nullptr;  ///< none: the cell's text is in the table already
     std::uint32_t size = 0;
     std::uint16_t form = 0;   ///< as in Known
-    std::uint64_t count = 0;  ///< lines of the run counted in the cell
+    std::uint64_t count = 0;  ///< lines counted in the cell
   };
 
   /// Work out the fate of `line`, whose key is `key`, into `known`.
@@ -292,31 +321,27 @@ class RunTally {
   TallyTable& table_;
   Known known_[1 << kKnownBits];
   Pending pending_[kCells + 1];
-  std::uint16_t listed_[kCells + 1];  ///< cells counted in the current run
+  std::uint16_t cells_[kCells + 1];  ///< cells counted since the last settle()
+  std::size_t listed_ = 0;           ///< how many
 };
 
 }  // namespace
 
 void tallyLine(TallyTable& table, std::string_view line) {
-  const Fate fate = classifyLine(line);
-  if (fate.kind == Fate::Skip) return;
-  if (fate.kind == Fate::Respondent) {
-    ++table.respondentCount;
-    return;
-  }
-  ++table.answerCount[fate.q][fate.a];
-  const std::string_view text = answerText(fate, line);
-  setText(table.answerText[fate.q][fate.a], text.data(), text.size());
+  tallyFate(table, classifyLine(line), line);
 }
 
 void tallyAnswers(TallyTable& table, TextReader& reader) {
   auto runs = std::make_unique<RunTally>(table);
-  while (!reader.atEnd()) {
+  for (;;) {
+    // The texts taken stand in the reader's buffer until it is refilled.
+    if (!reader.nextLineInBuffer()) runs->settle();
+    if (reader.atEnd()) break;
     const LineRun run = reader.readLineRun();
     if (run.count != 0) {
       runs->take(run);
     } else {
-      tallyLine(table, reader.readLineView());
+      runs->takeLine(reader.readLineView());
     }
   }
 }

@@ -284,6 +284,8 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderAtEveryBufferEdge) {
       // NUL between a CR and its LF, a 1A that ends the file.
       "     3:    [B] x\n\r\n     3:    [B] y\r\n-\0\r\n   \0  4:    [D] z\r"s +
           "\0\n     4:    [D] w\r\n\x1a     5:    [E]\r\n"s,
+      // A line by readLine after one of a run in the same cell: its text wins.
+      "     1:    [C] - by a run\r\n     1:    [C] - \0by readLine\r\n     2:   Y\r\n"s,
       // Lines of 11, 12, 13 and 14 characters that share their first columns.
       "     6:   Y\r\n     6:   Y]\r\n     6:   [Y]\r\n     6:   [Y]]\r\n     6:   Y\r\n",
   };
