@@ -103,18 +103,22 @@ done
 nul_mb=${NUL_MB:-300}
 rm -f BENCH.ANS REPORT.TXT AWK.TXT
 "$build/tally_bench" --generate BENCH.ANS "$nul_mb" >/dev/null
+# Both copies made alike: how a file was written can change how fast its
+# cached pages are read.
+cp BENCH.ANS CLEAN.ANS
 cp BENCH.ANS SPOILT.ANS
+rm BENCH.ANS
 "$build/tally_bench" --nul-every SPOILT.ANS 65536 >/dev/null
 head -c $((nul_mb * 1024 * 1024)) /dev/zero >ZEROS.ANS
-cat BENCH.ANS SPOILT.ANS ZEROS.ANS >/dev/null
+cat CLEAN.ANS SPOILT.ANS ZEROS.ANS >/dev/null
 : >"$tmp/times"
 for ((r = 0; r < rounds; r++)); do
   # The clean and the spoilt file take turns at going first.
   if ((r % 2)); then
     s=$(seconds run_prog SPOILT.ANS SPOILT)
-    c=$(seconds run_prog BENCH.ANS CLEAN)
+    c=$(seconds run_prog CLEAN.ANS CLEAN)
   else
-    c=$(seconds run_prog BENCH.ANS CLEAN)
+    c=$(seconds run_prog CLEAN.ANS CLEAN)
     s=$(seconds run_prog SPOILT.ANS SPOILT)
   fi
   z=$(seconds run_prog ZEROS.ANS ZEROS)

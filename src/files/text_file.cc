@@ -55,39 +55,55 @@ inline void appendCapped(std::string& line, const char* p, std::size_t n) {
     line.append(p, kMaxText - line.size());
 }
 
-/// True when one of the eight bytes of `w` is 0.
-inline bool hasZeroByte(std::uint64_t w) {
-  return ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0;
+/// The high bit of every byte of `w` that is 0, and maybe of some above
+/// such a byte; no bits when no byte is 0.
+inline std::uint64_t zeroBytes(std::uint64_t w) {
+  return (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
 }
 
 /// Append `n` bytes to `line` without their NULs, keeping it within kMaxText.
-/// Eight bytes at a time: words without a NUL join the run, words of NULs
-/// only are passed over whole.
+/// A word at a time (32 bytes, then 8): words without a NUL join the run,
+/// words of NULs only are passed over whole.
 void appendWithoutNul(std::string& line, const char* p, std::size_t n) {
   std::size_t run = 0;  // where the current run of non-NUL bytes starts
   std::size_t i = 0;
+  auto skipNuls = [&](std::size_t count) {
+    if (i > run) appendCapped(line, p + run, i - run);
+    i += count;
+    run = i;
+  };
   while (i < n) {
+    if (i + 32 <= n) {
+      std::uint64_t w[4];
+      std::memcpy(w, p + i, 32);
+      if (!(zeroBytes(w[0]) | zeroBytes(w[1]) | zeroBytes(w[2]) | zeroBytes(w[3]))) {
+        i += 32;
+        continue;
+      }
+      if ((w[0] | w[1] | w[2] | w[3]) == 0) {
+        skipNuls(32);
+        continue;
+      }
+    }
     if (i + 8 <= n) {
       std::uint64_t w;
       std::memcpy(&w, p + i, 8);
-      if (!hasZeroByte(w)) {
+      if (!zeroBytes(w)) {
         i += 8;
         continue;
       }
       if (w == 0) {
-        appendCapped(line, p + run, i - run);
-        i += 8;
-        run = i;
+        skipNuls(8);
         continue;
       }
     }
     if (p[i] == 0) {
-      appendCapped(line, p + run, i - run);
-      run = i + 1;
+      skipNuls(1);
+    } else {
+      ++i;
     }
-    ++i;
   }
-  appendCapped(line, p + run, n - run);
+  if (n > run) appendCapped(line, p + run, n - run);
 }
 
 /// The real that a numeric field of a file gives. A field that is not a
