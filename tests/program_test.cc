@@ -279,11 +279,38 @@ TEST(Program, RejectedTailOutputNameIsAskedAgainAndEchoed) {
   EXPECT_EQ(board.cwd.get("REPORT.TXT"), report("C:\\WC\\SURVEY.ANS", {}));
 }
 
-TEST(Program, EndOfInputAtAPromptStopsWithFailure) {
+TEST(Program, EndOfInputAtAPromptStopsWithFailureAndSaysWhere) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"Q=SURVEY", "-=R"}, "voxtally: standard input ended at the prompt \"Answer Filename:\"\n"},
+      {{"A=SURVEY", "Q=SURVEY"},
+       "voxtally: standard input ended at the prompt \"Output to:  (A)NSI file or AS(C)II "
+       "file?\"\n"},
+      {{"A=SURVEY", "Q=SURVEY", "-=TOOLONGNAME"},
+       "voxtally: standard input ended at the prompt \"Output Filename:\" after \"Error in "
+       "Filename TOOLONGNAME!\"\n"},
+      {{"A=SURVEY", "Q=SURVEY.A.B", "-=R"},
+       "voxtally: standard input ended at the prompt \"Question Filename:\" after \"Error in "
+       "Filename C:\\WC\\SURVEY.A.B!\"\n"},
+      {{"A=SURVEY", "Q=SURVEY", "-=R", "--csv=TOOLONGNAME"},
+       "voxtally: standard input ended at the prompt \"CSV Filename:\" after \"Error in "
+       "Filename TOOLONGNAME!\"\n"},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    RunResult r = board.run(c.args, "");
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.out.find("Working..."), std::string::npos) << c.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  // An empty line at a prompt is no failure and says nothing.
   Board board;
-  RunResult r = board.run({"A=SURVEY", "Q=SURVEY"}, "");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out.find("Working..."), std::string::npos);
+  RunResult r = board.run({"Q=SURVEY", "-=R"}, "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(Program, HelpAndVersionPrintAndTouchNothing) {

@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "console/console.h"
+#include "driver/diagnostics.h"
 #include "report/chart.h"
 #include "report/csv.h"
 #include "settings/settings.h"
@@ -48,9 +49,28 @@ CompletedName completeFileName(Console& console, std::string_view candidate,
 
 namespace {
 
-/// The prompt lines above a typed name, then the typed line.
+/// The line typed at the prompt `prompt`. When standard input ends there,
+/// standard error says at which prompt, and after which refused name
+/// (`refused`, when not empty), since a script that gave every name sees
+/// nothing else of why the run stopped.
+std::string readAnswer(Console& console, std::string_view prompt, std::string_view refused) {
+  try {
+    return console.readLine("");
+  } catch (const ProgramStop& stop) {
+    // At a prompt, a stop with the failure status is the end of the input.
+    if (stop.status == kExitFailure) {
+      std::string line = "standard input ended at the prompt \"" + std::string(prompt) + "\"";
+      if (!refused.empty()) line += " after \"Error in Filename " + std::string(refused) + "!\"";
+      diagnostics().failure(line);
+    }
+    throw;
+  }
+}
+
+/// The prompt lines above a typed name, then the typed line; `refused` is
+/// the name refused just before, if any.
 std::string askName(Console& console, std::string_view heading, std::string_view ext,
-                    std::string_view dir) {
+                    std::string_view dir, std::string_view refused) {
   console.setColor(10);
   console.writeLine(heading);
   console.write("Default extension: ");
@@ -58,7 +78,7 @@ std::string askName(Console& console, std::string_view heading, std::string_view
   console.write("  Default path: ");
   console.writeLine(dir);
   console.setColor(14);
-  return console.readLine("");
+  return readAnswer(console, heading, refused);
 }
 
 /// The echo of a name that came from the command line.
@@ -72,11 +92,13 @@ void echoName(Console& console, std::string_view label, std::string_view name) {
 /// Settle the answer file or the question list.
 void settleName(Console& console, std::string& stored, std::string_view heading,
                 std::string_view ext, std::string_view dir, std::string_view echoLabel) {
+  std::string refused;
   for (;;) {
     bool fromTail = !stored.empty();
-    std::string candidate = fromTail ? stored : askName(console, heading, ext, dir);
+    std::string candidate = fromTail ? stored : askName(console, heading, ext, dir, refused);
     CompletedName done = completeFileName(console, candidate, ext, dir);
     if (done.rejected) {
+      refused = done.name;
       stored.clear();
       continue;
     }
@@ -95,13 +117,15 @@ void settleExtraName(Console& console, std::optional<std::string>& stored, std::
   const bool fromTail = !stored->empty();
   std::string candidate = *stored;
   bool ask = !fromTail;
+  std::string refused;
   for (;;) {
-    if (ask) candidate = askName(console, heading, ext, dir);
+    if (ask) candidate = askName(console, heading, ext, dir, refused);
     CompletedName done = completeFileName(console, candidate, ext, dir);
     if (!done.rejected) {
       *stored = done.name;
       break;
     }
+    refused = done.name;
     ask = true;
   }
   if (fromTail) echoName(console, echoLabel, *stored);
@@ -121,7 +145,7 @@ void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings) {
     console.setColor(10);
     console.write("Output to:  (A)NSI file or AS(C)II file? ");
     console.setColor(14);
-    std::string answer = console.readLine("");
+    std::string answer = readAnswer(console, "Output to:  (A)NSI file or AS(C)II file?", "");
     jobs.outputKind = OutputKind::None;
     char first = answer.empty() ? '\0' : answer[0];
     if (first == 'A' || first == 'a') jobs.outputKind = OutputKind::Ansi;
@@ -132,13 +156,15 @@ void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings) {
       jobs.outputKind == OutputKind::Ascii ? settings.asciiExt : settings.ansiExt;
   std::string candidate = jobs.outputFile;
   bool ask = !fromTail;
+  std::string refused;
   for (;;) {
-    if (ask) candidate = askName(console, "Output Filename:", ext, settings.outputDir);
+    if (ask) candidate = askName(console, "Output Filename:", ext, settings.outputDir, refused);
     CompletedName done = completeFileName(console, candidate, ext, settings.outputDir);
     if (!done.rejected) {
       jobs.outputFile = done.name;
       break;
     }
+    refused = done.name;
     jobs.outputFile.clear();
     ask = true;
   }
