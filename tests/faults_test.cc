@@ -1,6 +1,7 @@
 // Real file-system faults and signals against the whole program: each gives
 // the message of its stage, and no file that existed before loses content
 // (the report being written aside).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -385,6 +386,37 @@ int signalAtPrompt(Board& board, const std::vector<std::string>& args, const std
   ::close(pipeFds[1]);
   ::close(outFd);
   return status;
+}
+
+TEST(Signals, OutputPipesWithoutAReaderLoseTheirLinesOnly) {
+  // Standard output, and for a failing run standard error too, are pipes
+  // whose reader has gone, as after `voxtally ... | head -1`.
+  struct Case {
+    const char* why;
+    const char* answers;
+    bool errToo;
+    int status;
+  };
+  const Case cases[] = {
+      {"a finished run", "A=SURVEY", false, 0},
+      {"a failure", "A=NONE", true, 1},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    int out[2], err[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    ::close(out[0]);
+    ::close(err[0]);
+    int in = ::open("/dev/null", O_RDONLY);
+    pid_t pid = voxtest::startProgram(board.cwd.path(), {c.answers, "Q=SURVEY", "-=OUT"}, in,
+                                      out[1], RunOptions{{board.env}}, c.errToo ? err[1] : -1);
+    ::close(in);
+    ::close(out[1]);
+    ::close(err[1]);
+    EXPECT_EQ(voxtest::waitProgram(pid), c.status) << c.why;
+    EXPECT_EQ(board.drive.exists("OUT.TXT"), c.status == 0) << c.why;
+  }
 }
 
 TEST(Signals, TermAndHangupAtThePromptsLeaveTheFilesAlone) {

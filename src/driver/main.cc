@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
   // A file size limit makes a write fail (EFBIG, a full disk to the program)
   // instead of ending the process, so the failure is reported and cleaned up.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A standard output or error whose reader has gone (`voxtally ... | head`)
+  // loses the rest of its lines; the run itself goes on and writes its files.
+  std::signal(SIGPIPE, SIG_IGN);
   vox::Arguments args = vox::splitArguments(argc, argv);
   if (args.alone != nullptr) {
     // --help and --version print and stop before the console is opened:
