@@ -247,7 +247,7 @@ void TextReader::open(const std::string& hostPath, bool regularOnly) {
   if (S_ISREG(st.st_mode)) hold_ = FileHold(st.st_dev, st.st_ino);
   // The slack past the block lets a line run's reader look a little past a CR.
   buffer_.assign(kReadBlock + LineRun::kSlack, 0);
-  crs_.resize(kReadBlock + 4);
+  crs_.clear();  // grown by refill to what a read brings
   unusual_.resize(kUnusualRoom);
   readSize_ = kReadBlock;
   pos_ = fill_ = 0;
@@ -285,7 +285,9 @@ bool TextReader::refill() {
     return false;
   }
   // One pass finds the CRs, the NULs and a byte 1A, which ends the file:
-  // the buffer is cut there and nothing more is read.
+  // the buffer is cut there and nothing more is read. The room for the CRs
+  // grows with the reads, so that a small file costs only a little of it.
+  if (crs_.size() < static_cast<std::size_t>(n) + 4) crs_.resize(static_cast<std::size_t>(n) + 4);
   const BlockScan scan = scanBlock(buffer_.data(), static_cast<std::size_t>(n), crs_.data(),
                                    unusual_.data(), unusual_.size());
   fill_ = scan.size;
