@@ -332,16 +332,16 @@ void tallyLine(TallyTable& table, std::string_view line) {
 }
 
 void tallyAnswers(TallyTable& table, TextReader& reader) {
-  auto runs = std::make_unique<RunTally>(table);
+  RunTally runs(table);
   for (;;) {
     // The texts taken stand in the reader's buffer until it is refilled.
-    if (!reader.nextLineInBuffer()) runs->settle();
+    if (!reader.nextLineInBuffer()) runs.settle();
     if (reader.atEnd()) break;
     const LineRun run = reader.readLineRun();
     if (run.count != 0) {
-      runs->take(run);
+      runs.take(run);
     } else {
-      runs->takeLine(reader.readLineView());
+      runs.takeLine(reader.readLineView());
     }
   }
 }
