@@ -2,7 +2,6 @@
 // current directory, then written as an ANSI or an ASCII report.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,21 +13,12 @@
 #include "settings/color_scheme.h"
 #include "tally/answer_file.h"
 #include "tally/question_list.h"
+#include "tally_support.h"
 
 using voxfuzz::check;
 using voxfuzz::checkCode;
 
 namespace {
-
-/// `table` emptied in place, without making 2,700 new strings: only the
-/// counted cells have a text (tableFits saw to that for the last input).
-VOXFUZZ_NO_COVERAGE void empty(vox::TallyTable& table) {
-  for (int q = 0; q < vox::kQuestions; ++q)
-    for (int a = 0; a < vox::kAnswers; ++a)
-      if (table.answerCount[q][a] != 0) table.answerText[q][a].clear();
-  std::memset(table.answerCount, 0, sizeof table.answerCount);
-  table.respondentCount = 0;
-}
 
 /// A cell has a text exactly when it was counted, no text is over the
 /// limit, and there is at most one count per line of the `size` bytes.
@@ -80,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   voxfuzz::writeFile("FUZZ.ANS", std::string_view(reinterpret_cast<const char*>(data), size));
 
   static vox::TallyTable table;  // large: kept out of the stack and reused
-  empty(table);
+  voxfuzz::emptyTally(table);
   try {
     vox::TextReader reader = vox::readAnswerFile("FUZZ.ANS", table);
     check(reader.atEnd(), "the answer file is read to its end");

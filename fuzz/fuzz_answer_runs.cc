@@ -13,6 +13,7 @@
 #include "files/text_file.h"
 #include "fuzz_support.h"
 #include "tally/answer_file.h"
+#include "tally_support.h"
 
 using voxfuzz::check;
 
@@ -45,6 +46,16 @@ std::vector<std::string> linesByRuns(const std::string& path, std::size_t limit)
   return lines;
 }
 
+/// The two tallies agree in every count and text.
+VOXFUZZ_NO_COVERAGE void sameTallies(const vox::TallyTable& exact, const vox::TallyTable& byRuns) {
+  check(exact.respondentCount == byRuns.respondentCount, "the same respondents");
+  for (int q = 0; q < vox::kQuestions; ++q)
+    for (int a = 0; a < vox::kAnswers; ++a) {
+      check(exact.answerCount[q][a] == byRuns.answerCount[q][a], "the same counts");
+      check(exact.answerText[q][a] == byRuns.answerText[q][a], "the same texts");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   voxfuzz::writeFile(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   static vox::TallyTable exact, byRuns;  // large: kept out of the stack and reused
-  exact = vox::TallyTable();
-  byRuns = vox::TallyTable();
+  voxfuzz::emptyTally(exact);
+  voxfuzz::emptyTally(byRuns);
   std::vector<std::string> lines;
   {
     vox::TextReader reader = vox::TextReader::openHost(path);
@@ -73,11 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vox::tallyAnswers(byRuns, reader);
     check(reader.atEnd(), "the tally reads to the end");
   }
-  check(exact.respondentCount == byRuns.respondentCount, "the same respondents");
-  for (int q = 0; q < vox::kQuestions; ++q)
-    for (int a = 0; a < vox::kAnswers; ++a) {
-      check(exact.answerCount[q][a] == byRuns.answerCount[q][a], "the same counts");
-      check(exact.answerText[q][a] == byRuns.answerText[q][a], "the same texts");
-    }
+  sameTallies(exact, byRuns);
   return 0;
 }
