@@ -48,7 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ansi.find_first_of(kActing) == std::string::npos,
         "no byte that acts on a terminal stays");
   check(onlyColorSequences(ansi), "an ANSI text keeps colour sequences only");
-  check(isSubsequence(ascii, text) && isSubsequence(ansi, text), "what stays is from the text");
+  // An ANSI text may end with a reset of its own kept colours.
+  constexpr std::string_view kReset = "\x1b[0m";
+  std::string_view fromText = ansi;
+  if (!isSubsequence(fromText, text) && fromText.ends_with(kReset))
+    fromText.remove_suffix(kReset.size());
+  check(isSubsequence(ascii, text) && isSubsequence(fromText, text), "what stays is from the text");
+  const std::size_t last = ansi.rfind('\x1b');
+  check(last == std::string::npos || ansi.compare(last, kReset.size(), kReset) == 0 ||
+            ansi.compare(last, 3, "\x1b[m") == 0,
+        "an ANSI text's last colour sequence is a reset");
   check(vox::cleanText(ascii, vox::EscapeRule::None) == ascii &&
             vox::cleanText(ansi, vox::EscapeRule::Colors) == ansi,
         "a cleaned text stays as it is");

@@ -6,6 +6,7 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 constexpr char kBel = '\x07';
+constexpr std::string_view kReset = "\x1b[0m";
 
 /// True for the control bytes that act on a terminal instead of showing a
 /// glyph: ENQ, BEL, BS, LF to SI, XON, XOFF, CAN, SUB and DEL.
@@ -90,17 +91,26 @@ Sequence sequenceAt(std::string_view s) {
 std::string cleanText(std::string_view text, EscapeRule rule) {
   std::string out;
   out.reserve(text.size());
+  // Whether a colour kept from the text is still in force at its end.
+  bool colorOpen = false;
   std::size_t i = 0;
   while (i < text.size()) {
     if (text[i] == kEsc) {
       Sequence sequence = sequenceAt(text.substr(i));
-      if (sequence.color && rule == EscapeRule::Colors) out.append(text.substr(i, sequence.length));
+      if (sequence.color && rule == EscapeRule::Colors) {
+        const std::string_view kept = text.substr(i, sequence.length);
+        out.append(kept);
+        colorOpen = kept != kReset && kept != "\x1b[m";
+      }
       i += sequence.length;
       continue;
     }
     if (!actsOnTerminal(static_cast<unsigned char>(text[i]))) out += text[i];
     ++i;
   }
+  // The report's own colour codes set the colour alone: blinking, hidden or
+  // reversed text from a caller would hold for the rest of the report.
+  if (colorOpen) out += kReset;
   return out;
 }
 

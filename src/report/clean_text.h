@@ -6,7 +6,9 @@
 // SUB and DEL, and every escape sequence whole (control sequences, strings
 // such as window titles, and the short two-byte forms). In an ANSI report
 // a colour sequence (ESC [ digits and ";" then "m") stays, so that a sysop
-// may colour a question; an ASCII report keeps nothing of any ESC. Every
+// may colour a question, and a text whose colours are not reset at its end
+// gets ESC [0m there, so that they end with it; an ASCII report keeps
+// nothing of any ESC. Every
 // other byte stays: TAB, the control bytes that code page 437 shows as
 // glyphs, and bytes 128 to 255.
 #pragma once

@@ -29,9 +29,11 @@ TEST(CleanText, EscapeSequences) {
       {"plain text is unchanged", "\x01 Eggs?\t\x82\xdb", "\x01 Eggs?\t\x82\xdb",
        "\x01 Eggs?\t\x82\xdb"},
       {"clear screen leaves nothing behind", "\x1b[2JYes", "Yes", "Yes"},
-      {"colour", color + "Yes", "Yes", color + "Yes"},
+      {"colour, ended with the text", color + "Yes", "Yes", color + "Yes\x1b[0m"},
       {"colour reset without parameters", "\x1b[mX", "X", "\x1b[mX"},
-      {"256-colour form", "\x1b[38;5;196mX", "X", "\x1b[38;5;196mX"},
+      {"colour reset by the text itself", color + "Y\x1b[0mX", "YX", color + "Y\x1b[0mX"},
+      {"reset before a last colour", "\x1b[0m" + color + "X", "X", "\x1b[0m" + color + "X\x1b[0m"},
+      {"256-colour form", "\x1b[38;5;196mX", "X", "\x1b[38;5;196mX\x1b[0m"},
       {"private parameter is no colour", "\x1b[?25lX", "X", "X"},
       {"intermediate byte is no colour", "\x1b[1 mX", "X", "X"},
       {"final byte other than m", "\x1b[1;1HX", "X", "X"},
@@ -52,8 +54,10 @@ TEST(CleanText, EscapeSequences) {
       {"ESC alone at the end", "Q\x1b", "Q", "Q"},
       {"ESC before a glyph byte", "\x1b\x01", "\x01", "\x01"},
       {"ESC before ESC", "\x1b\x1b[2JX", "X", "X"},
-      {"cut colour before a colour", "\x1b[1;" + color + "X", "X", color + "X"},
-      {"caller's bracketed answer", "[Y] \x1b[5m\x1b]2;x\x07\x1b[2J", "[Y] ", "[Y] \x1b[5m"},
+      {"cut colour before a colour", "\x1b[1;" + color + "X", "X", color + "X\x1b[0m"},
+      // Conceal or blink from a caller would otherwise hold for the rest of
+      // the report, whose colour codes set the colour alone.
+      {"caller's bracketed answer", "[Y] \x1b[8m\x1b]2;x\x07\x1b[2J", "[Y] ", "[Y] \x1b[8m\x1b[0m"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cleanText(c.text, EscapeRule::None), c.ascii) << c.why;

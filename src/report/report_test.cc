@@ -144,8 +144,9 @@ TEST(Report, InputTextsLoseWhatDrivesATerminal) {
       reportLines(*t, list, defaultColors(), "X.ANS", "01-01-2000", EscapeRule::Colors);
   ASSERT_EQ(ansi.size(), 5u);
   EXPECT_EQ(ansi[0].substr(0, 7), "\x1b[1;33m");  // the program's own codes stay
-  EXPECT_EQ(ansi[3], "\x1b[1;37m\x1b[1;31mRed?");
-  EXPECT_EQ(ansi[4], "\x1b[1;35m     1 \x1b[1;31m100.0% \x1b[1;36m[Y] \x1b[5mhi");
+  // A kept colour ends with its text.
+  EXPECT_EQ(ansi[3], "\x1b[1;37m\x1b[1;31mRed?\x1b[0m");
+  EXPECT_EQ(ansi[4], "\x1b[1;35m     1 \x1b[1;31m100.0% \x1b[1;36m[Y] \x1b[5mhi\x1b[0m");
 }
 
 class ReportFileTest : public voxtest::InScratchDir {};
