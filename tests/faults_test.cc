@@ -340,29 +340,34 @@ TEST(Faults, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
   }
 }
 
-TEST(Faults, ConfigurationInAReadOnlyDirectoryIsRewrittenInPlace) {
+TEST(Faults, ConfigurationThatCannotBeReplacedIsRewrittenInPlace) {
   if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
-  // The directory refuses a new file, the file itself may be written.
-  Board board;
-  const std::string cfg = board.cwd.file("VOXTALLY.CFG");
-  ::chmod(cfg.c_str(), 0666);
-  ::chmod(board.cwd.path().c_str(), 0555);
-  struct stat before {};
-  ASSERT_EQ(::stat(cfg.c_str(), &before), 0);
-  RunResult r = board.run({"S"}, "4\nXYZ\n0\ny\n", true);
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("Saving VOXTALLY.CFG in current directory... done!"), std::string::npos)
-      << r.out;
-  ::chmod(board.cwd.path().c_str(), 0777);
-  struct stat after {};
-  ASSERT_EQ(::stat(cfg.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  std::string expected = config("C:\\");
-  expected.replace(expected.find(".ANS"), 4, ".XYZ");
-  EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), expected);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  // The file itself may be written, but the directory refuses a new file,
+  // or (sticky, and the file another user's) refuses to have it replaced.
+  for (mode_t dirMode : {0555, 01777}) {
+    Board board;
+    const std::string cfg = board.cwd.file("VOXTALLY.CFG");
+    ::chmod(cfg.c_str(), 0666);
+    ::chmod(board.cwd.path().c_str(), dirMode);
+    struct stat before {};
+    ASSERT_EQ(::stat(cfg.c_str(), &before), 0);
+    RunResult r = board.run({"S"}, "4\nXYZ\n0\ny\n", true);
+    EXPECT_EQ(r.status, 0) << dirMode << r.out;
+    EXPECT_NE(r.out.find("Saving VOXTALLY.CFG in current directory... done!"), std::string::npos)
+        << dirMode << r.out;
+    ::chmod(board.cwd.path().c_str(), 0777);
+    struct stat after {};
+    ASSERT_EQ(::stat(cfg.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << dirMode;
+    EXPECT_EQ(after.st_uid, before.st_uid) << dirMode;
+    std::string expected = config("C:\\");
+    expected.replace(expected.find(".ANS"), 4, ".XYZ");
+    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), expected) << dirMode;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << dirMode;
+  }
 }
 
 /// Start the program with stdin a pipe kept open, so that it waits at its

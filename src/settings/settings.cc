@@ -225,8 +225,16 @@ void writeSettingsFile(const Settings& settings) {
   // The mode after the owner: a change of owner may clear set-id bits.
   if (::fchmod(made.get(), mode) != 0) fail(errorCodeFor(errno, FileStep::Replace));
   writeLines(TextWriter::adopt(std::move(made)), settings);
-  if (::rename(temp.path.c_str(), target.c_str()) != 0)
-    fail(errorCodeFor(errno, FileStep::Replace));
+  if (::rename(temp.path.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    // A sticky directory lets only a file's owner replace it; another user
+    // who may write the file rewrites it in place (the new one goes).
+    if (exists && error == EPERM) {
+      writeLines(TextWriter::createHost(target), settings);
+      return;
+    }
+    fail(errorCodeFor(error, FileStep::Replace));
+  }
   temp.keep = true;
 }
 
