@@ -547,6 +547,10 @@ TEST(Program, WarningsOnStandardErrorOnly) {
        "voxtally: Error opening C:\\WC\\SURVEY.ANS. Possibilities:  File doesn't exist or bad "
        "pathname.\nvoxtally: warning: drive C: of C:\\WC\\SURVEY.ANS is not mapped: "
        "VOXTALLY_DRIVE_C is not set\n"},
+      {"drive mapped to nothing", [](Board& b) { b.env = "VOXTALLY_DRIVE_C="; }, kRun,
+       "voxtally: Error opening C:\\WC\\SURVEY.ANS. Possibilities:  File doesn't exist or bad "
+       "pathname.\nvoxtally: warning: drive C: of C:\\WC\\SURVEY.ANS is not mapped: "
+       "VOXTALLY_DRIVE_C is empty\n"},
       {"unmapped drive of the report",
        [](Board&) {},
        {"A=SURVEY", "Q=SURVEY", "-=Q:\\SURVEY"},

@@ -1,5 +1,7 @@
 #include "driver/failure_handler.h"
 
+#include <cstdlib>
+
 #include "base/failure.h"
 #include "base/location.h"
 #include "base/value_text.h"
@@ -30,8 +32,11 @@ void warnUnmappedDrive(std::string_view name) {
   char drive = unmappedDrive(name);
   if (drive == 0) return;
   std::string d(1, drive);
-  diagnostics().warning("drive " + d + ": of " + std::string(name) +
-                        " is not mapped: VOXTALLY_DRIVE_" + d + " is not set");
+  const std::string variable = "VOXTALLY_DRIVE_" + d;
+  // Set but empty, as from an unset shell variable in a crontab line.
+  const char* value = std::getenv(variable.c_str());
+  diagnostics().warning("drive " + d + ": of " + std::string(name) + " is not mapped: " + variable +
+                        (value ? " is empty" : " is not set"));
 }
 
 /// The two lines naming a file that could not be opened or written.
