@@ -1,5 +1,6 @@
 // The screen model fed a random sequence of operations: each input byte
-// picks an operation, the bytes after it give its argument.
+// picks an operation, the bytes after it give its argument, up to two
+// screens of text in all.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@ namespace {
 /// Reads the operations and their arguments from the input.
 struct Ops {
   std::string_view data;
+  std::size_t characters = 0;  ///< in the texts handed out so far
   /// The next byte, 0 once the input is used up.
   unsigned char byte() {
     if (data.empty()) return 0;
@@ -31,11 +33,13 @@ struct Ops {
     unsigned char n = byte();
     if (n >= 0xF0) {
       std::size_t length = n == 0xFF ? vox::Screen::kFitLimit + 1 : (n - 0xF0) * 16u;
+      characters += length;
       return std::string(length, static_cast<char>(byte()));
     }
     std::size_t len = n % 100;
     std::string t(data.substr(0, len));
     data.remove_prefix(t.size());
+    characters += t.size();
     return t;
   }
 };
@@ -67,7 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   screen.setRecording(size % 2 == 1);
   long scrolls = 0;
   long operations = 0;
-  while (!ops.data.empty()) {
+  // The operations up to two screens of text: past that, more text only
+  // scrolls the same way again, and the longest inputs would take most of
+  // the run's time.
+  constexpr std::size_t kCharacters = 2 * vox::Screen::kPrintRows * vox::Screen::kColumns;
+  while (!ops.data.empty() && ops.characters < kCharacters) {
     unsigned char op = ops.byte();
     switch (op % 10) {
       case 0: {
