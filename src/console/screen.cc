@@ -1,5 +1,6 @@
 #include "console/screen.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/cp437.h"
@@ -109,10 +110,9 @@ Damage Screen::takeDamage() {
 }
 
 void Screen::scroll() {
-  for (int r = 0; r + 1 < kPrintRows; ++r) {
-    cells_[r] = cells_[r + 1];
-    damage_.dirty[r] = damage_.dirty[r + 1];
-  }
+  // Rows 2 to 24 up by one, each array in one move.
+  std::copy(cells_.begin() + 1, cells_.begin() + kPrintRows, cells_.begin());
+  std::copy(damage_.dirty.begin() + 1, damage_.dirty.begin() + kPrintRows, damage_.dirty.begin());
   // The host's own scroll blanks the new row, so it is not dirty.
   cells_[kPrintRows - 1].fill(Cell{' ', attribute()});
   damage_.dirty[kPrintRows - 1] = Span{};
