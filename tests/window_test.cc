@@ -76,8 +76,9 @@ class Pane {
   void start(const std::string& tail, const std::string& env = "") {
     answer("stty -g > " + shellQuote(file("before")));
     waitFile("before");
-    answer(env + " sh -c 'echo $$ > " + file("pid") + "; exec " + VOXTALLY_BINARY + " " + tail +
-           "'");
+    answer(env + " sh -c " +
+           shellQuote("echo $$ > " + shellQuote(file("pid")) + "; exec " +
+                      shellQuote(VOXTALLY_BINARY) + " " + tail));
   }
   /// After the program: its exit status, and whether the terminal's modes
   /// are as they were before it.
@@ -172,7 +173,7 @@ TEST_F(Window, TallWindowLeavesNothingStaleBelow) {
   ASSERT_TRUE(p.ready()) << p.dump();
   p.answer("for i in $(seq 45); do printf 'STALE %.0s' $(seq 19); echo; done");
   ASSERT_TRUE(p.waitFor(kShellPrompt)) << p.dump();
-  p.answer(std::string(VOXTALLY_BINARY) + " A=SURVEY Q=SURVEY -=SURVEY; cat SURVEY.TXT");
+  p.answer(shellQuote(VOXTALLY_BINARY) + " A=SURVEY Q=SURVEY -=SURVEY; cat SURVEY.TXT");
   ASSERT_TRUE(p.waitFor("    14  60.8% [N]")) << p.dump();
   ASSERT_TRUE(p.waitFor(kShellPrompt)) << p.dump();
   std::vector<std::string> rows = p.settled();
