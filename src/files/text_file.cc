@@ -245,9 +245,24 @@ void TextReader::open(const std::string& hostPath, bool regularOnly) {
   fd_ = std::move(opened);
   id_ = {st.st_dev, st.st_ino};
   if (S_ISREG(st.st_mode)) hold_ = FileHold(st.st_dev, st.st_ino);
-  // The slack past the block lets a line run's reader look a little past a CR.
-  buffer_.assign(kReadBlock + LineRun::kSlack, 0);
-  crs_.clear();  // grown by refill to what a read brings
+  startReading(kReadBlock);
+}
+
+TextReader TextReader::fromBytes(std::string_view bytes) {
+  TextReader reader;
+  reader.source_.next = bytes.data();
+  reader.source_.left = bytes.size();
+  reader.source_.open = true;
+  // No read brings more than the bytes there are.
+  reader.startReading(std::min(bytes.size(), kReadBlock));
+  return reader;
+}
+
+void TextReader::startReading(std::size_t room) {
+  // The slack past the block lets a line run's reader look a little past a
+  // CR. Every read writes the bytes it hands out, and refill() sets the
+  // slack after them: nothing needs zeroing first.
+  buffer_ = std::make_unique_for_overwrite<char[]>(room + LineRun::kSlack);
   unusual_.resize(kUnusualRoom);
   readSize_ = kReadBlock;
   pos_ = fill_ = 0;
@@ -257,10 +272,11 @@ void TextReader::open(const std::string& hostPath, bool regularOnly) {
 void TextReader::close() {
   hold_.reset();
   fd_.reset();
+  source_ = Source();
 }
 
 void TextReader::requireOpen() const {
-  if (!fd_.isOpen()) fail(ErrorCode::BadFileNameOrNumber);
+  if (!isOpen()) fail(ErrorCode::BadFileNameOrNumber);
 }
 
 void TextReader::limitReads(std::size_t bytes) {
@@ -276,20 +292,35 @@ bool TextReader::refill() {
     end_ = true;
     return false;
   }
-  ssize_t n;
-  do n = ::read(fd_.get(), buffer_.data(), readSize_);
-  while (n < 0 && errno == EINTR);
-  if (n < 0) fail(errorCodeFor(errno, FileStep::Read));
+  std::size_t n;
+  if (source_.open) {
+    n = std::min(readSize_, source_.left);
+    std::memcpy(buffer_.get(), source_.next, n);
+    source_.next += n;
+    source_.left -= n;
+  } else {
+    ssize_t got;
+    do got = ::read(fd_.get(), buffer_.get(), readSize_);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) fail(errorCodeFor(errno, FileStep::Read));
+    n = static_cast<std::size_t>(got);
+  }
+  // A line run's reader may look into the bytes after the read; they are
+  // given values, of no meaning, so that nothing reads unset memory.
+  std::memset(buffer_.get() + n, 0, LineRun::kSlack);
   if (n == 0) {
     end_ = true;
     return false;
   }
   // One pass finds the CRs, the NULs and a byte 1A, which ends the file:
   // the buffer is cut there and nothing more is read. The room for the CRs
-  // grows with the reads, so that a small file costs only a little of it.
-  if (crs_.size() < static_cast<std::size_t>(n) + 4) crs_.resize(static_cast<std::size_t>(n) + 4);
-  const BlockScan scan = scanBlock(buffer_.data(), static_cast<std::size_t>(n), crs_.data(),
-                                   unusual_.data(), unusual_.size());
+  // grows with the reads, so that a small file costs only a little of it;
+  // the scan writes every position it reports, so it is not zeroed.
+  if (!crs_ || crRoom_ < n + 4) {
+    crRoom_ = n + 4;
+    crs_ = std::make_unique_for_overwrite<std::uint32_t[]>(crRoom_);
+  }
+  const BlockScan scan = scanBlock(buffer_.get(), n, crs_.get(), unusual_.data(), unusual_.size());
   fill_ = scan.size;
   if (scan.firstEof != kNoPosition) {
     endAfterBuffer_ = true;
@@ -304,8 +335,8 @@ bool TextReader::refill() {
   unusualFull_ = scan.unusualFull;
   if (sampled_ < kLineEndSample) {
     std::size_t n = std::min(fill_, kLineEndSample - sampled_);
-    sawCr_ = sawCr_ || std::memchr(buffer_.data(), '\r', n) != nullptr;
-    sawLf_ = sawLf_ || std::memchr(buffer_.data(), '\n', n) != nullptr;
+    sawCr_ = sawCr_ || std::memchr(buffer_.get(), '\r', n) != nullptr;
+    sawLf_ = sawLf_ || std::memchr(buffer_.get(), '\n', n) != nullptr;
     sampled_ += n;
   }
   return true;
@@ -330,7 +361,7 @@ void TextReader::readLine(std::string& line) {
   bool afterLf = false;
   for (;;) {
     if (pos_ == fill_ && !refill()) return;  // the end of the file ends the line
-    const char* p = buffer_.data() + pos_;
+    const char* p = buffer_.get() + pos_;
     std::size_t n = fill_ - pos_;
     const char* cr = static_cast<const char*>(std::memchr(p, '\r', n));
     std::size_t run = cr ? static_cast<std::size_t>(cr - p) : n;
@@ -363,13 +394,13 @@ std::string TextReader::readLine() {
 std::string_view TextReader::readLineView() {
   // The usual line lies whole in the buffer: no NUL in it, its CR and the
   // byte after the CR in the buffer, and no LF right before the CR.
-  if (fd_.isOpen() && !hasNul_ && pos_ < fill_) {
-    const char* p = buffer_.data() + pos_;
-    const char* end = buffer_.data() + fill_;
+  if (isOpen() && !hasNul_ && pos_ < fill_) {
+    const char* p = buffer_.get() + pos_;
+    const char* end = buffer_.get() + fill_;
     const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
     if (cr && cr + 1 < end && (cr == p || cr[-1] != '\n') &&
         static_cast<std::size_t>(cr - p) <= kMaxText) {
-      pos_ = static_cast<std::size_t>(cr - buffer_.data()) + 1 + (cr[1] == '\n');
+      pos_ = static_cast<std::size_t>(cr - buffer_.get()) + 1 + (cr[1] == '\n');
       return {p, static_cast<std::size_t>(cr - p)};
     }
   }
@@ -389,12 +420,12 @@ LineRun TextReader::readLineRun() {
     limit = std::min<std::size_t>(limit, unusual_[unusualNext_]);
   else if (unusualFull_)
     limit = pos_;
-  const std::uint32_t* first = crs_.data() + crNext_;
+  const std::uint32_t* first = crs_.get() + crNext_;
   const std::uint32_t* last =
-      std::lower_bound(first, static_cast<const std::uint32_t*>(crs_.data() + crCount_),
+      std::lower_bound(first, static_cast<const std::uint32_t*>(crs_.get() + crCount_),
                        static_cast<std::uint32_t>(limit));
   if (first == last) return {};
-  LineRun run{buffer_.data(), first, static_cast<std::size_t>(last - first),
+  LineRun run{buffer_.get(), first, static_cast<std::size_t>(last - first),
               static_cast<std::uint32_t>(pos_)};
   pos_ = run.next(last[-1]);
   crNext_ += run.count;
@@ -402,7 +433,7 @@ LineRun TextReader::readLineRun() {
 }
 
 bool TextReader::nextLineInBuffer() {
-  if (!fd_.isOpen() || pos_ == fill_) return false;
+  if (!isOpen() || pos_ == fill_) return false;
   while (crNext_ < crCount_ && crs_[crNext_] < pos_) ++crNext_;
   // A CR with the byte after it in the buffer that surely ends a line: the
   // first of the line, or one after anything but a LF.

@@ -8,6 +8,7 @@
 // readLineRun hands out, without copying, the whole lines of the buffer
 // that need none of these rules; the lines it cannot hand out are left to
 // readLine, and both together read exactly what readLine alone reads.
+// A reader made by fromBytes reads bytes in memory by the same rules.
 // TextWriter: bytes go into a 512-byte buffer that is written out when full
 // and at close(); writeLine adds CR LF; a replaced file is emptied at the
 // first flush. Every failure throws vox::Failure with its code (53, 57, 61,
@@ -22,9 +23,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/failure.h"
@@ -115,6 +118,10 @@ class TextReader {
   /// Open `dosName` only when it is a regular file: a pipe, a device or
   /// anything else fails with 75 at once, without waiting for a writer.
   static TextReader openRegular(std::string_view dosName);
+  /// Read `bytes` as a file's content, by the same rules and buffer: tests
+  /// and fuzzing read without the host's file calls. The bytes must outlive
+  /// the reader; it holds no file (fileId() is all zero).
+  static TextReader fromBytes(std::string_view bytes);
   /// A moved-from reader is closed; assigning over a reader closes its file.
   TextReader(TextReader&&) noexcept = default;
   TextReader& operator=(TextReader&&) noexcept = default;
@@ -167,12 +174,33 @@ class TextReader {
   bool refill();
   /// The next byte without taking it, or -1 at the end of the file.
   int peek();
+  /// True while a file or a source in memory is open.
+  bool isOpen() const { return fd_.isOpen() || source_.open; }
   /// Fail with 52 unless open.
   void requireOpen() const;
+  /// The bytes a reader made by fromBytes has still to read; a move leaves
+  /// the source closed, as it leaves a descriptor.
+  struct Source {
+    const char* next = nullptr;
+    std::size_t left = 0;
+    bool open = false;
+    Source() = default;
+    Source(Source&& other) noexcept { *this = std::move(other); }
+    Source& operator=(Source&& other) noexcept {
+      next = other.next;
+      left = other.left;
+      open = std::exchange(other.open, false);
+      return *this;
+    }
+  };
+  /// Set up the buffer, with room for reads of up to `room` bytes, and the
+  /// reading state for a newly opened source.
+  void startReading(std::size_t room);
   Descriptor fd_;
+  Source source_;
   FileHold hold_;  ///< a regular file, counted among the program's open files
   FileId id_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  ///< kReadBlock bytes and LineRun::kSlack
   std::size_t pos_ = 0;
   std::size_t fill_ = 0;
   bool end_ = false;
@@ -186,7 +214,8 @@ class TextReader {
   std::size_t readSize_ = 0;     ///< bytes asked for per read
   // Where the buffer's CRs and unusual bytes stand (see block_scan.h),
   // and the next of each at or after pos_.
-  std::vector<std::uint32_t> crs_;
+  std::unique_ptr<std::uint32_t[]> crs_;
+  std::size_t crRoom_ = 0;  ///< entries crs_ has room for
   std::vector<std::uint32_t> unusual_;
   std::size_t crCount_ = 0;
   std::size_t crNext_ = 0;

@@ -75,13 +75,26 @@ class TextFileTest : public ::testing::Test {
     for (std::size_t limit = 1; limit <= most; ++limit)
       EXPECT_EQ(lines, runLines(path("in.txt"), limit)) << show(bytes) << ", reads of " << limit;
     EXPECT_EQ(lines, runLines(path("in.txt"), 1 << 20)) << show(bytes);
+    // The same bytes in memory read the same, by lines and by runs.
+    TextReader inMemory = TextReader::fromBytes(bytes);
+    std::vector<std::string> fromMemory;
+    while (!inMemory.atEnd() && fromMemory.size() < 100) fromMemory.push_back(inMemory.readLine());
+    EXPECT_EQ(lines, fromMemory) << show(bytes);
+    EXPECT_EQ(62, codeOf([&] { inMemory.readLine(); })) << show(bytes);
+    for (std::size_t limit = 1; limit <= most; ++limit)
+      EXPECT_EQ(lines, runLines(TextReader::fromBytes(bytes), limit))
+          << show(bytes) << ", reads of " << limit << " from memory";
     return lines;
   }
   /// Every line of the file at `hostPath`, by runs where the reader has
   /// them and by readLine elsewhere, reading `limit` bytes at a time.
   static std::vector<std::string> runLines(const std::string& hostPath, std::size_t limit,
                                            std::size_t* byRuns = nullptr) {
-    TextReader reader = TextReader::openHost(hostPath);
+    return runLines(TextReader::openHost(hostPath), limit, byRuns);
+  }
+  /// The same from `reader`.
+  static std::vector<std::string> runLines(TextReader reader, std::size_t limit,
+                                           std::size_t* byRuns = nullptr) {
     reader.limitReads(limit);
     std::vector<std::string> lines;
     while (!reader.atEnd() && lines.size() < 100000) {
@@ -220,6 +233,10 @@ TEST_F(TextFileTest, LineRunsHandOutTheOrdinaryLines) {
   byRuns = 0;
   EXPECT_EQ(lines, runLines(path("runs.txt"), 512, &byRuns));
   EXPECT_GT(byRuns, 900u);
+  // Reads from memory are cut as short: no line lies whole in 16 bytes.
+  byRuns = 0;
+  EXPECT_EQ(lines, runLines(TextReader::fromBytes(bytes), 16, &byRuns));
+  EXPECT_EQ(0u, byRuns);
 }
 
 TEST_F(TextFileTest, LongLinesAreCut) {
@@ -289,6 +306,14 @@ TEST_F(TextFileTest, ClosedReader) {
   reader = std::move(moved);
   EXPECT_EQ("B", reader.readLine());
   EXPECT_EQ(52, codeOf([&] { moved.readLine(); }));
+  // A reader of bytes in memory closes, and is handed over, alike.
+  TextReader inMemory = TextReader::fromBytes("C\r\nD\r\n");
+  reader = std::move(inMemory);
+  EXPECT_EQ(52, codeOf([&] { inMemory.atEnd(); }));
+  EXPECT_EQ("C", reader.readLine());
+  reader.close();
+  EXPECT_EQ(52, codeOf([&] { reader.readLineView(); }));
+  EXPECT_EQ(0u, TextReader::fromBytes("E").fileId().ino);
 }
 
 TEST_F(TextFileTest, OpenFailures) {
