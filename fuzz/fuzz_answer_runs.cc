@@ -2,10 +2,11 @@
 // the first are an answer file, read once line by line with readLine and
 // tallyLine, and once by tallyAnswers with reads of a size the first byte
 // chooses, so that the buffer's edges fall anywhere. The lines, the counts
-// and the texts must be the same.
+// and the texts must be the same. The readers read the bytes from memory:
+// the same buffer and rules as for a file, without a system call per read.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "files/text_file.h"
 #include "fuzz_support.h"
 #include "tally/answer_file.h"
-#include "tally_support.h"
 
 using voxfuzz::check;
 
@@ -26,34 +26,72 @@ std::size_t readSize(std::uint8_t pick) {
   return std::size_t{1} << 20;
 }
 
-/// Every line of `path` by runs where the reader has them, readLine elsewhere.
-std::vector<std::string> linesByRuns(const std::string& path, std::size_t limit) {
-  vox::TextReader reader = vox::TextReader::openHost(path);
+/// Lines kept one after another in one string, so that a target reuses
+/// its storage instead of making a string per line for every input.
+struct Lines {
+  std::string text;
+  std::vector<std::size_t> ends;  ///< where each line ends in `text`
+
+  void clear() {
+    text.clear();
+    ends.clear();
+  }
+  void add(std::string_view line) {
+    text += line;
+    ends.push_back(text.size());
+  }
+  std::string_view at(std::size_t i) const {
+    const std::size_t from = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(text).substr(from, ends[i] - from);
+  }
+};
+
+/// The lines of `bytes` by runs where the reader has them and by readLine
+/// elsewhere are `lines`, one by one and in number.
+void sameLinesByRuns(std::string_view bytes, std::size_t limit, const Lines& lines) {
+  vox::TextReader reader = vox::TextReader::fromBytes(bytes);
   reader.limitReads(limit);
-  std::vector<std::string> lines;
+  std::size_t seen = 0;
+  auto same = [&](std::string_view line) {
+    check(seen < lines.ends.size() && line == lines.at(seen),
+          "runs and readLine give the same lines");
+    ++seen;
+  };
+  static std::string line;  // its storage is reused
   while (!reader.atEnd()) {
     const vox::LineRun run = reader.readLineRun();
     if (run.count == 0) {
-      lines.push_back(reader.readLine());
+      reader.readLine(line);
+      same(line);
       continue;
     }
     std::uint32_t from = run.start;
     for (std::size_t i = 0; i < run.count; ++i) {
-      lines.emplace_back(run.line(from, run.ends[i]));
+      same(run.line(from, run.ends[i]));
       from = run.next(run.ends[i]);
     }
   }
-  return lines;
+  check(seen == lines.ends.size(), "runs and readLine give as many lines");
 }
 
-/// The two tallies agree in every count and text.
-VOXFUZZ_NO_COVERAGE void sameTallies(const vox::TallyTable& exact, const vox::TallyTable& byRuns) {
+/// The two tallies agree in every count and text. Both are left empty for
+/// the next input, in the same pass.
+VOXFUZZ_NO_COVERAGE void sameTalliesThenEmpty(vox::TallyTable& exact, vox::TallyTable& byRuns) {
   check(exact.respondentCount == byRuns.respondentCount, "the same respondents");
+  check(std::memcmp(exact.answerCount, byRuns.answerCount, sizeof exact.answerCount) == 0,
+        "the same counts");
   for (int q = 0; q < vox::kQuestions; ++q)
     for (int a = 0; a < vox::kAnswers; ++a) {
-      check(exact.answerCount[q][a] == byRuns.answerCount[q][a], "the same counts");
-      check(exact.answerText[q][a] == byRuns.answerText[q][a], "the same texts");
+      std::string& one = exact.answerText[q][a];
+      std::string& other = byRuns.answerText[q][a];
+      if (one.empty() && other.empty()) continue;
+      check(one == other, "the same texts");
+      one.clear();
+      other.clear();
     }
+  std::memset(exact.answerCount, 0, sizeof exact.answerCount);
+  std::memset(byRuns.answerCount, 0, sizeof byRuns.answerCount);
+  exact.respondentCount = byRuns.respondentCount = 0;
 }
 
 }  // namespace
@@ -61,29 +99,28 @@ VOXFUZZ_NO_COVERAGE void sameTallies(const vox::TallyTable& exact, const vox::Ta
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::size_t limit = readSize(data[0]);
-  const std::string path = voxfuzz::scratchDir() + "/RUNS.ANS";
-  voxfuzz::writeFile(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  static vox::TallyTable exact, byRuns;  // large: kept out of the stack and reused
-  voxfuzz::emptyTally(exact);
-  voxfuzz::emptyTally(byRuns);
-  std::vector<std::string> lines;
+  // Large: kept out of the stack and reused, empty at the start of every input.
+  static vox::TallyTable exact, byRuns;
+  static Lines lines;
+  lines.clear();
   {
-    vox::TextReader reader = vox::TextReader::openHost(path);
-    std::string line;
+    vox::TextReader reader = vox::TextReader::fromBytes(bytes);
+    static std::string line;
     while (!reader.atEnd()) {
       reader.readLine(line);
-      lines.push_back(line);
+      lines.add(line);
       vox::tallyLine(exact, line);
     }
   }
-  check(linesByRuns(path, limit) == lines, "runs and readLine give the same lines");
+  sameLinesByRuns(bytes, limit, lines);
   {
-    vox::TextReader reader = vox::TextReader::openHost(path);
+    vox::TextReader reader = vox::TextReader::fromBytes(bytes);
     reader.limitReads(limit);
     vox::tallyAnswers(byRuns, reader);
     check(reader.atEnd(), "the tally reads to the end");
   }
-  sameTallies(exact, byRuns);
+  sameTalliesThenEmpty(exact, byRuns);
   return 0;
 }

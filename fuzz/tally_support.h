@@ -1,6 +1,7 @@
 // A helper shared by the fuzz targets that fill a tally table.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "fuzz_support.h"
@@ -11,12 +12,10 @@ namespace voxfuzz {
 /// `table` emptied in place, so that a target reuses one table instead of
 /// making 2,700 new strings for every input.
 VOXFUZZ_NO_COVERAGE inline void emptyTally(vox::TallyTable& table) {
-  for (int q = 0; q < vox::kQuestions; ++q)
-    for (int a = 0; a < vox::kAnswers; ++a) {
-      table.answerCount[q][a] = 0;
-      std::string& text = table.answerText[q][a];
+  std::memset(table.answerCount, 0, sizeof table.answerCount);
+  for (auto& row : table.answerText)
+    for (std::string& text : row)
       if (!text.empty()) text.clear();
-    }
   table.respondentCount = 0;
 }
 
