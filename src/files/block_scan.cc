@@ -1,5 +1,6 @@
 #include "files/block_scan.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__) && defined(__SSE2__)
@@ -20,6 +21,15 @@ constexpr unsigned char kEof = 0x1A;
 
 /// The lowest set bit's index; `m` is not 0.
 inline unsigned lowBit(std::uint64_t m) { return static_cast<unsigned>(__builtin_ctzll(m)); }
+
+/// Bit i set where byte i of the little-endian word `w` is `c`: the high
+/// bit of each byte that is 0 in w ^ c..c, gathered into the low eight bits.
+inline std::uint64_t bytesEqual(std::uint64_t w, unsigned char c) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t x = w ^ (0x0101010101010101ull * c);
+  const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+  return ((zero >> 7) * 0x0102040810204080ull) >> 56;
+}
 
 /// Unusual positions noted so far.
 struct Noted {
@@ -111,16 +121,30 @@ struct Scanner {
     return more;
   }
 
-  /// Masks of up to 64 bytes, byte by byte.
+  /// Masks of up to 64 bytes, without vector instructions: eight bytes at
+  /// a time in a word where the bytes lie in memory order, else byte by byte.
   bool takePlain(const char* data, std::uint32_t base, std::size_t n) {
     std::uint64_t cr = 0, lf = 0, nul = 0, eof = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto c = static_cast<unsigned char>(data[base + i]);
-      const std::uint64_t bit = 1ull << i;
-      cr |= c == kCr ? bit : 0;
-      lf |= c == kLf ? bit : 0;
-      nul |= c == 0 ? bit : 0;
-      eof |= c == kEof ? bit : 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (std::size_t i = 0; i < n; i += 8) {
+        // The last bytes fewer than eight are followed by spaces, which
+        // match none of the four.
+        std::uint64_t w = 0x2020202020202020ull;
+        std::memcpy(&w, data + base + i, n - i < 8 ? n - i : 8);
+        cr |= bytesEqual(w, kCr) << i;
+        lf |= bytesEqual(w, kLf) << i;
+        nul |= bytesEqual(w, 0) << i;
+        eof |= bytesEqual(w, kEof) << i;
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(data[base + i]);
+        const std::uint64_t bit = 1ull << i;
+        cr |= c == kCr ? bit : 0;
+        lf |= c == kLf ? bit : 0;
+        nul |= c == 0 ? bit : 0;
+        eof |= c == kEof ? bit : 0;
+      }
     }
     return take(base, cr, lf, nul, eof);
   }
