@@ -292,19 +292,21 @@ class RunTally {
     }
   }
 
-  /// A known fate; the key 0 is no line's (column 11 is never NUL).
+  /// A known fate; the key 0 is no line's (column 11 is never NUL), so an
+  /// entry of zeros is one not yet learnt.
   struct Known {
-    std::uint64_t key = 0;
-    std::uint16_t cell = kSpare;  ///< q * kAnswers + a
+    std::uint64_t key;
+    std::uint16_t cell;  ///< q * kAnswers + a
     /// Where the line's answer text starts, or kYes or kNo.
-    std::uint16_t form = 0;
+    std::uint16_t form;
   };
-  /// The count of a cell since the last settle() and its last line there.
+  /// The count of a cell since the last settle() and its last line there;
+  /// all zeros before the first.
   struct Pending {
-    const char* line = nullptr;  ///< none: the cell's text is in the table already
-    std::uint32_t size = 0;
-    std::uint16_t form = 0;   ///< as in Known
-    std::uint64_t count = 0;  ///< lines counted in the cell
+    const char* line;  ///< none: the cell's text is in the table already
+    std::uint32_t size;
+    std::uint16_t form;   ///< as in Known
+    std::uint64_t count;  ///< lines counted in the cell
   };
 
   /// Work out the fate of `line`, whose key is `key`, into `known`.
@@ -319,8 +321,9 @@ class RunTally {
   }
 
   TallyTable& table_;
-  Known known_[1 << kKnownBits];
-  Pending pending_[kCells + 1];
+  // Zeroed as a whole, not entry by entry.
+  Known known_[1 << kKnownBits] = {};
+  Pending pending_[kCells + 1] = {};
   std::uint16_t cells_[kCells + 1];  ///< cells counted since the last settle()
   std::size_t listed_ = 0;           ///< how many
 };
