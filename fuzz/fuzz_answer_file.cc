@@ -67,10 +67,11 @@ void reportFits(const vox::TallyTable& table, std::size_t expected, const vox::C
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   voxfuzz::InScratchDir inScratch;
-  voxfuzz::writeFile("FUZZ.ANS", std::string_view(reinterpret_cast<const char*>(data), size));
+  static voxfuzz::ScratchFile answers(voxfuzz::scratchDir() + "/FUZZ.ANS");
+  answers.put(std::string_view(reinterpret_cast<const char*>(data), size));
 
-  static vox::TallyTable table;  // large: kept out of the stack and reused
-  voxfuzz::emptyTally(table);
+  // Large: kept out of the stack and reused, empty at the start of every input.
+  static vox::TallyTable table;
   try {
     vox::TextReader reader = vox::readAnswerFile("FUZZ.ANS", table);
     check(reader.atEnd(), "the answer file is read to its end");
@@ -96,5 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reportFits(table, expected, ansi, vox::EscapeRule::Colors);
   else
     reportFits(table, expected, ascii, vox::EscapeRule::None);
+  voxfuzz::emptyCounted(table);  // tableFits has checked that texts stand only in counted cells
   return 0;
 }

@@ -100,6 +100,31 @@ inline void writeFile(const std::string& path, std::string_view bytes) {
   check(static_cast<bool>(out), "scratch file written");
 }
 
+/// A scratch file kept open and rewritten in place for every input: a
+/// write and a truncation instead of an open, a write and a close.
+class ScratchFile {
+ public:
+  /// Create or empty the file at `path`.
+  explicit ScratchFile(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+    check(fd_ >= 0, "scratch file made");
+  }
+  ~ScratchFile() { ::close(fd_); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  /// The file now holds `bytes` and nothing else.
+  void put(std::string_view bytes) {
+    const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), 0);
+    check(n == static_cast<ssize_t>(bytes.size()) &&
+              ::ftruncate(fd_, static_cast<off_t>(bytes.size())) == 0,
+          "scratch file written");
+  }
+
+ private:
+  int fd_;
+};
+
 /// The scratch directory is the current directory while this lives; the
 /// old one is back afterwards, so that libFuzzer's own relative paths
 /// (corpus, artifacts) keep working.
