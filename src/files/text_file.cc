@@ -28,14 +28,13 @@ constexpr std::size_t kUnusualRoom = 64;
 
 /// The regular files that readers and writers of the program hold open,
 /// one entry per holder. Files are few (two at most at a time).
-struct OpenFile {
-  dev_t dev;
-  ino_t ino;
-};
-std::vector<OpenFile>& openFiles() {
-  static std::vector<OpenFile> files;
+std::vector<FileId>& openFiles() {
+  static std::vector<FileId> files;
   return files;
 }
+
+/// The identity of the file that `st` describes.
+FileId idOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
 /// True when the directory that would hold `path` does not exist.
 bool parentMissing(const std::string& path) {
@@ -173,38 +172,30 @@ ErrorCode errorCodeFor(int hostErrno, FileStep step) {
 
 // --- FileHold ---
 
-FileHold::FileHold(dev_t dev, ino_t ino) : held_(true), dev_(dev), ino_(ino) {
-  openFiles().push_back({dev, ino});
-}
+FileHold::FileHold(FileId id) : held_(true), id_(id) { openFiles().push_back(id); }
 
 FileHold::FileHold(FileHold&& other) noexcept
-    : held_(std::exchange(other.held_, false)), dev_(other.dev_), ino_(other.ino_) {}
+    : held_(std::exchange(other.held_, false)), id_(other.id_) {}
 
 FileHold& FileHold::operator=(FileHold&& other) noexcept {
   if (this != &other) {
     reset();
     held_ = std::exchange(other.held_, false);
-    dev_ = other.dev_;
-    ino_ = other.ino_;
+    id_ = other.id_;
   }
   return *this;
 }
 
-bool FileHold::isHeld(dev_t dev, ino_t ino) {
-  for (const OpenFile& f : openFiles())
-    if (f.dev == dev && f.ino == ino) return true;
-  return false;
+bool FileHold::isHeld(FileId id) {
+  const std::vector<FileId>& files = openFiles();
+  return std::find(files.begin(), files.end(), id) != files.end();
 }
 
 void FileHold::reset() {
   if (!std::exchange(held_, false)) return;
-  std::vector<OpenFile>& files = openFiles();
-  for (auto it = files.begin(); it != files.end(); ++it) {
-    if (it->dev == dev_ && it->ino == ino_) {
-      files.erase(it);
-      return;
-    }
-  }
+  std::vector<FileId>& files = openFiles();
+  auto it = std::find(files.begin(), files.end(), id_);
+  if (it != files.end()) files.erase(it);
 }
 
 // --- TextReader ---
@@ -243,8 +234,8 @@ void TextReader::open(const std::string& hostPath, bool regularOnly) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   fd_ = std::move(opened);
-  id_ = {st.st_dev, st.st_ino};
-  if (S_ISREG(st.st_mode)) hold_ = FileHold(st.st_dev, st.st_ino);
+  id_ = idOf(st);
+  if (S_ISREG(st.st_mode)) hold_ = FileHold(id_);
   startReading(kReadBlock);
 }
 
@@ -489,7 +480,7 @@ TextWriter TextWriter::adopt(Descriptor fd) {
   TextWriter writer;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
-  if (S_ISREG(st.st_mode)) writer.hold_ = FileHold(st.st_dev, st.st_ino);
+  if (S_ISREG(st.st_mode)) writer.hold_ = FileHold(idOf(st));
   writer.fd_ = std::move(fd);
   writer.buffer_.reserve(kBufferSize);
   return writer;
@@ -497,7 +488,7 @@ TextWriter TextWriter::adopt(Descriptor fd) {
 
 void TextWriter::open(const std::string& hostPath, std::span<const FileId> notOver) {
   auto among = [notOver](const struct stat& st) {
-    return std::find(notOver.begin(), notOver.end(), FileId{st.st_dev, st.st_ino}) != notOver.end();
+    return std::find(notOver.begin(), notOver.end(), idOf(st)) != notOver.end();
   };
   // Looked at before opening too: opening a pipe that was an input would
   // wait for a reader that never comes.
@@ -514,10 +505,10 @@ void TextWriter::open(const std::string& hostPath, std::span<const FileId> notOv
   Descriptor opened(fd);
   if (::fstat(fd, &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
   if (among(st)) fail(ErrorCode::FileAlreadyOpen);
-  id_ = {st.st_dev, st.st_ino};
+  id_ = idOf(st);
   if (S_ISREG(st.st_mode)) {
-    if (FileHold::isHeld(st.st_dev, st.st_ino)) fail(ErrorCode::FileAlreadyOpen);
-    hold_ = FileHold(st.st_dev, st.st_ino);
+    if (FileHold::isHeld(id_)) fail(ErrorCode::FileAlreadyOpen);
+    hold_ = FileHold(id_);
   }
   fd_ = std::move(opened);
   truncatePending_ = true;

@@ -67,8 +67,8 @@ class FileHold {
  public:
   /// Holds nothing.
   FileHold() = default;
-  /// Count the file `dev`/`ino` as held.
-  FileHold(dev_t dev, ino_t ino);
+  /// Count the file `id` as held.
+  explicit FileHold(FileId id);
   FileHold(FileHold&& other) noexcept;
   FileHold& operator=(FileHold&& other) noexcept;
   FileHold(const FileHold&) = delete;
@@ -76,15 +76,14 @@ class FileHold {
   /// Removes the entry.
   ~FileHold() { reset(); }
 
-  /// True when some reader or writer holds the file `dev`/`ino`.
-  static bool isHeld(dev_t dev, ino_t ino);
+  /// True when some reader or writer holds the file `id`.
+  static bool isHeld(FileId id);
   /// Remove the entry, if any.
   void reset();
 
  private:
   bool held_ = false;
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
+  FileId id_;
 };
 
 /// Whole lines lying in a reader's buffer: no NUL in them, no LF right
