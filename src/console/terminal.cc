@@ -197,7 +197,7 @@ class TerminalConsole : public ModelConsole {
   /// Act on the notes left by signals; true when the window must be drawn
   /// anew.
   bool takeNotes();
-  /// Put the terminal back, stop until continued, take it again.
+  /// Put the terminal back and stop until continued; takeNotes() takes it again.
   void suspend();
   void learnWindowSize();
   void updateRestore();
@@ -226,22 +226,18 @@ void TerminalConsole::learnWindowSize() {
 }
 
 bool TerminalConsole::takeNotes() {
-  if (!gStopAsked && !gContinued && !gResized) return false;
-  bool redraw = false;
   if (gStopAsked) {
     gStopAsked = 0;
     suspend();
-    redraw = true;
   }
-  if (gContinued || gResized) {
-    // Stopped by other means, or resized: the window may be anything now.
-    gContinued = 0;
-    gResized = 0;
-    if (gRestore.haveModes) tcsetattr(in_, TCSANOW, modes_);
-    learnWindowSize();
-    redraw = true;
-  }
-  return redraw;
+  if (!gContinued && !gResized) return false;
+  // Continued after a stop (ours or another's), or resized: the window may
+  // be anything now, and the terminal's modes those of the shell.
+  gContinued = 0;
+  gResized = 0;
+  if (gRestore.haveModes) tcsetattr(in_, TCSANOW, modes_);
+  learnWindowSize();
+  return true;
 }
 
 void TerminalConsole::suspend() {
@@ -254,9 +250,7 @@ void TerminalConsole::suspend() {
   raise(SIGTSTP);  // the process stops here until it is continued
   sigaction(SIGTSTP, &ours, nullptr);
   gRestore.armed = 1;
-  gContinued = 0;
-  if (gRestore.haveModes) tcsetattr(in_, TCSANOW, modes_);
-  learnWindowSize();
+  gContinued = 1;  // taken again as after any continue
 }
 
 void TerminalConsole::flush(int bells) {
