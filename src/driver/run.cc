@@ -1,6 +1,5 @@
 #include "driver/run.h"
 
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -90,9 +89,10 @@ void extraOutputLine(Console& console, std::string_view name) {
   if (listLfOnly) warnLfOnly(p.jobs.listFile);
   setLocation(Step::AnswerClose);
   answers.close();
-  // The report may replace neither input nor the settings file, under
-  // whatever name it reaches them.
-  const FileId inputs[] = {answers.fileId(), listId, p.settingsFile};
+  // Nothing the run has read or written is written over by what follows,
+  // under whatever name it is reached: neither input, the settings file,
+  // nor an output made before.
+  std::vector<FileId> touched = {answers.fileId(), listId, p.settingsFile};
 
   setLocation(Step::OutputLine);
   console.setColor(15);
@@ -103,10 +103,9 @@ void extraOutputLine(Console& console, std::string_view name) {
   // The chart is in the scheme's colours also beside an ASCII report, whose
   // writing blanks them.
   const ColorScheme colors = p.settings.colors;
-  // Nothing the run has read or written is written over by what follows.
-  std::vector<FileId> touched(std::begin(inputs), std::end(inputs));
-  touched.push_back(writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile, p.tally,
-                                p.list, p.settings.colors, inputs));
+  const FileId report = writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile,
+                                    p.tally, p.list, p.settings.colors, touched);
+  touched.push_back(report);
   setLocation(Step::Done);
   if (reportedQuestions(p.tally) == 0)
     diagnostics().warning(p.jobs.outputFile + " holds no question: no line of " +
@@ -115,8 +114,9 @@ void extraOutputLine(Console& console, std::string_view name) {
   if (p.jobs.chartFile) {
     setLocation(Step::ChartLine);
     extraOutputLine(console, *p.jobs.chartFile);
-    touched.push_back(
-        writeChart(*p.jobs.chartFile, p.jobs.answerFile, p.tally, p.list, colors, touched));
+    const FileId chart =
+        writeChart(*p.jobs.chartFile, p.jobs.answerFile, p.tally, p.list, colors, touched);
+    touched.push_back(chart);
     setLocation(Step::ChartLine);
     console.writeLine("DONE.");
   }
