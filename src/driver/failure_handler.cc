@@ -1,6 +1,7 @@
 #include "driver/failure_handler.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "base/failure.h"
 #include "base/location.h"
@@ -39,13 +40,41 @@ void warnUnmappedDrive(std::string_view name) {
                         (value ? " is empty" : " is not set"));
 }
 
+/// What the message of a failure with a file names: what went wrong, the
+/// file, and the possibilities line.
+struct FileTrouble {
+  std::string_view what;
+  std::string_view name;
+  std::string_view possibilities;
+};
+
+/// The file message of `stage`; none for a stage that names no file.
+std::optional<FileTrouble> fileTrouble(const JobFiles& jobs, FailureStage stage) {
+  auto nameOf = [](const std::optional<std::string>& name) {
+    return name ? std::string_view(*name) : std::string_view();
+  };
+  switch (stage) {
+    case FailureStage::AnswerOpen:
+      return FileTrouble{"Error opening ", jobs.answerFile, kOpenPossibilities};
+    case FailureStage::ListOpen:
+      return FileTrouble{"Error opening ", jobs.listFile, kOpenPossibilities};
+    case FailureStage::ReportWrite:
+      return FileTrouble{"Error writing ", jobs.outputFile, kWritePossibilities};
+    case FailureStage::ChartWrite:
+      return FileTrouble{"Error writing ", nameOf(jobs.chartFile), kWritePossibilities};
+    case FailureStage::CsvWrite:
+      return FileTrouble{"Error writing ", nameOf(jobs.csvFile), kWritePossibilities};
+    default:
+      return std::nullopt;
+  }
+}
+
 /// The two lines naming a file that could not be opened or written.
-[[noreturn]] void fileMessage(Console& console, std::string_view what, std::string_view name,
-                              std::string_view possibilities) {
-  console.write(what);
-  console.write(name);
+[[noreturn]] void fileMessage(Console& console, const FileTrouble& trouble) {
+  console.write(trouble.what);
+  console.write(trouble.name);
   console.writeLine(".");
-  console.writeLine(possibilities);
+  console.writeLine(trouble.possibilities);
   runExit(console, kExitFailure);
 }
 
@@ -61,27 +90,18 @@ void warnUnmappedDrive(std::string_view name) {
 }  // namespace
 
 std::string failureSummary(const JobFiles& jobs, int location, int code) {
-  auto file = [](std::string_view what, std::string_view name, std::string_view possibilities) {
-    return std::string(what) + std::string(name) + ". " + std::string(possibilities);
-  };
-  switch (classifyLocation(location)) {
+  const FailureStage stage = classifyLocation(location);
+  if (std::optional<FileTrouble> trouble = fileTrouble(jobs, stage))
+    return std::string(trouble->what) + std::string(trouble->name) + ". " +
+           std::string(trouble->possibilities);
+  switch (stage) {
     case FailureStage::ConfigOpen:
       return std::string(kConfigOpenMessage);
     case FailureStage::ConfigRead:
       return std::string(kConfigReadMessage);
-    case FailureStage::AnswerOpen:
-      return file("Error opening ", jobs.answerFile, kOpenPossibilities);
-    case FailureStage::ListOpen:
-      return file("Error opening ", jobs.listFile, kOpenPossibilities);
-    case FailureStage::ReportWrite:
-      return file("Error writing ", jobs.outputFile, kWritePossibilities);
-    case FailureStage::ChartWrite:
-      return file("Error writing ", jobs.chartFile.value_or(""), kWritePossibilities);
-    case FailureStage::CsvWrite:
-      return file("Error writing ", jobs.csvFile.value_or(""), kWritePossibilities);
     case FailureStage::ConfigWrite:
       return std::string(kConfigWriteMessage) + " " + std::string(kWritePossibilities);
-    case FailureStage::Other:
+    default:
       break;
   }
   return "Error " + std::to_string(code) + " (" +
@@ -92,31 +112,21 @@ std::string failureSummary(const JobFiles& jobs, int location, int code) {
 void handleFailure(Program& p, int location, int code) {
   Console& console = p.console;
   diagnostics().failure(failureSummary(p.jobs, location, code));
-  switch (classifyLocation(location)) {
+  const FailureStage stage = classifyLocation(location);
+  if (std::optional<FileTrouble> trouble = fileTrouble(p.jobs, stage)) {
+    warnUnmappedDrive(trouble->name);
+    fileMessage(console, *trouble);
+  }
+  switch (stage) {
     case FailureStage::ConfigOpen:
       toSetup(p, kConfigOpenMessage);
     case FailureStage::ConfigRead:
       toSetup(p, kConfigReadMessage);
-    case FailureStage::AnswerOpen:
-      warnUnmappedDrive(p.jobs.answerFile);
-      fileMessage(console, "Error opening ", p.jobs.answerFile, kOpenPossibilities);
-    case FailureStage::ListOpen:
-      warnUnmappedDrive(p.jobs.listFile);
-      fileMessage(console, "Error opening ", p.jobs.listFile, kOpenPossibilities);
-    case FailureStage::ReportWrite:
-      warnUnmappedDrive(p.jobs.outputFile);
-      fileMessage(console, "Error writing ", p.jobs.outputFile, kWritePossibilities);
-    case FailureStage::ChartWrite:
-      warnUnmappedDrive(p.jobs.chartFile.value_or(""));
-      fileMessage(console, "Error writing ", p.jobs.chartFile.value_or(""), kWritePossibilities);
-    case FailureStage::CsvWrite:
-      warnUnmappedDrive(p.jobs.csvFile.value_or(""));
-      fileMessage(console, "Error writing ", p.jobs.csvFile.value_or(""), kWritePossibilities);
     case FailureStage::ConfigWrite:
       console.writeLine(kConfigWriteMessage);
       console.writeLine(kWritePossibilities);
       runExit(console, kExitFailure);
-    case FailureStage::Other:
+    default:
       break;
   }
   console.write("Error ");
