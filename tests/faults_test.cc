@@ -218,6 +218,9 @@ TEST(Faults, ReportThatWouldReplaceAnInput) {
 }
 
 TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
+  // The save fails for a user who may not replace the file: as its owner
+  // the program rightly replaces it (or rewrites it in place).
+  if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
   for (bool readOnlyFile : {true, false}) {
     Board board;
     if (readOnlyFile)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vox {
@@ -51,8 +52,12 @@ Found scanned(ScanKind kind, const std::string& bytes, std::size_t room) {
   BlockScan s = scanBlockWith(kind, bytes.data(), bytes.size(), crs.data(), unusual.data(), room);
   Found f;
   f.size = s.size;
-  f.crs.assign(crs.begin(), crs.begin() + static_cast<std::ptrdiff_t>(s.crCount));
-  f.unusual.assign(unusual.begin(), unusual.begin() + static_cast<std::ptrdiff_t>(s.unusualCount));
+  // Cut to what the scan wrote (a resize, not a copy of a range: GCC 14 cannot
+  // see that the counts stay inside the vectors and warns on the copy).
+  crs.resize(s.crCount);
+  unusual.resize(s.unusualCount);
+  f.crs = std::move(crs);
+  f.unusual = std::move(unusual);
   f.full = s.unusualFull;
   f.firstNul = s.firstNul;
   f.firstEof = s.firstEof;
