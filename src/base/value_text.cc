@@ -261,115 +261,156 @@ std::string formatUsing(std::string_view picture, double value) {
   return out;
 }
 
-std::optional<ErrorCode> scanNumber(std::string_view text, double* value) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end && isBlank(*p)) ++p;
+namespace {
 
-  // Short plain digit texts, the common case of file columns.
-  {
-    const char* s = p;
-    uint32_t whole = 0;
-    while (s < end && isDigit(*s) && s - p < 9)
-      whole = whole * 10 + static_cast<uint32_t>(*s++ - '0');
-    if (s == end) {
-      *value = whole;
-      return std::nullopt;
-    }
-  }
+/// The unread rest of a number's text.
+struct NumberCursor {
+  const char* p;    ///< the next byte
+  const char* end;  ///< one past the last byte
 
-  double result = 0;
-  if (p < end && *p == '&') {
-    ++p;
-    int base = 8;
-    if (p < end && (*p == 'H' || *p == 'h')) {
-      base = 16;
-      ++p;
-    } else if (p < end && (*p == 'O' || *p == 'o')) {
-      ++p;
-    }
-    for (; p < end; ++p) {
-      int digit;
-      char c = *p;
-      if (c >= '0' && c <= '7')
-        digit = c - '0';
-      else if (base == 16 && isDigit(c))
-        digit = c - '0';
-      else if (base == 16 && c >= 'A' && c <= 'F')
-        digit = c - 'A' + 10;
-      else if (base == 16 && c >= 'a' && c <= 'f')
-        digit = c - 'a' + 10;
-      else
-        break;
-      result = result * base + digit;
-    }
-    if (std::isinf(result)) return ErrorCode::Overflow;
-  } else {
-    auto skipBlanks = [&] {
-      while (p < end && isBlank(*p)) ++p;
-    };
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-      negative = *p == '-';
-      ++p;
-    }
-    uint64_t mantissa = 0;
-    int significant = 0;
-    long exponent = 0;
-    bool anyDigit = false, seenPoint = false;
-    for (;;) {
-      skipBlanks();
-      if (p == end) break;
-      char c = *p;
-      if (isDigit(c)) {
-        anyDigit = true;
-        if (significant < 18) {
-          if (mantissa != 0 || c != '0') {
-            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-            ++significant;
-          }
-          if (seenPoint) --exponent;
-        } else if (!seenPoint) {
-          ++exponent;
-        }
-        ++p;
-      } else if (c == '.' && !seenPoint) {
-        seenPoint = true;
-        ++p;
-      } else if (anyDigit && (c == 'E' || c == 'e' || c == 'D' || c == 'd')) {
-        ++p;
-        skipBlanks();
-        bool expNegative = false;
-        if (p < end && (*p == '+' || *p == '-')) {
-          expNegative = *p == '-';
-          ++p;
-        }
-        long digits = 0;
-        for (;;) {
-          skipBlanks();
-          if (p == end || !isDigit(*p)) break;
-          if (digits < 100000) digits = digits * 10 + (*p - '0');
-          ++p;
-        }
-        exponent += expNegative ? -digits : digits;
-        break;
-      } else {
-        break;
-      }
-    }
-    if (!scaleDecimal(mantissa, exponent, &result)) return ErrorCode::Overflow;
-    if (negative && result != 0) result = -result;
+  /// True when every byte has been read.
+  bool atEnd() const { return p == end; }
+  /// Whether the next byte is `c` (false at the end).
+  bool next(char c) const { return p < end && *p == c; }
+  /// Steps over blanks.
+  void skipBlanks() {
+    while (p < end && isBlank(*p)) ++p;
   }
+};
 
-  while (p < end && isBlank(*p)) ++p;
-  if (p < end && (*p == '%' || *p == '&')) {
-    bool whole = result == std::floor(result);
-    bool fits = *p == '%' ? result >= -32768 && result <= 32767
-                          : result >= -2147483648.0 && result <= 2147483647.0;
-    if (!whole || !fits) return ErrorCode::TypeMismatch;
+/// The quick path for the common case of file columns: a text that holds
+/// nothing but up to nine digits (after the blanks already skipped).
+bool readPlainDigits(NumberCursor at, double* value) {
+  const char* s = at.p;
+  uint32_t whole = 0;
+  while (s < at.end && isDigit(*s) && s - at.p < 9)
+    whole = whole * 10 + static_cast<uint32_t>(*s++ - '0');
+  if (s != at.end) return false;
+  *value = whole;
+  return true;
+}
+
+/// The value of `c` as a digit of `base` (8 or 16), or -1.
+int radixDigit(char c, int base) {
+  if (c >= '0' && c <= '7') return c - '0';
+  if (base != 16) return -1;
+  if (isDigit(c)) return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+/// An octal (`&O` or `&`) or hexadecimal (`&H`) number, the `&` already
+/// read; its digits up to the first byte that is none.
+std::optional<ErrorCode> readRadix(NumberCursor& at, double* result) {
+  int base = 8;
+  if (at.next('H') || at.next('h')) {
+    base = 16;
+    ++at.p;
+  } else if (at.next('O') || at.next('o')) {
+    ++at.p;
   }
-  *value = result;
+  double value = 0;
+  for (int digit; !at.atEnd() && (digit = radixDigit(*at.p, base)) >= 0; ++at.p)
+    value = value * base + digit;
+  if (std::isinf(value)) return ErrorCode::Overflow;
+  *result = value;
   return std::nullopt;
+}
+
+/// The exponent's digits after `E` or `D` (blanks between them allowed),
+/// with its sign; digits past the sixth add nothing more.
+long readExponent(NumberCursor& at) {
+  at.skipBlanks();
+  bool negative = false;
+  if (at.next('+') || at.next('-')) {
+    negative = *at.p == '-';
+    ++at.p;
+  }
+  long digits = 0;
+  for (;;) {
+    at.skipBlanks();
+    if (at.atEnd() || !isDigit(*at.p)) break;
+    if (digits < 100000) digits = digits * 10 + (*at.p - '0');
+    ++at.p;
+  }
+  return negative ? -digits : digits;
+}
+
+/// A decimal number: a sign, digits with at most one point and an exponent,
+/// blanks allowed anywhere between them; up to 18 significant digits count.
+std::optional<ErrorCode> readDecimal(NumberCursor& at, double* result) {
+  bool negative = false;
+  if (at.next('+') || at.next('-')) {
+    negative = *at.p == '-';
+    ++at.p;
+  }
+  uint64_t mantissa = 0;
+  int significant = 0;
+  long exponent = 0;
+  bool anyDigit = false, seenPoint = false;
+  for (;;) {
+    at.skipBlanks();
+    if (at.atEnd()) break;
+    char c = *at.p;
+    if (isDigit(c)) {
+      anyDigit = true;
+      if (significant < 18) {
+        if (mantissa != 0 || c != '0') {
+          mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+          ++significant;
+        }
+        if (seenPoint) --exponent;
+      } else if (!seenPoint) {
+        ++exponent;
+      }
+      ++at.p;
+    } else if (c == '.' && !seenPoint) {
+      seenPoint = true;
+      ++at.p;
+    } else if (anyDigit && (c == 'E' || c == 'e' || c == 'D' || c == 'd')) {
+      ++at.p;
+      exponent += readExponent(at);
+      break;
+    } else {
+      break;
+    }
+  }
+  double value = 0;
+  if (!scaleDecimal(mantissa, exponent, &value)) return ErrorCode::Overflow;
+  *result = negative && value != 0 ? -value : value;
+  return std::nullopt;
+}
+
+/// A type mark after the number (`%` a 16-bit whole number, `&` a 32-bit
+/// one) that `value` must fit; anything else after the number is ignored.
+std::optional<ErrorCode> checkTypeMark(NumberCursor at, double value) {
+  at.skipBlanks();
+  if (!at.next('%') && !at.next('&')) return std::nullopt;
+  bool whole = value == std::floor(value);
+  bool fits = *at.p == '%' ? value >= -32768 && value <= 32767
+                           : value >= -2147483648.0 && value <= 2147483647.0;
+  if (!whole || !fits) return ErrorCode::TypeMismatch;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ErrorCode> scanNumber(std::string_view text, double* value) {
+  NumberCursor at{text.data(), text.data() + text.size()};
+  at.skipBlanks();
+  if (readPlainDigits(at, value)) return std::nullopt;
+  double result = 0;
+  std::optional<ErrorCode> error;
+  if (at.next('&')) {
+    ++at.p;
+    error = readRadix(at, &result);
+  } else {
+    error = readDecimal(at, &result);
+  }
+  if (!error) error = checkTypeMark(at, result);
+  if (!error) *value = result;
+  return error;
 }
 
 double parseNumber(std::string_view text) {
