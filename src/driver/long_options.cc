@@ -5,6 +5,9 @@
 #include "base/cp437.h"
 #include "driver/command_tail.h"
 
+#ifndef VOXTALLY_VERSION
+#define VOXTALLY_VERSION "unknown"
+#endif
 #ifndef VOXTALLY_BUILD_VERSION
 #define VOXTALLY_BUILD_VERSION "unknown"
 #endif
@@ -128,7 +131,9 @@ std::string helpText(std::span<const LongOption> table) {
   return text;
 }
 
-std::string versionText() { return "voxtally 2.0\nbuild " VOXTALLY_BUILD_VERSION "\n"; }
+std::string versionText() {
+  return "voxtally " VOXTALLY_VERSION "\nbuild " VOXTALLY_BUILD_VERSION "\n";
+}
 
 std::string standAloneText(const LongOption& option) {
   return option.name == "--version" ? versionText() : helpText();
