@@ -48,26 +48,24 @@ std::string cut(std::string_view text, int width) {
 }  // namespace
 
 int barHalves(std::uint64_t count, std::uint64_t sum, int cells) {
-  // q and r of count * halves / sum, built bit by bit of `halves` so that
-  // nothing overflows: every step keeps r < sum.
+  // count * halves / sum by long multiplication over the 16 bits of halves
+  // (so cells up to 32767), with the quotient q and the remainder r < sum
+  // so far: nothing overflows, for any count and sum.
   const unsigned halves = static_cast<unsigned>(2 * cells);
   std::uint64_t q = 0, r = 0;
-  for (int bit = 15; bit >= 0; --bit) {
-    q *= 2;
-    if (r >= sum - r) {
-      r -= sum - r;
+  // r += x (x <= sum), carrying a whole sum into q.
+  auto add = [&](std::uint64_t x) {
+    if (r >= sum - x) {
+      r -= sum - x;
       ++q;
     } else {
-      r *= 2;
+      r += x;
     }
-    if ((halves >> bit) & 1u) {
-      if (r >= sum - count) {
-        r -= sum - count;
-        ++q;
-      } else {
-        r += count;
-      }
-    }
+  };
+  for (int bit = 15; bit >= 0; --bit) {
+    q *= 2;
+    add(r);
+    if ((halves >> bit) & 1u) add(count);
   }
   if (r >= sum - r) ++q;  // a half or more rounds up
   return std::max(1, static_cast<int>(q));

@@ -42,7 +42,8 @@ constexpr int kChartTextColumn = 30;
 
 /// The bar's length in half blocks for `count` of `sum` (0 < count <= sum)
 /// in a bar of `cells` full blocks: count * 2 * cells / sum to the nearest
-/// whole number, a half rounded up, at least 1. Exact for every count.
+/// whole number, a half rounded up, at least 1. Exact for every count, for
+/// bars of up to 32767 cells.
 int barHalves(std::uint64_t count, std::uint64_t sum, int cells);
 
 /// The chart's lines, in order, without line ends. `date` is the header's
