@@ -53,6 +53,7 @@ inline const std::string& binaryForNobody() {
     std::string dir;
     std::string path;
     Copy() {
+      // In /tmp, not $TMPDIR: "nobody" must reach it.
       char pattern[] = "/tmp/voxtally-bin-XXXXXX";
       dir = ::mkdtemp(pattern);
       path = dir + "/voxtally";
@@ -127,15 +128,14 @@ inline std::string readAll(int fd) {
 /// Run the program with `args` in directory `cwd`, `input` on stdin.
 inline RunResult runVoxtally(const std::string& cwd, const std::vector<std::string>& args,
                              const std::string& input, const RunOptions& options) {
-  char inName[] = "/tmp/voxtally-in-XXXXXX";
-  char outName[] = "/tmp/voxtally-out-XXXXXX";
-  char errName[] = "/tmp/voxtally-err-XXXXXX";
-  int in = ::mkstemp(inName);
-  int out = ::mkstemp(outName);
-  int err = ::mkstemp(errName);
-  ::unlink(inName);
-  ::unlink(outName);
-  ::unlink(errName);
+  std::string inName = tempPattern("in"), outName = tempPattern("out"),
+              errName = tempPattern("err");
+  int in = ::mkstemp(inName.data());
+  int out = ::mkstemp(outName.data());
+  int err = ::mkstemp(errName.data());
+  ::unlink(inName.c_str());
+  ::unlink(outName.c_str());
+  ::unlink(errName.c_str());
   RunResult result;
   if (::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
     ::lseek(in, 0, SEEK_SET);

@@ -15,12 +15,19 @@
 
 namespace voxtest {
 
+/// A mkstemp/mkdtemp pattern for a temporary `what` ("test", "in" ...):
+/// in $TMPDIR when it is set, else in /tmp.
+inline std::string tempPattern(const char* what) {
+  const char* dir = ::getenv("TMPDIR");
+  return std::string(dir && *dir ? dir : "/tmp") + "/voxtally-" + what + "-XXXXXX";
+}
+
 /// A temporary directory that is removed with its contents.
 class TempDir {
  public:
   TempDir() {
-    char pattern[] = "/tmp/voxtally-test-XXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("no temporary directory");
+    std::string pattern = tempPattern("test");
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
     path_ = pattern;
   }
   /// Removes the directory, first giving its owner every permission on the
