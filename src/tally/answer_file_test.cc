@@ -82,10 +82,12 @@ TEST(Tally, OneLine) {
       {answerLine("\t3:", "   [A] x"), 3, 1, "[A] x"},  // a tab is a blank too
       {answerLine("1E1", "   [A] x"), 10, 1, "[A] x"},  // exponent form
       {answerLine("99 ", "   [A] x"), 99, 1, "[A] x"},
-      {answerLine("100", "   [A] x"), 0, 0, nullptr},  // no such question
-      {answerLine("-5 ", "   [A] x"), 0, 0, nullptr},  // negative, also in columns 6-7
-      {answerLine("ab ", "   [A] x"), 0, 0, nullptr},  // no number
-      {"    ", 0, 0, nullptr},                         // shorter than 6
+      {answerLine("100", "   [A] x"), 0, 0, nullptr},    // no such question
+      {answerLine("-5 ", "   [A] x"), 0, 0, nullptr},    // negative, also in columns 6-7
+      {answerLine("ab ", "   [A] x"), 0, 0, nullptr},    // no number
+      {answerLine(":5:", "   [B] - y"), 0, 0, nullptr},  // a number must begin in column 6
+      {answerLine("5::", "   [B] - y"), 5, 2, "[B] - y"},
+      {"    ", 0, 0, nullptr},  // shorter than 6
       {"", 0, 0, nullptr},
       // Letter answers: "[" in 12, "]" in 14, whatever stands in 11.
       {answerLine("3: ", "  x[B] text  "), 3, 2, "[B] text  "},
@@ -121,7 +123,7 @@ TEST(Tally, OneLine) {
     SCOPED_TRACE(c.line);
     auto t = tally({c.line});
     if (c.q == 0) {
-      for (int q = 1; q < kQuestions; ++q)
+      for (int q = 0; q < kQuestions; ++q)
         for (int a = 1; a < kAnswers; ++a) ASSERT_EQ(t->answerCount[q][a], 0u) << q << "/" << a;
       continue;
     }
@@ -288,6 +290,10 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderAtEveryBufferEdge) {
       "     1:    [C] - by a run\r\n     1:    [C] - \0by readLine\r\n     2:   Y\r\n"s,
       // Lines of 11, 12, 13 and 14 characters that share their first columns.
       "     6:   Y\r\n     6:   Y]\r\n     6:   [Y]\r\n     6:   [Y]]\r\n     6:   Y\r\n",
+      // Two questions with the same answer letter, in runs, and a ":" in
+      // column 6.
+      "     2:    [A] - x\r\n     3:    [A] - y\r\n     2:    [A] - x\r\n     3:    [A] - y\r\n"
+      "     :5:   [B] - y\r\n     :5:   [B] - y\r\n     5:    [B] - y\r\n",
   };
   for (const std::string& bytes : cases) {
     writeFile("SMALL.ANS", bytes);
@@ -295,6 +301,21 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderAtEveryBufferEdge) {
     ASSERT_GT(totalCount(*want), 0u);
     for (std::size_t limit = 1; limit <= bytes.size() + 1; ++limit)
       expectSameTable(*want, *runTally("SMALL.ANS", limit), "reads of " + std::to_string(limit));
+  }
+}
+
+// Each line counts for its own question, also inside a run of lines that
+// share their answer columns.
+TEST_F(AnswerFileTest, RunsCountEachQuestionApart) {
+  writeFile("SHARED.ANS", voxtest::crlf({"-----", "     2:    [A] - x", "     3:    [A] - y",
+                                         "-----", "     2:    [A] - x", "     3:    [A] - y",
+                                         "     3:    [A] - y", "     :5:   [B] - y"}));
+  for (std::size_t limit : {std::size_t{1} << 20, std::size_t{7}}) {
+    auto t = runTally("SHARED.ANS", limit);
+    EXPECT_EQ(t->answerCount[2][1], 2u) << limit;
+    EXPECT_EQ(t->answerCount[3][1], 3u) << limit;
+    EXPECT_EQ(t->answerText[3][1], "[A] - y") << limit;
+    EXPECT_EQ(totalCount(*t), 5u) << limit;  // the ":5:" line counts nowhere
   }
 }
 
