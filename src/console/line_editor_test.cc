@@ -95,6 +95,9 @@ TEST(LineEditor, KeySequences) {
       {"one, two3  x_y<Home><CR><CR>", "one, two3  x_y", 11, false, 0},
       {"one, two3  x_y<Home><CR><CR><CR><CR>", "one, two3  x_y", 14, false, 0},
       {"  ab<Home><CR>", "  ab", 2, false, 0},
+      // Digits and letters at the ends of their ranges are inside a word.
+      {"b A0Z9az<CL>", "b A0Z9az", 2, false, 0},
+      {"A0Z9az b<Home><CR>", "A0Z9az b", 7, false, 0},
       {"ab<Ins><CR>", "ab", 2, false, 0},
   };
   for (const Case& c : cases) {
