@@ -43,6 +43,8 @@ TEST(CommandTail, NormalFormKeepsTrailingSpaces) {
   EXPECT_EQ(normalizeTail("s "), "S ");
   EXPECT_EQ(normalizeTail("   "), "");
   EXPECT_EQ(normalizeTail("a=\x84x"), "A=\x84X");
+  // The letters at the ends of the range, and the bytes just outside it.
+  EXPECT_EQ(normalizeTail("a=az`{@[z"), "A=AZ`{@[Z");
 }
 
 TEST(CommandTail, ArgumentsJoinedBySingleSpaces) {

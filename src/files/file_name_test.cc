@@ -174,6 +174,13 @@ TEST_F(HostPathTest, Failures) {
 TEST_F(HostPathTest, DriveMappings) {
   setenv("VOXTALLY_DRIVE_q", at("wc").c_str(), 1);
   EXPECT_EQ(at("wc/survey.ans"), hostPath("Q:\\SURVEY.ANS"));
+  // The first and last letters, in either case on either side.
+  setenv("VOXTALLY_DRIVE_Z", at("wc").c_str(), 1);
+  setenv("VOXTALLY_DRIVE_a", at("wc").c_str(), 1);
+  EXPECT_EQ(at("wc/survey.ans"), hostPath("z:\\SURVEY.ANS"));
+  EXPECT_EQ(at("wc/survey.ans"), hostPath("A:\\SURVEY.ANS"));
+  unsetenv("VOXTALLY_DRIVE_Z");
+  unsetenv("VOXTALLY_DRIVE_a");
   setenv("VOXTALLY_DRIVE_D", "", 1);  // an empty mapping maps nothing
   EXPECT_EQ(68, failureCode("D:X"));
   setenv("VOXTALLY_DRIVE_D", at("gone").c_str(), 1);
