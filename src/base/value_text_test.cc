@@ -104,9 +104,26 @@ TEST(FormatUsing, Pictures) {
       {".##", 3, "%3.00"},
       {"x##.##y", 3.14159f, "x 3.14y"},
       {"########################", 1, "                       1"},
+      // One-position fields: the overflow forms start at 10, and at a sign.
+      {"#", 5, "5"},
+      {"#", 9.5, "%10"},
+      {"#", -1, "%-1"},
+      {"#", 1234567, "% 1E+06"},
+      {"#.#", 9.94, "9.9"},
+      {"#.#", 9.96, "%10.0"},
+      {"#.#", -1, "%-1.0"},
   };
   for (const PictureCase& c : cases)
     EXPECT_EQ(c.text, formatUsing(c.picture, c.value)) << c.picture << " " << c.value;
+}
+
+TEST(FormatUsing, SixteenSignificantDigitsOfADouble) {
+  // The digits after the sixteenth are shown as zeros, cut, not rounded.
+  EXPECT_EQ("       12345678901234560",
+            formatUsing("########################", 12345678901234567.0));
+  EXPECT_EQ("       1234567890123.456",
+            formatUsing("####################.###", 1234567890123.4567));
+  EXPECT_EQ("0.3333333333333333", formatUsing("#.################", 1.0 / 3));
 }
 
 TEST(FormatUsing, BadPictures) {
