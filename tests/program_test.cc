@@ -1,6 +1,8 @@
 // Whole runs of the program with piped input: the transcript and the files
 // it leaves, byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -130,6 +132,38 @@ TEST(Program, AllNamesOnTheTail) {
     EXPECT_EQ(board.drive.get(ansi ? "OUT/SURVEY.SCR" : "OUT/SURVEY.TXT"),
               report("C:\\WC\\SURVEY.ANS", ansi ? kDefaultCodes : std::vector<std::string>{}));
   }
+}
+
+// Started without standard input, output or error (a daemon, a careless
+// wrapper): the first file the program opens may get descriptor 0, 1 or 2,
+// and must be taken for what it is. The report is written whole, nothing
+// goes into it that was meant for a closed stream, and VOXTALLY.CFG stays.
+TEST(Program, ClosedStandardStreams) {
+  const std::vector<std::vector<int>> closings = {{0}, {1}, {2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : closings) {
+    const std::string what =
+        "closed " + std::to_string(closed.front()) + " of " + std::to_string(closed.size());
+    Board board;
+    const std::string cfg = board.cwd.get("VOXTALLY.CFG");
+    voxtest::RunOptions options{{board.env}};
+    options.closed = closed;
+    RunResult r =
+        voxtest::runVoxtally(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=SURVEY"}, "", options);
+    EXPECT_EQ(r.status, 0) << what;
+    EXPECT_EQ(board.drive.get("OUT/SURVEY.TXT"), report("C:\\WC\\SURVEY.ANS", {})) << what;
+    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), cfg) << what;
+  }
+  // Without standard input, a name that is missing ends the run at its
+  // prompt: status 1, no report, and no setup menu or save.
+  Board board;
+  const auto before = board.snapshot();
+  voxtest::RunOptions options{{board.env}};
+  options.closed = {0};
+  RunResult r = voxtest::runVoxtally(board.cwd.path(), {"A=SURVEY", "Q=SURVEY"}, "", options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("standard input ended at the prompt"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("Setup Menu"), std::string::npos) << r.out;
+  EXPECT_EQ(board.snapshot(), before);
 }
 
 TEST(Program, NamesWithAccentsFindTheSameHostFiles) {
@@ -330,6 +364,20 @@ TEST(Program, HelpAndVersionPrintAndTouchNothing) {
   RunResult help = voxtest::runVoxtally(dir.path(), {"--help"}, "");
   EXPECT_TRUE(help.out.starts_with("Usage: voxtally ")) << help.out;
   EXPECT_NE(help.out.find(kUsage), std::string::npos) << help.out;
+  // A standard output that cannot be written is a failure, said on
+  // standard error.
+  for (const char* option : {"--help", "--version"}) {
+    TempDir errDir;
+    int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0) GTEST_SKIP() << "no /dev/full";
+    int err = ::open(errDir.file("err").c_str(), O_WRONLY | O_CREAT, 0600);
+    int status = voxtest::waitProgram(
+        voxtest::startProgram(dir.path(), {option}, full, full, voxtest::RunOptions{}, err));
+    ::close(full);
+    ::close(err);
+    EXPECT_EQ(status, 1) << option;
+    EXPECT_EQ(errDir.get("err"), "voxtally: cannot write to standard output\n") << option;
+  }
 }
 
 TEST(Program, LongOptionsAmongOtherWordsStayInTheTail) {
@@ -497,6 +545,11 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        {"S"},
        "8\n",
        "voxtally: Error 5 (Illegal function call) in line 500.\n"},
+      {"a colour number too large for a real",
+       [](Board&) {},
+       {"S"},
+       "8\n1e39\n",
+       "voxtally: Error 6 (Overflow) in line 501.\n"},
   };
   for (const Case& c : cases) {
     Board board;

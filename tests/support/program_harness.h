@@ -37,6 +37,7 @@ struct RunOptions {
   bool asNobody = false;         ///< unprivileged: root drops to "nobody", others stay as they are
   int maxFiles = 0;              ///< when set, the limit of open descriptors
   long maxFileSize = -1;         ///< when 0 or more, the largest file it may write, in bytes
+  std::vector<int> closed = {};  ///< standard streams (0, 1, 2) the program starts without
 };
 
 /// The uid and gid of "nobody".
@@ -86,6 +87,7 @@ inline pid_t startProgram(const std::string& cwd, const std::vector<std::string>
     ::setenv("TERM", "xterm", 1);
     for (const std::string& e : options.env) ::putenv(const_cast<char*>(e.c_str()));
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    for (int fd : options.closed) ::close(fd);
     if (options.maxFiles > 0) {
       rlimit limit{static_cast<rlim_t>(options.maxFiles), static_cast<rlim_t>(options.maxFiles)};
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(124);
