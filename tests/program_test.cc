@@ -757,6 +757,19 @@ TEST(ColorsMenu, RefusedAndOddEntries) {
   EXPECT_NE(saved.find("\x1b[0;30m\r\n 8 \r\n"), std::string::npos);
 }
 
+// The last element and the last colour are choices like the others.
+TEST(ColorsMenu, LastElementGetsLastColour) {
+  TempDir dir;
+  dir.put("VOXTALLY.CFG", config("", "", ""));
+  RunResult r = voxtest::runVoxtally(dir.path(), {"S"}, "8\n7\n15\n0\n0\ny\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(nl({"Your Choice? 7", "New color for Answer?"})), std::string::npos)
+      << r.out;
+  std::vector<int> colors = kDefaultColors;
+  colors.back() = 15;
+  EXPECT_EQ(dir.get("VOXTALLY.CFG"), config("", "", "", colors));
+}
+
 TEST(ColorsMenu, ColourNumberOutOfRangeIsAFailure) {
   TempDir dir;
   dir.put("VOXTALLY.CFG", config("", "", "", {14, 15, 10, 15, 13, 12, 40}));
