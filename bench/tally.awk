@@ -1,14 +1,18 @@
 # The answer tally and its ASCII report in awk, for comparison with the
-# program: the same column rules, worked out once per distinct first 15
-# columns (a line's fate depends on nothing else) and remembered, so that
-# per line it costs one substring, one lookup, one count and the line kept
-# as its cell's last. Numbers are taken the simple way (awk's own reading
-# of "12:" and " 3"), which is enough for ordinary answer files.
+# program, written as fast as a sysop could make it: the same column rules,
+# worked out once per distinct line beginning (a line's fate depends on its
+# first 15 columns alone) and remembered, so that per line it costs one
+# substring, one lookup, one count and the line kept as its cell's last; no
+# regular expression per line. Records end at a single CR, which awks split
+# on far faster than on "\r\n"; the LF of a CR LF then begins the next
+# record, and is one more byte of its beginning, skipped where columns are
+# read. Numbers are taken the simple way (awk's own reading of "12:" and
+# " 3"), which is enough for ordinary answer files.
 #
 #   awk -v list=SURVEY.LST -v name=SURVEY.ANS -v date=MM-DD-YYYY -v out=REPORT.TXT \
 #       -f bench/tally.awk SURVEY.ANS
 BEGIN {
-  RS = "\r\n"
+  RS = "\r\n"  # the question list, a small file
   letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
   while ((getline line < list) > 0) {
     if (substr(line, 2, 1) == "." || substr(line, 3, 1) == ".") {
@@ -20,11 +24,14 @@ BEGIN {
     }
     if (q >= 1 && q <= 99 && q == int(q)) question[q] = substr(line, col)
   }
+  RS = "\r"
 }
 
-# The fate of a line: "r" a respondent, "s" skipped, else "Q A FROM" (FROM
-# 0: the text is "Yes" or "No").
-function fateOf(s,   q, a, c11, c12, c13, c14, from) {
+# The fate of a record: "r" a respondent, "s" skipped, else "Q A FROM" (FROM
+# 0: the text is "Yes" or "No"; else where in the record the text begins).
+function fateOf(s,   q, a, c11, c12, c13, c14, from, lf) {
+  lf = substr(s, 1, 1) == "\n"
+  if (lf) s = substr(s, 2)
   if (substr(s, 1, 1) == "-") return "r"
   q = substr(s, 6, 3) + 0
   if (q <= 0) q = substr(s, 6, 2) + 0
@@ -41,11 +48,11 @@ function fateOf(s,   q, a, c11, c12, c13, c14, from) {
   else if (length(s) == 11 && c11 == "N") { a = 2; from = 0 }
   else return "s"
   if (a < 1 || a > 26 || a != int(a)) return "s"
-  return q " " a " " from
+  return q " " a " " (from ? from + lf : 0)
 }
 
 {
-  k = substr($0, 1, 15)
+  k = substr($0, 1, 16)
   f = fate[k]
   if (f == "") f = fate[k] = fateOf($0)
   if (f == "s") next
