@@ -72,23 +72,24 @@ std::string styleSheet(const ColorScheme& colors, std::size_t countWidth) {
       "th,td{padding:.15rem .4rem;vertical-align:top;white-space:nowrap}\r\n"
       "th:first-child,td:first-child{padding-left:0}\r\n"
       "th:last-child,td:last-child{padding-right:0}\r\n"
-      ".label{width:6ch}\r\n"
-      ".count{width:" +
+      // The columns: label, text (with the bar), count, percentage.
+      "th:nth-child(1){width:6ch}\r\n"
+      "th:nth-child(3){width:" +
       std::to_string(countWidth) +
       "ch}\r\n"
-      ".pct{width:7ch}\r\n"
-      ".num{text-align:right}\r\n"
-      "td.text{white-space:pre-wrap;overflow-wrap:anywhere}\r\n"
+      "th:nth-child(4){width:7ch}\r\n"
+      "th:nth-child(n+3),td:nth-child(n+3){text-align:right}\r\n"
+      "td:nth-child(2){white-space:pre-wrap;overflow-wrap:anywhere}\r\n"
       ".bar{height:0;min-width:2px;margin:.2rem 0 .15rem;border-top:.6rem solid}\r\n"
       "@media (max-width:30rem){body{padding:.75rem .5rem}th,td{padding:.15rem .25rem}}\r\n";
   css += ".lab{color:" + color(ReportElement::Labels) + "}\r\n";
   css += ".val{color:" + color(ReportElement::HeaderValues) + "}\r\n";
   css += ".credit{color:" + color(ReportElement::ProgramLine) + "}\r\n";
   css += "h2{color:" + color(ReportElement::Question) + "}\r\n";
-  css += "td.count{color:" + color(ReportElement::NumberColumn) + "}\r\n";
-  css += "td.pct{color:" + color(ReportElement::PercentColumn) + "}\r\n";
+  css += "td:nth-child(3){color:" + color(ReportElement::NumberColumn) + "}\r\n";
+  css += "td:nth-child(4){color:" + color(ReportElement::PercentColumn) + "}\r\n";
   css += ".bar{border-top-color:" + color(ReportElement::PercentColumn) + "}\r\n";
-  css += "td.label,td.text{color:" + color(ReportElement::Answer) + "}\r\n";
+  css += "td:nth-child(-n+2){color:" + color(ReportElement::Answer) + "}\r\n";
   css +=
       "@media print{html{background:#fff;color:#000}body{max-width:none}"
       "*{color:#000!important}.bar{border-top-color:#000}th{border-color:#000}"
@@ -240,9 +241,8 @@ std::string htmlText(const TallyTable& tally, const QuestionList& list, const Co
     page += "<section>\r\n<h2 id=\"" + id + "\">" + question + "</h2>\r\n";
     page += "<table aria-labelledby=\"" + id +
             "\">\r\n"
-            "<thead><tr><th scope=\"col\" class=\"label\">Answer</th>"
-            "<th scope=\"col\">Text</th><th scope=\"col\" class=\"num count\">Count</th>"
-            "<th scope=\"col\" class=\"num pct\">Percent</th></tr></thead>\r\n"
+            "<thead><tr><th scope=\"col\">Answer</th><th scope=\"col\">Text</th>"
+            "<th scope=\"col\">Count</th><th scope=\"col\">Percent</th></tr></thead>\r\n"
             "<tbody>\r\n";
     for (int a = 1; a < kAnswers; ++a) {
       const std::uint64_t count = tally.answerCount[q][a];
@@ -253,10 +253,9 @@ std::string htmlText(const TallyTable& tally, const QuestionList& list, const Co
       const std::string text = raw == label ? std::string() : pageText(raw);
       const std::string percent = percentText(count, sum);
       // The bar of the answer's share stands under its text.
-      page += "<tr><td class=\"label\">" + pageText(label) + "</td><td class=\"text\">" + text +
-              "<div class=\"bar\" style=\"width:" + percent +
-              "%\"></div></td><td class=\"num count\">" + std::to_string(count) +
-              "</td><td class=\"num pct\">" + percent + "%</td></tr>\r\n";
+      page += "<tr><td>" + pageText(label) + "</td><td>" + text +
+              "<div class=\"bar\" style=\"width:" + percent + "%\"></div></td><td>" +
+              std::to_string(count) + "</td><td>" + percent + "%</td></tr>\r\n";
     }
     page += "</tbody>\r\n</table>\r\n</section>\r\n";
   }

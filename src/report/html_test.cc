@@ -146,15 +146,14 @@ TEST(Html, CountsExactPercentagesCutAndTheBarOfTheShare) {
   const std::string page = htmlText(*t, list, ColorScheme{}, "C:\\BBS\\X.ANS", "01-01-2000");
   for (const char* part : {
            "<span class=\"lab\">Answered by:</span> <span class=\"val\">9007199254740993</span>",
-           "<td class=\"num count\">16777217</td><td class=\"num pct\">99.9%</td>",
+           "<td>16777217</td><td>99.9%</td>",
            "<div class=\"bar\" style=\"width:99.9%\"></div>",
-           "<td class=\"num count\">1</td><td class=\"num pct\">0.0%</td>",
+           "<td>1</td><td>0.0%</td>",
            // A plain yes/no answer's text is its label alone.
-           "<td class=\"label\">Yes</td><td class=\"text\"><div class=\"bar\" "
-           "style=\"width:66.6%\">",
-           "<td class=\"label\">No</td><td class=\"text\">[N]<div",
-           "<td class=\"num count\">18446744073709551615</td><td class=\"num pct\">100.0%</td>",
-           ".count{width:20ch}",
+           "<td>Yes</td><td><div class=\"bar\" style=\"width:66.6%\">",
+           "<td>No</td><td>[N]<div",
+           "<td>18446744073709551615</td><td>100.0%</td>",
+           "th:nth-child(3){width:20ch}",
            // Unnamed in the list: named by its number.
            "<h2 id=\"q9\">Question 9</h2>",
        }) {
@@ -211,9 +210,10 @@ TEST(Html, ColoursOfTheCodesReadableOnBlack) {
   assignColor(colors, 7, 1);  // Dk Blue answers
   const std::string page =
       htmlText(*std::make_unique<TallyTable>(), QuestionList{}, colors, "X", "01-01-2000");
-  for (const char* rule : {".lab{color:#ffff55}", ".val{color:#ffffff}", ".credit{color:#55ff55}",
-                           "h2{color:#757575}", "td.count{color:#ff55ff}", "td.pct{color:#ff5555}",
-                           ".bar{border-top-color:#ff5555}", "td.label,td.text{color:#6969cd}"}) {
+  for (const char* rule :
+       {".lab{color:#ffff55}", ".val{color:#ffffff}", ".credit{color:#55ff55}", "h2{color:#757575}",
+        "td:nth-child(3){color:#ff55ff}", "td:nth-child(4){color:#ff5555}",
+        ".bar{border-top-color:#ff5555}", "td:nth-child(-n+2){color:#6969cd}"}) {
     EXPECT_NE(page.find(rule), std::string::npos) << rule;
   }
 }
