@@ -59,6 +59,7 @@ make_cases() {
     '</title></table></section><iframe src="javascript:parent.owned=6"></iframe>'
     "'single' & \"double\" &amp; <!-- not a comment"
     $'Caf\x82 \xdb\xb0 \x01 tab\there'
+    "$e[2J$e]2;x"$'\a'"$e[0;68;\"dir\";13p"
   )
   hostile_answers=(
     "[A] - <script>window.owned='a'</script>"
@@ -77,6 +78,7 @@ make_cases() {
     '</title></table></section><iframe src="javascript:parent.owned=6"></iframe>'
     "'single' & \"double\" &amp; <!-- not a comment"
     'Café █░ ☺ tab here'
+    'Question 9'
   )
   shown_answers=(
     "[A] - <script>window.owned='a'</script>"
