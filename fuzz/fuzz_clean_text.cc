@@ -1,6 +1,7 @@
-// Report texts: arbitrary bytes cleaned for an ASCII and an ANSI report.
-// What stays must be harmless on a terminal, taken from the text in its
-// order, and stay the same when cleaned again.
+// Report texts: arbitrary bytes cleaned for an ASCII and an ANSI report,
+// and made page text for the web page. What stays must be harmless on a
+// terminal, taken from the text in its order, and stay the same when
+// cleaned again; page text holds no markup and no control character.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "fuzz_support.h"
 #include "report/clean_text.h"
+#include "report/html.h"
 
 using voxfuzz::check;
 
@@ -37,6 +39,17 @@ bool onlyColorSequences(std::string_view text) {
   return true;
 }
 
+/// True when every "&" in `text` begins one of the page's five references.
+bool onlyReferences(std::string_view text) {
+  for (std::size_t i = text.find('&'); i != std::string_view::npos; i = text.find('&', i + 1)) {
+    const std::string_view rest = text.substr(i);
+    if (!rest.starts_with("&lt;") && !rest.starts_with("&gt;") && !rest.starts_with("&amp;") &&
+        !rest.starts_with("&quot;") && !rest.starts_with("&#39;"))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,6 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(vox::cleanText(ascii, vox::EscapeRule::None) == ascii &&
             vox::cleanText(ansi, vox::EscapeRule::Colors) == ansi,
         "a cleaned text stays as it is");
+  const std::string page = vox::pageText(text);
+  check(page.find_first_of("<>\"'") == std::string::npos && onlyReferences(page),
+        "page text holds no markup character, only references");
+  bool control = false;
+  for (unsigned char c : page) control = control || c < 0x20 || c == 0x7f;
+  check(!control, "page text holds no control character");
   if (text.find_first_of(kActing) == std::string_view::npos &&
       text.find('\x1b') == std::string_view::npos)
     check(ascii == text && ansi == text, "a harmless text is unchanged");

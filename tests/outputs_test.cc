@@ -1,5 +1,5 @@
-// Whole runs with the extra outputs --chart= and --csv=, on the bundled
-// example: the names, the files they leave and their failures.
+// Whole runs with the extra outputs --chart=, --csv= and --html=, on the
+// bundled example: the names, the files they leave and their failures.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,32 +41,35 @@ struct Example : voxtest::Board {
   }
 };
 
-/// The chart fixture with today's date in its header.
-std::string chartToday() {
-  std::string chart = source("tests/fixtures/SURVEY.BUL");
-  const std::size_t at = chart.find("12-23-2026");
-  return chart.replace(at, 10, vox::todayText());
+/// A fixture with today's date where it has 12-23-2026.
+std::string today(const std::string& fixture) {
+  std::string bytes = source("tests/fixtures/" + fixture);
+  const std::size_t at = bytes.find("12-23-2026");
+  return bytes.replace(at, 10, vox::todayText());
 }
 
-TEST(Outputs, ChartAndCsvBesideTheReport) {
+TEST(Outputs, ChartCsvAndPageBesideTheReport) {
   Example plain, ex;
   ASSERT_EQ(plain.run({"A=SURVEY", "Q=SURVEY", "-=SURVEY"}).status, 0);
-  RunResult r = ex.run({"--csv=survey", "A=SURVEY", "Q=SURVEY", "-=SURVEY", "--chart=SURVEY"});
+  RunResult r = ex.run(
+      {"--csv=survey", "--html=Survey", "A=SURVEY", "Q=SURVEY", "-=SURVEY", "--chart=SURVEY"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(nl({"Output Filename: SURVEY.TXT", "Chart Filename: SURVEY.BUL",
-                           "CSV Filename: SURVEY.CSV"})),
+                           "CSV Filename: SURVEY.CSV", "HTML Filename: SURVEY.HTM"})),
             std::string::npos)
       << r.out;
   EXPECT_NE(
       r.out.find(nl({"Done compiling results, now outputting SURVEY.TXT... DONE.",
-                     "Now outputting SURVEY.BUL... DONE.", "Now outputting SURVEY.CSV... DONE."})),
+                     "Now outputting SURVEY.BUL... DONE.", "Now outputting SURVEY.CSV... DONE.",
+                     "Now outputting SURVEY.HTM... DONE."})),
       std::string::npos)
       << r.out;
-  // The report is what it is without them; the chart keeps the colours
-  // that the ASCII report goes without.
+  // The report is what it is without them; the chart and the page keep the
+  // colours that the ASCII report goes without.
   EXPECT_EQ(ex.cwd.get("SURVEY.TXT"), plain.cwd.get("SURVEY.TXT"));
-  EXPECT_EQ(ex.cwd.get("SURVEY.BUL"), chartToday());
+  EXPECT_EQ(ex.cwd.get("SURVEY.BUL"), today("SURVEY.BUL"));
   EXPECT_EQ(ex.cwd.get("SURVEY.CSV"), source("tests/fixtures/SURVEY.CSV"));
+  EXPECT_EQ(ex.cwd.get("SURVEY.HTM"), today("SURVEY.HTM"));
 }
 
 TEST(Outputs, AloneWithoutReportKeysInTheOutputPath) {
@@ -83,21 +86,33 @@ TEST(Outputs, AloneWithoutReportKeysInTheOutputPath) {
   EXPECT_EQ(csv.run({"A=SURVEY", "Q=SURVEY", "+=R", "--csv=D.TXT"}).status, 0);
   EXPECT_EQ(csv.drive.get("OUT/D.TXT"), source("tests/fixtures/SURVEY.CSV"));
   EXPECT_FALSE(csv.drive.exists("OUT/D.BUL"));
+
+  Example page("C:\\OUT\\");
+  r = page.run({"--html=WEB"}, "SURVEY\nSURVEY\nC\nREPORT\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("HTML Filename: C:\\OUT\\WEB.HTM\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(page.drive.exists("OUT/REPORT.TXT"));
+  EXPECT_EQ(page.drive.get("OUT/WEB.HTM"), today("SURVEY.HTM"));
 }
 
 TEST(Outputs, RejectedOrEmptyNamesAreAskedForAndAnEmptyAnswerStops) {
   Example ex;
   RunResult r =
-      ex.run({"A=SURVEY", "Q=SURVEY", "-=R", "--chart=TOOLONGNAME", "--csv="}, "TYPED\nDATA\n");
+      ex.run({"A=SURVEY", "Q=SURVEY", "-=R", "--chart=TOOLONGNAME", "--csv=", "--html=A.B.C"},
+             "TYPED\nDATA\nPAGE\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(
-                nl({"Error in Filename TOOLONGNAME!", "Chart Filename:",
-                    "Default extension: .BUL  Default path: ", "TYPED", "Chart Filename: TYPED.BUL",
-                    "CSV Filename:", "Default extension: .CSV  Default path: ", "DATA", ""})),
+  EXPECT_NE(r.out.find(nl({"Error in Filename TOOLONGNAME!",
+                           "Chart Filename:", "Default extension: .BUL  Default path: ", "TYPED",
+                           "Chart Filename: TYPED.BUL",
+                           "CSV Filename:", "Default extension: .CSV  Default path: ", "DATA",
+                           "Error in Filename A.B.C!",
+                           "HTML Filename:", "Default extension: .HTM  Default path: ", "PAGE",
+                           "HTML Filename: PAGE.HTM", ""})),
             std::string::npos)
       << r.out;
   EXPECT_TRUE(ex.cwd.exists("TYPED.BUL"));
   EXPECT_TRUE(ex.cwd.exists("DATA.CSV"));
+  EXPECT_TRUE(ex.cwd.exists("PAGE.HTM"));
 
   Example stop;
   r = stop.run({"A=SURVEY", "Q=SURVEY", "-=R", "--chart="}, "\n");
@@ -123,6 +138,14 @@ TEST(Outputs, WriteFailuresAndNamesOfFilesTheRunTouches) {
       {"CSV over VOXTALLY.CFG", {"--csv=voxtally.cfg"}, "VOXTALLY.CFG"},
       {"chart on a full disk", {"--chart=FULL"}, "FULL.BUL"},
       {"CSV on a full disk", {"--csv=FULL.BUL"}, "FULL.BUL"},
+      {"page in a missing directory", {"--html=NODIR\\X"}, "NODIR\\X.HTM"},
+      {"page over the answer file", {"--html=Survey.Ans"}, "SURVEY.ANS"},
+      {"page through a link to the list", {"--html=LINK.LST"}, "LINK.LST"},
+      {"page over the report", {"--html=R.TXT"}, "R.TXT"},
+      {"page over the chart", {"--chart=BOTH.X", "--html=BOTH.X"}, "BOTH.X"},
+      {"page over the CSV", {"--csv=BOTH.X", "--html=BOTH.X"}, "BOTH.X"},
+      {"page over VOXTALLY.CFG", {"--html=VOXTALLY.CFG"}, "VOXTALLY.CFG"},
+      {"page on a full disk", {"--html=FULL.BUL"}, "FULL.BUL"},
   };
   for (const Case& c : cases) {
     Example ex;

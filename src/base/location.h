@@ -28,6 +28,7 @@ enum class Step : int {
   Exit = 17,            ///< the closing routine
   ChartLine = 18,       ///< the chart's "Now outputting" line and its "DONE."
   CsvLine = 19,         ///< the CSV file's "Now outputting" line and its "DONE."
+  HtmlLine = 20,        ///< the web page's "Now outputting" line and its "DONE."
   ConfigOpen = 25,      ///< opening VOXTALLY.CFG
   ConfigLines = 26,     ///< its seven text lines, at 26 to 32
   ConfigColors = 35,    ///< its colour lines
@@ -46,6 +47,9 @@ enum class Step : int {
   CsvOpen = 270,        ///< creating the CSV file
   CsvWrite = 271,       ///< writing it
   CsvClose = 272,       ///< closing it
+  HtmlOpen = 280,       ///< creating the web page
+  HtmlWrite = 281,      ///< writing it
+  HtmlClose = 282,      ///< closing it
   SetupDraw = 300,      ///< drawing the setup menu
   SetupChoice = 301,    ///< its choice prompt
   SetupItem = 302,      ///< an item's dialogue
@@ -67,6 +71,7 @@ enum class FailureStage {
   ReportWrite,  ///< creating, writing or closing the report
   ChartWrite,   ///< creating, writing or closing the bar chart
   CsvWrite,     ///< creating, writing or closing the CSV file
+  HtmlWrite,    ///< creating, writing or closing the web page
   ConfigWrite,  ///< saving VOXTALLY.CFG
   Other,        ///< any other step
 };
@@ -75,7 +80,7 @@ enum class FailureStage {
 inline constexpr FailureStage kClassifiedStages[] = {
     FailureStage::ConfigOpen, FailureStage::ConfigRead,  FailureStage::AnswerOpen,
     FailureStage::ListOpen,   FailureStage::ReportWrite, FailureStage::ChartWrite,
-    FailureStage::CsvWrite,   FailureStage::ConfigWrite,
+    FailureStage::CsvWrite,   FailureStage::HtmlWrite,   FailureStage::ConfigWrite,
 };
 
 /// One row of the table of steps.
@@ -100,6 +105,7 @@ inline constexpr StepRow kSteps[] = {
     {Step::Exit, 1, FailureStage::Other},
     {Step::ChartLine, 1, FailureStage::Other},
     {Step::CsvLine, 1, FailureStage::Other},
+    {Step::HtmlLine, 1, FailureStage::Other},
     {Step::ConfigOpen, 1, FailureStage::ConfigOpen},
     {Step::ConfigLines, 7, FailureStage::ConfigRead},
     {Step::ConfigColors, 1, FailureStage::ConfigRead},
@@ -118,6 +124,9 @@ inline constexpr StepRow kSteps[] = {
     {Step::CsvOpen, 1, FailureStage::CsvWrite},
     {Step::CsvWrite, 1, FailureStage::CsvWrite},
     {Step::CsvClose, 1, FailureStage::CsvWrite},
+    {Step::HtmlOpen, 1, FailureStage::HtmlWrite},
+    {Step::HtmlWrite, 1, FailureStage::HtmlWrite},
+    {Step::HtmlClose, 1, FailureStage::HtmlWrite},
     {Step::SetupDraw, 1, FailureStage::Other},
     {Step::SetupChoice, 1, FailureStage::Other},
     {Step::SetupItem, 1, FailureStage::Other},

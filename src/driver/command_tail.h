@@ -25,6 +25,8 @@ struct JobFiles {
   std::optional<std::string> chartFile = std::nullopt;
   /// The CSV of the counts: none unless --csv= was given; empty when asked for.
   std::optional<std::string> csvFile = std::nullopt;
+  /// The web page: none unless --html= was given; empty when asked for.
+  std::optional<std::string> htmlFile = std::nullopt;
 };
 
 /// The tail words (the arguments after the program's name, long options

@@ -64,6 +64,8 @@ std::optional<FileTrouble> fileTrouble(const JobFiles& jobs, FailureStage stage)
       return FileTrouble{"Error writing ", nameOf(jobs.chartFile), kWritePossibilities};
     case FailureStage::CsvWrite:
       return FileTrouble{"Error writing ", nameOf(jobs.csvFile), kWritePossibilities};
+    case FailureStage::HtmlWrite:
+      return FileTrouble{"Error writing ", nameOf(jobs.htmlFile), kWritePossibilities};
     default:
       return std::nullopt;
   }

@@ -5,6 +5,7 @@
 #include "driver/diagnostics.h"
 #include "report/chart.h"
 #include "report/csv.h"
+#include "report/html.h"
 #include "settings/settings.h"
 
 namespace vox {
@@ -173,6 +174,8 @@ void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings) {
                   "Chart Filename: ");
   settleExtraName(console, jobs.csvFile, "CSV Filename:", kCsvExtension, settings.outputDir,
                   "CSV Filename: ");
+  settleExtraName(console, jobs.htmlFile, "HTML Filename:", kHtmlExtension, settings.outputDir,
+                  "HTML Filename: ");
 }
 
 }  // namespace vox

@@ -34,8 +34,9 @@ CompletedName completeFileName(Console& console, std::string_view candidate,
                                std::string_view defaultExt, std::string_view defaultDir);
 
 /// Settle the three names and the report kind, asking for what is missing;
-/// then the chart's and the CSV file's names when the command line asked
-/// for them (default extensions .BUL and .CSV, the output directory).
+/// then the chart's, the CSV file's and the web page's names when the
+/// command line asked for them (default extensions .BUL, .CSV and .HTM,
+/// the output directory).
 void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings);
 
 }  // namespace vox

@@ -74,6 +74,7 @@ void takeOutputOptions(std::span<const OptionValue> values, JobFiles& jobs) {
     std::string name = normalizeTail(fromUtf8(v.value));
     if (v.option->name == "--chart") jobs.chartFile = std::move(name);
     if (v.option->name == "--csv") jobs.csvFile = std::move(name);
+    if (v.option->name == "--html") jobs.htmlFile = std::move(name);
   }
 }
 
@@ -117,10 +118,11 @@ std::string helpText(std::span<const LongOption> table) {
   text +=
       "\n"
       "Example:\n"
-      "  voxtally A=SURVEY Q=SURVEY +=SURVEY --chart=SURVEY --csv=SURVEY\n"
+      "  voxtally A=SURVEY Q=SURVEY +=SURVEY --chart=SURVEY --csv=SURVEY --html=SURVEY\n"
       "  writes the ANSI report SURVEY.SCR, the chart SURVEY.BUL (ANSI, code page\n"
-      "  437, 80 columns) and SURVEY.CSV (RFC 4180, UTF-8); names without a\n"
-      "  directory go into the default output path\n"
+      "  437, 80 columns), SURVEY.CSV (RFC 4180, UTF-8) and the web page SURVEY.HTM\n"
+      "  (HTML5, UTF-8, self-contained); names without a directory go into the\n"
+      "  default output path\n"
       "\n"
       "Environment:\n"
       "  VOXTALLY_DRIVE_X  the host directory of DOS drive X:, e.g. VOXTALLY_DRIVE_C=/srv/bbs\n"

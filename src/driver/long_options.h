@@ -38,6 +38,7 @@ inline constexpr LongOption kLongOptions[] = {
     {"--chart", OptionUse::WithValue, "NAME",
      "also write a bar chart of the answers for callers (.BUL)"},
     {"--csv", OptionUse::WithValue, "NAME", "also write the counts for a spreadsheet (.CSV)"},
+    {"--html", OptionUse::WithValue, "NAME", "also write the results as a web page (.HTM)"},
 };
 
 /// A long option found with its value.
@@ -60,8 +61,8 @@ Arguments splitArguments(std::span<const std::string> words,
 /// The arguments after the program's name, sorted by the program's table.
 Arguments splitArguments(int argc, const char* const* argv);
 
-/// The names that --chart= and --csv= give, into `jobs.chartFile` and
-/// `jobs.csvFile`: from UTF-8 into code page 437 and brought into the
+/// The names that --chart=, --csv= and --html= give, into `jobs.chartFile`,
+/// `jobs.csvFile` and `jobs.htmlFile`: from UTF-8 into code page 437 and brought into the
 /// tail's working form (normalizeTail), so that they complete and show as
 /// the tail's names do. Of one option given twice the later counts.
 void takeOutputOptions(std::span<const OptionValue> values, JobFiles& jobs);

@@ -92,13 +92,14 @@ TEST(LongOptions, HelpTextListsEveryOptionInAlignedLines) {
 }
 
 TEST(LongOptions, OutputNamesInTheTailsWorkingForm) {
-  const char* argv[] = {"voxtally", "--chart=c:\\bul\\week", "A=X", "--csv=caf\u00E9",
-                        "--chart=later"};
-  Arguments args = splitArguments(5, argv);
+  const char* argv[] = {"voxtally",        "--chart=c:\\bul\\week", "A=X",
+                        "--csv=caf\u00E9", "--chart=later",         "--html=web\\p"};
+  Arguments args = splitArguments(6, argv);
   JobFiles jobs;
   takeOutputOptions(args.values, jobs);
   EXPECT_EQ(jobs.chartFile, "LATER");  // the later one counts
   EXPECT_EQ(jobs.csvFile, "CAF\x82");  // code page 437, a to z as capitals
+  EXPECT_EQ(jobs.htmlFile, "WEB\\P");
   EXPECT_EQ(args.words, (std::vector<std::string>{"A=X"}));
 
   JobFiles none;
@@ -108,13 +109,15 @@ TEST(LongOptions, OutputNamesInTheTailsWorkingForm) {
   takeOutputOptions(splitArguments(2, empty).values, none);
   EXPECT_EQ(none.csvFile, "");  // asked for, its name to be typed
   EXPECT_FALSE(none.chartFile.has_value());
+  EXPECT_FALSE(none.htmlFile.has_value());
 }
 
 TEST(LongOptions, HelpShowsTheOutputsWithAnExample) {
   const std::string text = helpText();
   for (const char* part :
-       {"[+=REPORT | -=REPORT] [--chart=NAME]\n               [--csv=NAME]\n",
-        "\n  --chart=NAME      ", "\n  --csv=NAME        ", "\nExample:\n  voxtally A=SURVEY"}) {
+       {"[+=REPORT | -=REPORT] [--chart=NAME]\n               [--csv=NAME] [--html=NAME]\n",
+        "\n  --chart=NAME      ", "\n  --csv=NAME        ", "\n  --html=NAME       ",
+        "\nExample:\n  voxtally A=SURVEY"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
   }
 }

@@ -12,6 +12,7 @@
 #include "files/text_file.h"
 #include "report/chart.h"
 #include "report/csv.h"
+#include "report/html.h"
 #include "report/report.h"
 #include "settings/setup_menu.h"
 
@@ -123,8 +124,16 @@ void extraOutputLine(Console& console, std::string_view name) {
   if (p.jobs.csvFile) {
     setLocation(Step::CsvLine);
     extraOutputLine(console, *p.jobs.csvFile);
-    writeCsv(*p.jobs.csvFile, p.tally, p.list, touched);
+    touched.push_back(writeCsv(*p.jobs.csvFile, p.tally, p.list, touched));
     setLocation(Step::CsvLine);
+    console.writeLine("DONE.");
+  }
+  if (p.jobs.htmlFile) {
+    setLocation(Step::HtmlLine);
+    extraOutputLine(console, *p.jobs.htmlFile);
+    // The page's colours are the chart's: the scheme's, beside any report.
+    writeHtml(*p.jobs.htmlFile, p.jobs.answerFile, p.tally, p.list, colors, touched);
+    setLocation(Step::HtmlLine);
     console.writeLine("DONE.");
   }
   runExit(console, kExitOk);

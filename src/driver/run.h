@@ -46,7 +46,7 @@ void showBanner(Console& console);
 void showUsage(Console& console);
 
 /// Run the whole program on `rawTail` and the long options with values
-/// (--chart=, --csv=) taken out of it; the exit status.
+/// (--chart=, --csv=, --html=) taken out of it; the exit status.
 int runProgram(Console& console, std::string_view rawTail,
                std::span<const OptionValue> options = {});
 

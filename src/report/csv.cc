@@ -3,7 +3,6 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/location.h"
-#include "base/value_text.h"
 #include "files/text_file.h"
 #include "report/report.h"
 
@@ -48,19 +47,16 @@ std::string csvText(const TallyTable& tally, const QuestionList& list) {
       const std::uint64_t count = tally.answerCount[q][a];
       if (count == 0) continue;
       const std::string& text = tally.answerText[q][a];
-      // The report's percentage field without its padding and its "% ".
-      std::string percent = formatUsing("###.#", cutPercent(count, sum));
-      percent.erase(0, percent.find_first_not_of(' '));
       out += question + csvField(answerLabel(a, text)) + ',' +
              csvField(spreadsheetText(cleanText(text, EscapeRule::None))) + ',' +
-             std::to_string(count) + ',' + percent + totals;
+             std::to_string(count) + ',' + percentText(count, sum) + totals;
     }
   }
   return out;
 }
 
-void writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
-              std::span<const FileId> notOver) {
+FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
+                std::span<const FileId> notOver) {
   const std::string text = csvText(tally, list);
   setLocation(Step::CsvOpen);
   TextWriter writer(csvFile, notOver);
@@ -68,6 +64,7 @@ void writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionL
   writer.write(text);
   setLocation(Step::CsvClose);
   writer.close();
+  return writer.fileId();
 }
 
 }  // namespace vox

@@ -58,6 +58,12 @@ float cutPercent(std::uint64_t count, std::uint64_t sum) {
       std::floor(static_cast<double>(count) * 1000 / static_cast<double>(sum)) / 10);
 }
 
+std::string percentText(std::uint64_t count, std::uint64_t sum) {
+  std::string text = formatUsing("###.#", cutPercent(count, sum));
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
 std::string countField(std::uint64_t count) {
   return formatUsing("    ## ", static_cast<double>(count));
 }

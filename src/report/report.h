@@ -36,6 +36,10 @@ std::uint64_t questionSum(const TallyTable& tally, int q);
 /// stored as a real: 2 of 3 gives 66.6.
 float cutPercent(std::uint64_t count, std::uint64_t sum);
 
+/// The percentage of `count` in `sum` (not 0) as a number text: the
+/// report's cut tenths without padding, "30.4", "0.0", "100.0".
+std::string percentText(std::uint64_t count, std::uint64_t sum);
+
 /// The count field, "    ## " filled with `count` (overflow forms from 100).
 std::string countField(std::uint64_t count);
 

@@ -1,0 +1,279 @@
+#include "report/html.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "base/cp437.h"
+#include "base/location.h"
+#include "base/value_text.h"
+#include "report/clean_text.h"
+#include "report/report.h"
+
+namespace vox {
+
+const std::array<Rgb, 16> kPcPalette = {{
+    {0x00, 0x00, 0x00},  // 0 black
+    {0x00, 0x00, 0xAA},  // 1 blue
+    {0x00, 0xAA, 0x00},  // 2 green
+    {0x00, 0xAA, 0xAA},  // 3 cyan
+    {0xAA, 0x00, 0x00},  // 4 red
+    {0xAA, 0x00, 0xAA},  // 5 magenta
+    {0xAA, 0x55, 0x00},  // 6 brown
+    {0xAA, 0xAA, 0xAA},  // 7 light grey
+    {0x55, 0x55, 0x55},  // 8 dark grey
+    {0x55, 0x55, 0xFF},  // 9 light blue
+    {0x55, 0xFF, 0x55},  // 10 light green
+    {0x55, 0xFF, 0xFF},  // 11 light cyan
+    {0xFF, 0x55, 0x55},  // 12 light red
+    {0xFF, 0x55, 0xFF},  // 13 light magenta
+    {0xFF, 0xFF, 0x55},  // 14 yellow
+    {0xFF, 0xFF, 0xFF},  // 15 white
+}};
+
+namespace {
+
+/// The PC colour of each ANSI colour 0 to 7 (black, red, green, yellow,
+/// blue, magenta, cyan, white).
+constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+/// The light grey of fixed texts (the table heads).
+constexpr int kPlainColor = 7;
+
+/// One channel's share of the luminance, linear light of its sRGB value.
+double linear(int channel) {
+  const double c = channel / 255.0;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+/// The colour of `element` as the page shows it.
+std::string elementColor(const ColorScheme& colors, ReportElement element) {
+  return cssColor(readableOnBlack(kPcPalette[codeColor(colors[element].colorCode)]));
+}
+
+/// The style sheet, with the scheme's colours; the count column is
+/// `countWidth` characters wide.
+std::string styleSheet(const ColorScheme& colors, std::size_t countWidth) {
+  auto color = [&](ReportElement e) { return elementColor(colors, e); };
+  std::string css =
+      "html{background:#000;color:" + cssColor(kPcPalette[kPlainColor]) +
+      "}\r\n"
+      "body{margin:0 auto;max-width:52rem;padding:1rem .75rem;"
+      "font:1rem/1.4 ui-monospace,\"DejaVu Sans Mono\",Menlo,Consolas,monospace}\r\n"
+      "h1,header p{margin:0;font-size:1rem;font-weight:normal;overflow-wrap:anywhere}\r\n"
+      ".pair{display:inline-block;margin-right:3ch}\r\n"
+      ".credit{margin-top:.25rem}\r\n"
+      "h2{font-size:1rem;margin:1.5rem 0 .25rem;white-space:pre-wrap;overflow-wrap:anywhere}\r\n"
+      "table{width:100%;border-collapse:collapse;table-layout:fixed}\r\n"
+      "th{font-weight:normal;text-align:left;border-bottom:1px solid " +
+      cssColor(readableOnBlack(kPcPalette[8])) +
+      "}\r\n"
+      "th,td{padding:.15rem .4rem;vertical-align:top;white-space:nowrap}\r\n"
+      "th:first-child,td:first-child{padding-left:0}\r\n"
+      "th:last-child,td:last-child{padding-right:0}\r\n"
+      // The columns: label, text (with the bar), count, percentage.
+      "th:nth-child(1){width:6ch}\r\n"
+      "th:nth-child(3){width:" +
+      std::to_string(countWidth) +
+      "ch}\r\n"
+      "th:nth-child(4){width:7ch}\r\n"
+      "th:nth-child(n+3),td:nth-child(n+3){text-align:right}\r\n"
+      "td:nth-child(2){white-space:pre-wrap;overflow-wrap:anywhere}\r\n"
+      ".bar{height:0;min-width:2px;margin:.2rem 0 .15rem;border-top:.6rem solid}\r\n"
+      "@media (max-width:30rem){body{padding:.75rem .5rem}th,td{padding:.15rem .25rem}}\r\n";
+  css += ".lab{color:" + color(ReportElement::Labels) + "}\r\n";
+  css += ".val{color:" + color(ReportElement::HeaderValues) + "}\r\n";
+  css += ".credit{color:" + color(ReportElement::ProgramLine) + "}\r\n";
+  css += "h2{color:" + color(ReportElement::Question) + "}\r\n";
+  css += "td:nth-child(3){color:" + color(ReportElement::NumberColumn) + "}\r\n";
+  css += "td:nth-child(4){color:" + color(ReportElement::PercentColumn) + "}\r\n";
+  css += ".bar{border-top-color:" + color(ReportElement::PercentColumn) + "}\r\n";
+  css += "td:nth-child(-n+2){color:" + color(ReportElement::Answer) + "}\r\n";
+  css +=
+      "@media print{html{background:#fff;color:#000}body{max-width:none}"
+      "*{color:#000!important}.bar{border-top-color:#000}th{border-color:#000}"
+      "section{break-inside:avoid}}\r\n";
+  return css;
+}
+
+/// A labelled header value: "<span class="pair"><span class="lab">File:</span> ...".
+std::string headerValue(std::string_view label, std::string_view value) {
+  return "<span class=\"pair\"><span class=\"lab\">" + std::string(label) +
+         "</span> <span class=\"val\">" + std::string(value) + "</span></span>";
+}
+
+/// True when `text` (page text) shows nothing: empty or spaces alone.
+bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
+int codeColor(std::string_view code) {
+  int base = kPlainColor;  // a PC colour 0 to 7
+  bool bright = false;     // bold, or one of 90 to 97
+  for (std::size_t i = code.find("\x1b["); i != std::string_view::npos; i = code.find("\x1b[", i)) {
+    i += 2;
+    std::vector<int> params(1, 0);
+    while (i < code.size() && ((code[i] >= '0' && code[i] <= '9') || code[i] == ';')) {
+      if (code[i] == ';')
+        params.push_back(0);
+      else if (params.back() < 1000)
+        params.back() = params.back() * 10 + (code[i] - '0');
+      ++i;
+    }
+    if (i == code.size() || code[i] != 'm') continue;
+    for (std::size_t p = 0; p < params.size(); ++p) {
+      const int n = params[p];
+      if (n == 0) {
+        base = kPlainColor;
+        bright = false;
+      } else if (n == 1) {
+        bright = true;
+      } else if (n == 22) {
+        bright = false;
+      } else if (n >= 30 && n <= 37) {
+        base = kAnsiToPc[n - 30];
+      } else if (n == 39) {
+        base = kPlainColor;
+      } else if (n >= 90 && n <= 97) {
+        base = kAnsiToPc[n - 90];
+        bright = true;
+      } else if ((n == 38 || n == 48) && p + 1 < params.size()) {
+        // An extended colour: its own parameters are no colours of ours.
+        p += params[p + 1] == 5 ? 2 : params[p + 1] == 2 ? 4 : 1;
+      }
+    }
+  }
+  return base + (bright ? 8 : 0);
+}
+
+double contrastOnBlack(Rgb c) {
+  const double luminance = 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+  return (luminance + 0.05) / 0.05;
+}
+
+Rgb readableOnBlack(Rgb c) {
+  auto toward = [](int channel, int step) {
+    return channel + ((255 - channel) * step + 127) / 255;
+  };
+  for (int step = 0; step < 255; ++step) {
+    const Rgb mixed{toward(c.r, step), toward(c.g, step), toward(c.b, step)};
+    if (contrastOnBlack(mixed) >= kMinContrast) return mixed;
+  }
+  return {255, 255, 255};
+}
+
+std::string cssColor(Rgb c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
+  return text;
+}
+
+std::string pageText(std::string_view cp437) {
+  const std::string cleaned = cleanText(cp437, EscapeRule::None);
+  std::string out;
+  out.reserve(cleaned.size() + cleaned.size() / 2);
+  for (char c : cleaned) {
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '\t':
+        out += ' ';
+        break;
+      default:
+        out += cp437Utf8(static_cast<unsigned char>(c));
+    }
+  }
+  return out;
+}
+
+std::string htmlText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
+                     std::string_view answerFile, std::string_view date) {
+  const std::string file = pageText(answerFile);
+  // The count column as wide as the widest count, and its head.
+  std::size_t countWidth = 5;
+  for (int q = 1; q < kQuestions; ++q)
+    for (int a = 1; a < kAnswers; ++a)
+      if (tally.answerCount[q][a] != 0)
+        countWidth = std::max(countWidth, std::to_string(tally.answerCount[q][a]).size());
+  std::string page =
+      "<!DOCTYPE html>\r\n"
+      "<html lang=\"en\">\r\n"
+      "<head>\r\n"
+      "<meta charset=\"utf-8\">\r\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+      "<title>Questionnaire results: " +
+      file + "</title>\r\n<style>\r\n" + styleSheet(colors, countWidth) +
+      "</style>\r\n"
+      "</head>\r\n"
+      "<body>\r\n"
+      "<header>\r\n"
+      "<h1>" +
+      headerValue("File:", file) +
+      "</h1>\r\n"
+      "<p>" +
+      headerValue("Answered by:", std::to_string(tally.respondentCount)) + " " +
+      headerValue("As of:", pageText(date)) +
+      "</p>\r\n"
+      "<p class=\"credit\">Courtesy of Voxtally by Brightwell Software</p>\r\n"
+      "</header>\r\n"
+      "<main>\r\n";
+  for (int q = 1; q < kQuestions; ++q) {
+    const std::uint64_t sum = questionSum(tally, q);
+    if (sum == 0) continue;
+    const std::string id = "q" + std::to_string(q);
+    std::string question = pageText(list.questionText[q]);
+    // A heading that would show nothing names the question by its number.
+    if (blank(question)) question = "Question " + std::to_string(q);
+    page += "<section>\r\n<h2 id=\"" + id + "\">" + question + "</h2>\r\n";
+    page += "<table aria-labelledby=\"" + id +
+            "\">\r\n"
+            "<thead><tr><th scope=\"col\">Answer</th><th scope=\"col\">Text</th>"
+            "<th scope=\"col\">Count</th><th scope=\"col\">Percent</th></tr></thead>\r\n"
+            "<tbody>\r\n";
+    for (int a = 1; a < kAnswers; ++a) {
+      const std::uint64_t count = tally.answerCount[q][a];
+      if (count == 0) continue;
+      const std::string& raw = tally.answerText[q][a];
+      const std::string label = answerLabel(a, raw);
+      // A plain yes/no answer's text is its label; it is not shown twice.
+      const std::string text = raw == label ? std::string() : pageText(raw);
+      const std::string percent = percentText(count, sum);
+      // The bar of the answer's share stands under its text.
+      page += "<tr><td>" + pageText(label) + "</td><td>" + text +
+              "<div class=\"bar\" style=\"width:" + percent + "%\"></div></td><td>" +
+              std::to_string(count) + "</td><td>" + percent + "%</td></tr>\r\n";
+    }
+    page += "</tbody>\r\n</table>\r\n</section>\r\n";
+  }
+  page += "</main>\r\n</body>\r\n</html>\r\n";
+  return page;
+}
+
+FileId writeHtml(std::string_view htmlFile, std::string_view answerFile, const TallyTable& tally,
+                 const QuestionList& list, const ColorScheme& colors,
+                 std::span<const FileId> notOver) {
+  const std::string text = htmlText(tally, list, colors, answerFile, todayText());
+  setLocation(Step::HtmlOpen);
+  TextWriter writer(htmlFile, notOver);
+  setLocation(Step::HtmlWrite);
+  writer.write(text);
+  setLocation(Step::HtmlClose);
+  writer.close();
+  return writer.fileId();
+}
+
+}  // namespace vox

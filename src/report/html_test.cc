@@ -1,0 +1,236 @@
+#include "report/html.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/cp437.h"
+#include "base/failure.h"
+#include "base/location.h"
+#include "tests/support/examples.h"
+#include "tests/support/failure_code.h"
+#include "tests/support/scratch_dir.h"
+
+namespace vox {
+namespace {
+
+ColorScheme defaultColors() {
+  ColorScheme colors;
+  assignDefaultColors(colors);
+  return colors;
+}
+
+/// A page split into its markup (every tag, the style element whole) and
+/// the texts between.
+struct Split {
+  std::vector<std::string> markup;
+  std::vector<std::string> texts;
+};
+
+Split split(const std::string& page) {
+  Split s;
+  std::size_t i = 0;
+  while (i < page.size()) {
+    const std::size_t lt = page.find('<', i);
+    s.texts.push_back(page.substr(i, lt - i));
+    if (lt == std::string::npos) break;
+    std::size_t end =
+        page.compare(lt, 7, "<style>") == 0 ? page.find("</style>", lt) + 7 : page.find('>', lt);
+    if (end == std::string::npos) end = page.size() - 1;
+    s.markup.push_back(page.substr(lt, end - lt + 1));
+    i = end + 1;
+  }
+  return s;
+}
+
+/// The first tag where `a` and `b` differ, for a failure's message.
+std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) return "tag " + std::to_string(i) + ": " + a[i] + " instead of " + b[i];
+  return "one ends after " + std::to_string(std::min(a.size(), b.size())) + " tags";
+}
+
+TEST(Html, BundledExampleByteForByte) {
+  voxtest::BundledExample ex;
+  EXPECT_EQ(htmlText(*ex.tally, ex.list, defaultColors(), "SURVEY.ANS", "12-23-2026"),
+            voxtest::fixture("SURVEY.HTM"));
+}
+
+TEST(Html, PageTextIsCleanedConvertedAndEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain [A] - text", "plain [A] - text"},
+      {"<b>&amp;'\"", "&lt;b&gt;&amp;amp;&#39;&quot;"},
+      {"Caf\x82 \x9B\xE1 \xB0\xDB\xFF", "Caf\u00E9 \u00A2\u00DF \u2591\u2588\u00A0"},
+      {"a\tb\x01", "a b\u263A"},  // TAB a space, the other control bytes their glyphs
+      {std::string("nul\0", 4), "nul "},
+      {"\x1b[1;31mRed\x1b[0m \x1b]2;owned\x07\x1b[2J\x07\x08\r\nX", "Red X"},
+      {"\x1b[0;68;\"dir\";13pQ", "Q"},  // a key redefinition goes whole
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(pageText(text), shown) << text;
+}
+
+// Callers' texts as questions, answers and the file's name: the page's
+// markup is that of the same page with harmless texts, and no text holds
+// a quote or a ">" or an "&" that begins no character reference.
+TEST(Html, HostileTextsCannotTakeOverThePage) {
+  const std::string hostile[] = {
+      "<script>alert(1)</script>",
+      "\"><img src=x onerror=alert(1)>",
+      "'><svg onload=alert(1)>",
+      "</style><style>body{display:none}</style>",
+      "</title></head><body><a href=\"javascript:alert(1)\">x</a>",
+      "javascript:alert(document.cookie)",
+      "<!-- <![CDATA[ ]]> --> &amp; &#60; &lt",
+      "\x1b[2J\x1b[0;68;\"<b>\";13p\x1b]2;<i>\x07<\x1b[1mu>",
+      "[A] - <\x1b[31mscript>x</script>",
+      std::string(300, '<'),
+  };
+  auto pageOf = [](const std::vector<std::string>& texts, std::string_view file) {
+    auto t = std::make_unique<TallyTable>();
+    QuestionList list;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const int q = static_cast<int>(i) + 1;
+      list.questionText[q] = texts[i];
+      t->answerCount[q][1] = 2;
+      t->answerText[q][1] = texts[i];
+      t->answerCount[q][26] = 1;
+      t->answerText[q][26] = "[Z] - " + texts[i];
+    }
+    t->respondentCount = 3;
+    return htmlText(*t, list, defaultColors(), file, "01-01-2000");
+  };
+  const std::vector<std::string> texts(std::begin(hostile), std::end(hostile));
+  const std::string page = pageOf(texts, "<B>&\"'.ANS");
+  const Split bad = split(page);
+  const Split good = split(pageOf(std::vector<std::string>(texts.size(), "x"), "X.ANS"));
+  ASSERT_EQ(bad.markup.size(), good.markup.size()) << firstDifference(bad.markup, good.markup);
+  EXPECT_EQ(bad.markup, good.markup) << firstDifference(bad.markup, good.markup);
+  for (const std::string& text : bad.texts) {
+    EXPECT_EQ(text.find_first_of("\"'>\x1b"), std::string::npos) << text;
+    for (std::size_t amp = text.find('&'); amp != std::string::npos;
+         amp = text.find('&', amp + 1)) {
+      const std::string_view rest = std::string_view(text).substr(amp);
+      EXPECT_TRUE(rest.starts_with("&lt;") || rest.starts_with("&gt;") ||
+                  rest.starts_with("&amp;") || rest.starts_with("&quot;") ||
+                  rest.starts_with("&#39;"))
+          << text;
+    }
+  }
+  // The texts are shown, as text.
+  EXPECT_NE(page.find("<h2 id=\"q1\">&lt;script&gt;alert(1)&lt;/script&gt;</h2>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<title>Questionnaire results: &lt;B&gt;&amp;&quot;&#39;.ANS</title>"),
+            std::string::npos);
+  EXPECT_NE(page.find(">&lt;!-- &lt;![CDATA[ ]]&gt; --&gt; &amp;amp; &amp;#60; &amp;lt<"),
+            std::string::npos);
+}
+
+TEST(Html, CountsExactPercentagesCutAndTheBarOfTheShare) {
+  auto t = std::make_unique<TallyTable>();
+  QuestionList list;
+  list.questionText[7] = "Exact?";
+  t->answerCount[7][1] = (std::uint64_t{1} << 24) + 1;
+  t->answerText[7][1] = "[A] - many";
+  t->answerCount[7][2] = 1;
+  t->answerText[7][2] = "[B] - one";
+  t->answerCount[9][1] = 2;
+  t->answerText[9][1] = "Yes";
+  t->answerCount[9][2] = 1;
+  t->answerText[9][2] = "[N]";
+  t->answerCount[11][3] = UINT64_MAX;
+  t->answerText[11][3] = "[ 3] - all";
+  t->respondentCount = (std::uint64_t{1} << 53) + 1;
+  const std::string page = htmlText(*t, list, ColorScheme{}, "C:\\BBS\\X.ANS", "01-01-2000");
+  for (const char* part : {
+           "<span class=\"lab\">Answered by:</span> <span class=\"val\">9007199254740993</span>",
+           "<td>16777217</td><td>99.9%</td>",
+           "<div class=\"bar\" style=\"width:99.9%\"></div>",
+           "<td>1</td><td>0.0%</td>",
+           // A plain yes/no answer's text is its label alone.
+           "<td>Yes</td><td><div class=\"bar\" style=\"width:66.6%\">",
+           "<td>No</td><td>[N]<div",
+           "<td>18446744073709551615</td><td>100.0%</td>",
+           "th:nth-child(3){width:20ch}",
+           // Unnamed in the list: named by its number.
+           "<h2 id=\"q9\">Question 9</h2>",
+       }) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+  auto sections = [](const std::string& p) {
+    std::size_t n = 0;
+    for (std::size_t i = p.find("<section>"); i != std::string::npos;
+         i = p.find("<section>", i + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(sections(page), 3u);
+  // Nothing answered: the header and no question, even with texts listed.
+  auto none = std::make_unique<TallyTable>();
+  const std::string empty = htmlText(*none, list, ColorScheme{}, "E.ANS", "01-05-2000");
+  EXPECT_EQ(sections(empty), 0u);
+  EXPECT_NE(empty.find("<span class=\"val\">0</span>"), std::string::npos);
+  EXPECT_TRUE(empty.ends_with("<main>\r\n</main>\r\n</body>\r\n</html>\r\n"));
+}
+
+TEST(Html, ColoursOfTheCodesReadableOnBlack) {
+  const std::pair<const char*, int> codes[] = {
+      {"", 7},
+      {"\x1b[1;33m", 14},
+      {"\x1b[0;30m", 0},  // Dk Gray's code is black on a terminal
+      {"\x1b[0;31m", 4},
+      {"\x1b[0;34m", 1},
+      {"\x1b[1;37m", 15},
+      {"\x1b[94m", 9},
+      {"\x1b[1m\x1b[32m", 10},
+      {"\x1b[1;32m\x1b[0m", 7},
+      {"\x1b[1;35;22m", 5},
+      {"\x1b[38;5;1m", 7},  // an extended colour's parameters are not ours
+      {"\x1b[1;36", 7},     // cut
+      {"hello", 7},
+  };
+  for (const auto& [code, color] : codes) EXPECT_EQ(codeColor(code), color) << toUtf8(code);
+
+  // Colours below 4.5:1 are mixed with white just enough; the others stay.
+  const char* shown[16] = {"#757575", "#6969cd", "#00aa00", "#00aaaa", "#c44d4d", "#bd3abd",
+                           "#af6010", "#aaaaaa", "#757575", "#5e5eff", "#55ff55", "#55ffff",
+                           "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+  for (int n = 0; n < 16; ++n) {
+    const Rgb c = readableOnBlack(kPcPalette[n]);
+    EXPECT_EQ(cssColor(c), shown[n]) << n;
+    EXPECT_GE(contrastOnBlack(c), kMinContrast) << n;
+    EXPECT_EQ(c == kPcPalette[n], contrastOnBlack(kPcPalette[n]) >= kMinContrast) << n;
+  }
+  EXPECT_NEAR(contrastOnBlack({255, 255, 255}), 21.0, 1e-9);
+
+  ColorScheme colors = defaultColors();
+  assignColor(colors, 4, 8);  // Dk Gray questions
+  assignColor(colors, 7, 1);  // Dk Blue answers
+  const std::string page =
+      htmlText(*std::make_unique<TallyTable>(), QuestionList{}, colors, "X", "01-01-2000");
+  for (const char* rule :
+       {".lab{color:#ffff55}", ".val{color:#ffffff}", ".credit{color:#55ff55}", "h2{color:#757575}",
+        "td:nth-child(3){color:#ff55ff}", "td:nth-child(4){color:#ff5555}",
+        ".bar{border-top-color:#ff5555}", "td:nth-child(-n+2){color:#6969cd}"}) {
+    EXPECT_NE(page.find(rule), std::string::npos) << rule;
+  }
+}
+
+class HtmlFileTest : public voxtest::InScratchDir {};
+
+TEST_F(HtmlFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
+  voxtest::BundledExample ex;
+  writeFile("OUT.HTM", std::string(20000, 'x'));
+  writeHtml("OUT.HTM", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
+  EXPECT_EQ(location(), locationOf(Step::HtmlClose));
+  EXPECT_EQ(contents("OUT.HTM").size(), voxtest::fixture("SURVEY.HTM").size());
+  EXPECT_EQ(76, voxtest::failureCode([&] {
+              writeHtml("NODIR\\OUT.HTM", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
+            }));
+  EXPECT_EQ(location(), locationOf(Step::HtmlOpen));
+}
+
+}  // namespace
+}  // namespace vox
