@@ -14,6 +14,7 @@
 #include "base/value_text.h"
 #include "files/block_scan.h"
 #include "files/file_name.h"
+#include "files/link_rule.h"
 
 namespace vox {
 
@@ -216,14 +217,22 @@ TextReader TextReader::openRegular(std::string_view dosName) {
 
 void TextReader::open(const std::string& hostPath, bool regularOnly) {
   // Without a writer, opening a pipe waits; with O_NONBLOCK it does not,
-  // and what is no regular file is then refused below.
-  const int flags = O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK | O_NOCTTY : 0);
+  // and what is no regular file is then refused below. Such a file is also
+  // reached only through links that the rule for protected links lets be
+  // followed.
+  int flags = O_RDONLY | O_CLOEXEC;
+  std::string path = hostPath;
+  if (regularOnly) {
+    LinkTarget target = followLinks(hostPath);
+    path = std::move(target.path);
+    flags |= O_NONBLOCK | O_NOCTTY | (target.handedOn ? 0 : O_NOFOLLOW);
+  }
   int fd;
-  do fd = ::open(hostPath.c_str(), flags);
+  do fd = ::open(path.c_str(), flags);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT && parentMissing(hostPath)) fail(ErrorCode::PathNotFound);
+    if (err == ENOENT && parentMissing(path)) fail(ErrorCode::PathNotFound);
     fail(errorCodeFor(err, FileStep::OpenRead));
   }
   Descriptor opened(fd);
@@ -476,11 +485,13 @@ TextWriter TextWriter::createHost(const std::string& hostPath) {
   return writer;
 }
 
-TextWriter TextWriter::adopt(Descriptor fd) {
+TextWriter TextWriter::adopt(Descriptor fd, bool cutAtClose) {
   TextWriter writer;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
-  if (S_ISREG(st.st_mode)) writer.hold_ = FileHold(idOf(st));
+  writer.id_ = idOf(st);
+  if (S_ISREG(st.st_mode)) writer.hold_ = FileHold(writer.id_);
+  writer.cutAtClose_ = cutAtClose;
   writer.fd_ = std::move(fd);
   writer.buffer_.reserve(kBufferSize);
   return writer;
@@ -565,6 +576,7 @@ void TextWriter::flush() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) failWith(n == 0 ? ENOSPC : errno);
     done += static_cast<std::size_t>(n);
+    written_ += static_cast<std::size_t>(n);
   }
   buffer_.clear();
 }
@@ -573,6 +585,8 @@ void TextWriter::close() {
   if (!fd_.isOpen()) return;
   try {
     flush();
+    if (cutAtClose_ && ::ftruncate(fd_.get(), static_cast<off_t>(written_)) != 0)
+      fail(errorCodeFor(errno, FileStep::Write));
   } catch (...) {
     release();
     throw;

@@ -4,7 +4,8 @@
 #include "base/failure.h"
 #include "base/location.h"
 #include "base/value_text.h"
-#include "files/text_file.h"
+#include "files/file_name.h"
+#include "files/replace_file.h"
 #include "report/report.h"
 
 namespace vox {
@@ -63,11 +64,11 @@ void writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionL
               std::span<const FileId> notOver) {
   const std::string text = csvText(tally, list);
   setLocation(Step::CsvOpen);
-  TextWriter writer(csvFile, notOver);
+  FileReplacement csv(hostPath(csvFile), {.notOver = notOver});
   setLocation(Step::CsvWrite);
-  writer.write(text);
+  csv.writer().write(text);
   setLocation(Step::CsvClose);
-  writer.close();
+  csv.commit();
 }
 
 }  // namespace vox
