@@ -167,25 +167,39 @@ TEST(Replacing, PlantedLinksInASharedDirectoryAreNotFollowed) {
   }
 }
 
-/// A questionnaire of 99 questions with 26 answers each, all given once, whose
-/// report is about 600 KB: its answers' texts are `answer` repeated.
-void putLargeSurvey(Board& board, const std::string& name, char answer) {
+/// A questionnaire of 99 questions with 26 answers each, all given once:
+/// its answers' texts are `length` times `answer`, and after each answer a
+/// line that is no answer pads the file to 2000 bytes a line, so that every
+/// such file takes as long to read.
+void putLargeSurvey(Board& board, const std::string& name, char answer, std::size_t length) {
   std::vector<std::string> lines = {"-----"};
   for (int q = 1; q <= 99; ++q)
     for (int a = 0; a < 26; ++a) {
       std::string line = "     " + std::to_string(q) + ":";
       line.resize(11, ' ');
-      lines.push_back(line + "[" + static_cast<char>('A' + a) + "] - " + std::string(200, answer));
+      lines.push_back(line + "[" + static_cast<char>('A' + a) + "] - " +
+                      std::string(length, answer));
+      lines.push_back(std::string(2000 - length, 'x'));
     }
   board.drive.put(name + ".ANS", crlf(lines));
 }
 
+/// True when the child `pid` has ended; it is left to be waited for.
+bool hasEnded(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
 TEST(Replacing, RacingRunsLeaveOneWholeReport) {
   // Two runs write the same report name at once, twenty times: each time
-  // the report is one run's whole report, never lines of both.
+  // the report is one run's whole report, never lines of both. The reports
+  // are large (5 and 2.6 MB), so that the runs' writing overlaps, and of
+  // two lengths, so that a file written over in place would keep the end
+  // of the longer one.
   Board board;
-  putLargeSurvey(board, "ONE", 'a');
-  putLargeSurvey(board, "TWO", 'b');
+  putLargeSurvey(board, "ONE", 'a', 2000);
+  putLargeSurvey(board, "TWO", 'b', 1000);
   std::vector<std::string> lines = {};
   for (int q = 1; q <= 99; ++q) lines.push_back(std::to_string(q) + ". " + std::string(500, 'q'));
   board.drive.put("SURVEY.LST", crlf(lines));
@@ -195,7 +209,7 @@ TEST(Replacing, RacingRunsLeaveOneWholeReport) {
   const std::string reportOne = board.drive.get("SAME.TXT");
   ASSERT_EQ(board.run(two).status, 0);
   const std::string reportTwo = board.drive.get("SAME.TXT");
-  ASSERT_GT(reportOne.size(), 500000u);
+  ASSERT_GT(reportOne.size(), 5000000u);
   ASSERT_NE(reportOne, reportTwo);
 
   const auto start = std::chrono::steady_clock::now();
@@ -203,7 +217,19 @@ TEST(Replacing, RacingRunsLeaveOneWholeReport) {
   for (int round = 0; round < 20; ++round) {
     int devNull = ::open("/dev/null", O_RDWR);
     RunOptions options{{board.env}};
+    // The second run starts once the first has begun to write: the report
+    // or the directory changes (for a new file beside it).
+    const auto reportNow = [&] { return lstatOf(board.drive.file("SAME.TXT")); };
+    const struct stat before = reportNow();
+    const std::size_t entries = Board::namesIn(board.drive).size();
     pid_t a = voxtest::startProgram(board.cwd.path(), one, devNull, devNull, options);
+    for (int i = 0; i < 20000; ++i) {
+      const struct stat now = reportNow();
+      if (now.st_size != before.st_size || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
+          Board::namesIn(board.drive).size() != entries || hasEnded(a))
+        break;
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
     pid_t b = voxtest::startProgram(board.cwd.path(), two, devNull, devNull, options);
     ::close(devNull);
     // Bounded: a run still going after 30 seconds is stopped and fails.

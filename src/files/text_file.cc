@@ -475,10 +475,6 @@ float TextReader::readNumber() {
 
 TextWriter::TextWriter(std::string_view dosName) { open(hostPath(dosName)); }
 
-TextWriter::TextWriter(std::string_view dosName, std::span<const FileId> notOver) {
-  open(hostPath(dosName), notOver);
-}
-
 TextWriter TextWriter::createHost(const std::string& hostPath) {
   TextWriter writer;
   writer.open(hostPath);
@@ -497,25 +493,16 @@ TextWriter TextWriter::adopt(Descriptor fd, bool cutAtClose) {
   return writer;
 }
 
-void TextWriter::open(const std::string& hostPath, std::span<const FileId> notOver) {
-  auto among = [notOver](const struct stat& st) {
-    return std::find(notOver.begin(), notOver.end(), idOf(st)) != notOver.end();
-  };
-  // Looked at before opening too: opening a pipe that was an input would
-  // wait for a reader that never comes.
-  struct stat st;
-  if (!notOver.empty() && ::stat(hostPath.c_str(), &st) == 0 && among(st))
-    fail(ErrorCode::FileAlreadyOpen);
+void TextWriter::open(const std::string& hostPath) {
   // No O_TRUNC: the old content goes at the first flush, and a file that
-  // turns out to be open in the program already, or not to be written
-  // over, is left as it was.
+  // turns out to be open in the program already is left as it was.
+  struct stat st;
   int fd;
   do fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
   Descriptor opened(fd);
   if (::fstat(fd, &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
-  if (among(st)) fail(ErrorCode::FileAlreadyOpen);
   id_ = idOf(st);
   if (S_ISREG(st.st_mode)) {
     if (FileHold::isHeld(id_)) fail(ErrorCode::FileAlreadyOpen);

@@ -13,12 +13,11 @@
 // and at close(); writeLine adds CR LF. Made by name, it writes the file
 // itself, which is emptied at the first flush; the program's own files are
 // replaced through files/replace_file.h instead, which hands its writer a
-// descriptor (adopt). Every failure throws vox::Failure with its code (53, 57, 61,
-// 62, 67, 70, 75, 76, ...), never returning to the caller. Using a closed
-// reader or writer fails with 52; creating a writer on a file that a reader
-// or writer of the program holds open fails with 55, and so does creating
-// one on a file that the caller names as not to be written over (the run's
-// inputs), before anything of it is changed.
+// descriptor (adopt). Every failure throws vox::Failure with its code (53,
+// 57, 61, 62, 67, 70, 75, 76, ...), never returning to the caller. Using a
+// closed reader or writer fails with 52; creating a writer on a file that a
+// reader or writer of the program holds open fails with 55, before anything
+// of it is changed.
 #pragma once
 
 #include <sys/types.h>
@@ -26,7 +25,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -234,9 +232,6 @@ class TextWriter {
 
   /// Create or replace the file that the DOS name `dosName` names.
   explicit TextWriter(std::string_view dosName);
-  /// The same, except that a name reaching one of `notOver` (through any
-  /// name or link) fails with 55, and the file is not touched.
-  TextWriter(std::string_view dosName, std::span<const FileId> notOver);
   /// Create or replace a host path directly, without name mapping.
   static TextWriter createHost(const std::string& hostPath);
   /// Write to the file open for writing at `fd` from where it stands; the
@@ -269,8 +264,8 @@ class TextWriter {
 
  private:
   TextWriter() = default;
-  /// Create or replace `hostPath` into this writer, unless it is one of `notOver`.
-  void open(const std::string& hostPath, std::span<const FileId> notOver = {});
+  /// Create or replace `hostPath` into this writer.
+  void open(const std::string& hostPath);
   /// Write the buffer to the file.
   void flush();
   /// Close the descriptor and forget the file, reporting nothing.
