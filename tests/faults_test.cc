@@ -219,6 +219,9 @@ TEST(Faults, ReportThatWouldReplaceAnInput) {
 
 TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
   for (bool readOnlyFile : {true, false}) {
+    // Only "nobody", switched to by root, saves another user's file in a
+    // read-only directory; the file's own user would rewrite it in place.
+    if (!readOnlyFile && !voxtest::canDropPrivileges()) continue;
     Board board;
     if (readOnlyFile)
       ::chmod(board.cwd.file("VOXTALLY.CFG").c_str(), 0444);
