@@ -121,7 +121,7 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
     Board board;
     ::chmod(board.cwd.file("VOXTALLY.CFG").c_str(), 0);
     RunResult r = board.run({}, "0\nn\n", true);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);  // no report was written
     EXPECT_NE(r.out.find("Can't find VOXTALLY.CFG..."), std::string::npos) << r.out;
   }
 }
@@ -222,6 +222,9 @@ TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
   // the program rightly replaces it (or rewrites it in place).
   if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
   for (bool readOnlyFile : {true, false}) {
+    // Only "nobody", switched to by root, saves another user's file in a
+    // read-only directory; the file's own user would rewrite it in place.
+    if (!readOnlyFile && !voxtest::canDropPrivileges()) continue;
     Board board;
     if (readOnlyFile)
       ::chmod(board.cwd.file("VOXTALLY.CFG").c_str(), 0444);
@@ -299,7 +302,7 @@ TEST(Faults, ConfigurationThatIsNoRegularFileLeadsToSetup) {
     c.make(board.cwd.file("VOXTALLY.CFG"));
     RunResult r =
         runThroughPipe(board, {"A=SURVEY", "Q=SURVEY", "-=OUT"}, "0\nn\n", RunOptions{{board.env}});
-    EXPECT_EQ(r.status, 0) << c.why << "\n" << r.out;
+    EXPECT_EQ(r.status, 1) << c.why << "\n" << r.out;  // the report asked for was not written
     EXPECT_NE(r.out.find("Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to "
                          "Setup..."),
               std::string::npos)

@@ -398,7 +398,7 @@ TEST(Program, LongOptionsAmongOtherWordsStayInTheTail) {
 TEST(Program, MissingConfigurationLeadsToSetup) {
   TempDir dir;
   RunResult r = voxtest::runVoxtally(dir.path(), {"A=X", "Q=Y", "+=Z"}, "0\nn\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);  // a report was asked for and none was written
   EXPECT_EQ(
       r.out,
       banner() + nl({
@@ -432,7 +432,7 @@ TEST(Program, DamagedConfigurationLeadsToSetupWithDefaults) {
     TempDir dir;
     dir.put("VOXTALLY.CFG", bytes);
     RunResult r = voxtest::runVoxtally(dir.path(), {}, "0\nn\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);  // the names were to be asked for, and a report written
     EXPECT_NE(r.out.find(banner() + nl({"Uncorrectable Error in VOXTALLY.CFG... (perhaps old "
                                         "version?) sending you to Set",
                                         "up...", "", "Setup Menu for Voxtally", "",
@@ -496,18 +496,23 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
   };
   const std::string kCantFind =
       "voxtally: Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...\n";
+  // After the configuration file's line, a run that was to write a report
+  // says that it has not, and why.
+  const std::string kNoReport = "voxtally: no report was written: VOXTALLY.CFG ";
+  const std::string kInstead = ", and the run went to the setup menu instead\n";
   const Case cases[] = {
       {"no configuration",
        [](Board& b) { std::filesystem::remove(b.cwd.file("VOXTALLY.CFG")); },
        {"A=SURVEY", "Q=SURVEY", "+=SURVEY"},
        "0\nn\n",
-       kCantFind},
+       kCantFind + kNoReport + "was not found" + kInstead},
       {"damaged configuration",
        [](Board& b) { b.cwd.put("VOXTALLY.CFG", crlf({"C:\\WC\\"})); },
        {},
        "0\nn\n",
        "voxtally: Uncorrectable Error in VOXTALLY.CFG... (perhaps old version?) sending you to "
-       "Setup...\n"},
+       "Setup...\n" +
+           kNoReport + "could not be read (damaged, or with LF line ends)" + kInstead},
       {"missing answer file",
        [](Board&) {},
        {"A=NONE", "Q=SURVEY", "+=SURVEY"},
@@ -535,7 +540,7 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        },
        {},
        "0\ny\n",
-       kCantFind +
+       kCantFind + kNoReport + "could not be opened" + kInstead +
            "voxtally: Error writing configuration. Possibilities:  Disk full or disk error.\n"},
       {"any other step",
        [](Board& b) {
@@ -709,7 +714,7 @@ TEST(SetupMenu, EditAndSave) {
 TEST(SetupMenu, FirstStartSavesTheDefaults) {
   TempDir dir;
   RunResult r = voxtest::runVoxtally(dir.path(), {}, "\n\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);  // saved, but the run wrote no report
   EXPECT_EQ(dir.get("VOXTALLY.CFG"), config("", "", ""));
   // The saved file is read back without failure.
   RunResult again = voxtest::runVoxtally(dir.path(), {"S"}, "0\nn\n");

@@ -55,6 +55,7 @@ enum class Step : int {
   SetupItem = 302,      ///< an item's dialogue
   SaveOpen = 421,       ///< creating the new VOXTALLY.CFG
   SaveLines = 422,      ///< its seven text lines, at 422 to 428
+  SaveBackup = 429,     ///< keeping a VOXTALLY.CFG that could not be loaded as VOXTALLY.BAK
   SaveColors = 431,     ///< its colour lines
   SaveClose = 432,      ///< closing it and putting it in place
   ColorsPreview = 500,  ///< drawing the colours menu's preview
@@ -132,6 +133,7 @@ inline constexpr StepRow kSteps[] = {
     {Step::SetupItem, 1, FailureStage::Other},
     {Step::SaveOpen, 1, FailureStage::ConfigWrite},
     {Step::SaveLines, 7, FailureStage::ConfigWrite},
+    {Step::SaveBackup, 1, FailureStage::ConfigWrite},
     {Step::SaveColors, 1, FailureStage::ConfigWrite},
     {Step::SaveClose, 1, FailureStage::ConfigWrite},
     {Step::ColorsPreview, 1, FailureStage::Other},

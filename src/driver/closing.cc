@@ -14,9 +14,9 @@ void runExit(Console& console, int status) {
   throw ProgramStop{status};
 }
 
-void endAfterSetup(Console& console, SetupOutcome outcome) {
-  if (outcome == SetupOutcome::Abandoned) throw ProgramStop{kExitOk};
-  runExit(console, kExitOk);
+void endAfterSetup(Console& console, SetupOutcome outcome, int status) {
+  if (outcome == SetupOutcome::Abandoned) throw ProgramStop{status};
+  runExit(console, status);
 }
 
 }  // namespace vox

@@ -12,7 +12,7 @@ class Console;
 [[noreturn]] void runExit(Console& console, int status);
 
 /// The end of a run after the setup menu: the closing routine after a save,
-/// an immediate stop with status 0 when the changes were abandoned.
-[[noreturn]] void endAfterSetup(Console& console, SetupOutcome outcome);
+/// an immediate stop when the changes were abandoned; either with `status`.
+[[noreturn]] void endAfterSetup(Console& console, SetupOutcome outcome, int status = 0);
 
 }  // namespace vox

@@ -80,13 +80,28 @@ std::optional<FileTrouble> fileTrouble(const JobFiles& jobs, FailureStage stage)
   runExit(console, kExitFailure);
 }
 
-/// Defaults installed, then the setup menu.
-[[noreturn]] void toSetup(Program& p, std::string_view message) {
+/// Defaults installed, then the setup menu. A run that was to write a
+/// report says on standard error that it has not, and ends with status 1;
+/// a VOXTALLY.CFG that is there is kept as VOXTALLY.BAK before a save.
+[[noreturn]] void toSetup(Program& p, std::string_view message, std::string_view why) {
   p.console.setColor(12);
   // The configuration file was closed as the failure left loadSettings.
   p.console.writeLine(message);
   resetSettings(p.settings);
-  endAfterSetup(p.console, runSetupMenu(p.console, p.settings));
+  const bool reportAsked = p.tail != "S";
+  if (reportAsked)
+    diagnostics().failure("no report was written: VOXTALLY.CFG " + std::string(why) +
+                          ", and the run went to the setup menu instead");
+  const DamagedConfig damaged{[](std::string_view line) { diagnostics().warning(line); }};
+  endAfterSetup(p.console, runSetupMenu(p.console, p.settings, &damaged),
+                reportAsked ? kExitFailure : kExitOk);
+}
+
+/// True for the failure of a first set-up: `voxtally S` without a
+/// VOXTALLY.CFG, which the screen tells but is no failure of the run.
+bool isFirstSetUp(const Program& p, int location, int code) {
+  return classifyLocation(location) == FailureStage::ConfigOpen &&
+         code == static_cast<int>(ErrorCode::FileNotFound) && p.tail == "S";
 }
 
 }  // namespace
@@ -113,7 +128,8 @@ std::string failureSummary(const JobFiles& jobs, int location, int code) {
 
 void handleFailure(Program& p, int location, int code) {
   Console& console = p.console;
-  diagnostics().failure(failureSummary(p.jobs, location, code));
+  if (!isFirstSetUp(p, location, code))
+    diagnostics().failure(failureSummary(p.jobs, location, code));
   const FailureStage stage = classifyLocation(location);
   if (std::optional<FileTrouble> trouble = fileTrouble(p.jobs, stage)) {
     warnUnmappedDrive(trouble->name);
@@ -121,9 +137,11 @@ void handleFailure(Program& p, int location, int code) {
   }
   switch (stage) {
     case FailureStage::ConfigOpen:
-      toSetup(p, kConfigOpenMessage);
+      toSetup(p, kConfigOpenMessage,
+              code == static_cast<int>(ErrorCode::FileNotFound) ? "was not found"
+                                                                : "could not be opened");
     case FailureStage::ConfigRead:
-      toSetup(p, kConfigReadMessage);
+      toSetup(p, kConfigReadMessage, "could not be read (damaged, or with LF line ends)");
     case FailureStage::ConfigWrite:
       console.writeLine(kConfigWriteMessage);
       console.writeLine(kWritePossibilities);

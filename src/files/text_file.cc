@@ -14,6 +14,7 @@
 #include "base/value_text.h"
 #include "files/block_scan.h"
 #include "files/file_name.h"
+#include "files/link_rule.h"
 
 namespace vox {
 
@@ -216,14 +217,22 @@ TextReader TextReader::openRegular(std::string_view dosName) {
 
 void TextReader::open(const std::string& hostPath, bool regularOnly) {
   // Without a writer, opening a pipe waits; with O_NONBLOCK it does not,
-  // and what is no regular file is then refused below.
-  const int flags = O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK | O_NOCTTY : 0);
+  // and what is no regular file is then refused below. Such a file is also
+  // reached only through links that the rule for protected links lets be
+  // followed.
+  int flags = O_RDONLY | O_CLOEXEC;
+  std::string path = hostPath;
+  if (regularOnly) {
+    LinkTarget target = followLinks(hostPath);
+    path = std::move(target.path);
+    flags |= O_NONBLOCK | O_NOCTTY | (target.handedOn ? 0 : O_NOFOLLOW);
+  }
   int fd;
-  do fd = ::open(hostPath.c_str(), flags);
+  do fd = ::open(path.c_str(), flags);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT && parentMissing(hostPath)) fail(ErrorCode::PathNotFound);
+    if (err == ENOENT && parentMissing(path)) fail(ErrorCode::PathNotFound);
     fail(errorCodeFor(err, FileStep::OpenRead));
   }
   Descriptor opened(fd);
@@ -466,45 +475,34 @@ float TextReader::readNumber() {
 
 TextWriter::TextWriter(std::string_view dosName) { open(hostPath(dosName)); }
 
-TextWriter::TextWriter(std::string_view dosName, std::span<const FileId> notOver) {
-  open(hostPath(dosName), notOver);
-}
-
 TextWriter TextWriter::createHost(const std::string& hostPath) {
   TextWriter writer;
   writer.open(hostPath);
   return writer;
 }
 
-TextWriter TextWriter::adopt(Descriptor fd) {
+TextWriter TextWriter::adopt(Descriptor fd, bool cutAtClose) {
   TextWriter writer;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
-  if (S_ISREG(st.st_mode)) writer.hold_ = FileHold(idOf(st));
+  writer.id_ = idOf(st);
+  if (S_ISREG(st.st_mode)) writer.hold_ = FileHold(writer.id_);
+  writer.cutAtClose_ = cutAtClose;
   writer.fd_ = std::move(fd);
   writer.buffer_.reserve(kBufferSize);
   return writer;
 }
 
-void TextWriter::open(const std::string& hostPath, std::span<const FileId> notOver) {
-  auto among = [notOver](const struct stat& st) {
-    return std::find(notOver.begin(), notOver.end(), idOf(st)) != notOver.end();
-  };
-  // Looked at before opening too: opening a pipe that was an input would
-  // wait for a reader that never comes.
-  struct stat st;
-  if (!notOver.empty() && ::stat(hostPath.c_str(), &st) == 0 && among(st))
-    fail(ErrorCode::FileAlreadyOpen);
+void TextWriter::open(const std::string& hostPath) {
   // No O_TRUNC: the old content goes at the first flush, and a file that
-  // turns out to be open in the program already, or not to be written
-  // over, is left as it was.
+  // turns out to be open in the program already is left as it was.
+  struct stat st;
   int fd;
   do fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
   Descriptor opened(fd);
   if (::fstat(fd, &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
-  if (among(st)) fail(ErrorCode::FileAlreadyOpen);
   id_ = idOf(st);
   if (S_ISREG(st.st_mode)) {
     if (FileHold::isHeld(id_)) fail(ErrorCode::FileAlreadyOpen);
@@ -565,6 +563,7 @@ void TextWriter::flush() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) failWith(n == 0 ? ENOSPC : errno);
     done += static_cast<std::size_t>(n);
+    written_ += static_cast<std::size_t>(n);
   }
   buffer_.clear();
 }
@@ -573,6 +572,8 @@ void TextWriter::close() {
   if (!fd_.isOpen()) return;
   try {
     flush();
+    if (cutAtClose_ && ::ftruncate(fd_.get(), static_cast<off_t>(written_)) != 0)
+      fail(errorCodeFor(errno, FileStep::Write));
   } catch (...) {
     release();
     throw;

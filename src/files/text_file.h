@@ -10,13 +10,14 @@
 // readLine, and both together read exactly what readLine alone reads.
 // A reader made by fromBytes reads bytes in memory by the same rules.
 // TextWriter: bytes go into a 512-byte buffer that is written out when full
-// and at close(); writeLine adds CR LF; a replaced file is emptied at the
-// first flush. Every failure throws vox::Failure with its code (53, 57, 61,
-// 62, 67, 70, 75, 76, ...), never returning to the caller. Using a closed
-// reader or writer fails with 52; creating a writer on a file that a reader
-// or writer of the program holds open fails with 55, and so does creating
-// one on a file that the caller names as not to be written over (the run's
-// inputs), before anything of it is changed.
+// and at close(); writeLine adds CR LF. Made by name, it writes the file
+// itself, which is emptied at the first flush; the program's own files are
+// replaced through files/replace_file.h instead, which hands its writer a
+// descriptor (adopt). Every failure throws vox::Failure with its code (53,
+// 57, 61, 62, 67, 70, 75, 76, ...), never returning to the caller. Using a
+// closed reader or writer fails with 52; creating a writer on a file that a
+// reader or writer of the program holds open fails with 55, before anything
+// of it is changed.
 #pragma once
 
 #include <sys/types.h>
@@ -24,7 +25,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -115,7 +115,8 @@ class TextReader {
   /// Open a host path directly, without name mapping.
   static TextReader openHost(const std::string& hostPath);
   /// Open `dosName` only when it is a regular file: a pipe, a device or
-  /// anything else fails with 75 at once, without waiting for a writer.
+  /// anything else fails with 75 at once, without waiting for a writer. Its
+  /// links are followed by the rule for protected links (link_rule.h).
   static TextReader openRegular(std::string_view dosName);
   /// Read `bytes` as a file's content, by the same rules and buffer: tests
   /// and fuzzing read without the host's file calls. The bytes must outlive
@@ -231,13 +232,13 @@ class TextWriter {
 
   /// Create or replace the file that the DOS name `dosName` names.
   explicit TextWriter(std::string_view dosName);
-  /// The same, except that a name reaching one of `notOver` (through any
-  /// name or link) fails with 55, and the file is not touched.
-  TextWriter(std::string_view dosName, std::span<const FileId> notOver);
   /// Create or replace a host path directly, without name mapping.
   static TextWriter createHost(const std::string& hostPath);
-  /// Write to the new, empty file open for writing at `fd`; the writer owns it.
-  static TextWriter adopt(Descriptor fd);
+  /// Write to the file open for writing at `fd` from where it stands; the
+  /// writer owns it. With `cutAtClose`, close() cuts the file to the bytes
+  /// written, so that an old file written over from its start is never
+  /// emptied first. A file held by the program is counted as held.
+  static TextWriter adopt(Descriptor fd, bool cutAtClose = false);
   /// A moved-from writer is closed. Assigning over a writer is refused:
   /// writing out the old buffer could fail where nobody sees it.
   TextWriter(TextWriter&&) noexcept = default;
@@ -253,13 +254,18 @@ class TextWriter {
   void writeLine(std::string_view text);
   /// Write out the buffer and close; closing a closed writer does nothing.
   void close();
+  /// Drop the buffer and close without writing anything more or reporting
+  /// anything: for a file that is given up.
+  void discard() { release(); }
+  /// The bytes that have reached the file (not those still in the buffer).
+  std::uint64_t bytesWritten() const { return written_; }
   /// The identity of the file created (it stays known after close()).
   FileId fileId() const { return id_; }
 
  private:
   TextWriter() = default;
-  /// Create or replace `hostPath` into this writer, unless it is one of `notOver`.
-  void open(const std::string& hostPath, std::span<const FileId> notOver = {});
+  /// Create or replace `hostPath` into this writer.
+  void open(const std::string& hostPath);
   /// Write the buffer to the file.
   void flush();
   /// Close the descriptor and forget the file, reporting nothing.
@@ -268,6 +274,8 @@ class TextWriter {
   FileHold hold_;  ///< a regular file, counted among the program's open files
   FileId id_;
   bool truncatePending_ = false;
+  bool cutAtClose_ = false;
+  std::uint64_t written_ = 0;
   std::string buffer_;
 };
 

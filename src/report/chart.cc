@@ -5,7 +5,8 @@
 #include "base/failure.h"
 #include "base/location.h"
 #include "base/value_text.h"
-#include "files/text_file.h"
+#include "files/file_name.h"
+#include "files/replace_file.h"
 #include "report/report.h"
 
 namespace vox {
@@ -149,12 +150,11 @@ FileId writeChart(std::string_view chartFile, std::string_view answerFile, const
                   std::span<const FileId> notOver) {
   const std::string text = chartText(tally, list, colors, answerFile, todayText());
   setLocation(Step::ChartOpen);
-  TextWriter writer(chartFile, notOver);
+  FileReplacement chart(hostPath(chartFile), {.notOver = notOver});
   setLocation(Step::ChartWrite);
-  writer.write(text);
+  chart.writer().write(text);
   setLocation(Step::ChartClose);
-  writer.close();
-  return writer.fileId();
+  return chart.commit();
 }
 
 }  // namespace vox

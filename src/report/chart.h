@@ -56,9 +56,10 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
 std::string chartText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                       std::string_view answerFile, std::string_view date);
 
-/// Create or replace the chart file `chartFile` and write the chart with
-/// today's date; a file that is one of `notOver` (the files the run has
-/// read or written) fails with 55 untouched. The identity of the file.
+/// Create or replace the chart file `chartFile`, whole or not at all
+/// (files/replace_file.h), with the chart of today's date; a file that is
+/// one of `notOver` (the files the run has read or written) fails with 55
+/// untouched. The identity of the file written.
 FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
                   const QuestionList& list, const ColorScheme& colors,
                   std::span<const FileId> notOver);

@@ -3,7 +3,8 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "base/location.h"
-#include "files/text_file.h"
+#include "files/file_name.h"
+#include "files/replace_file.h"
 #include "report/report.h"
 
 namespace vox {
@@ -59,12 +60,11 @@ FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const Questio
                 std::span<const FileId> notOver) {
   const std::string text = csvText(tally, list);
   setLocation(Step::CsvOpen);
-  TextWriter writer(csvFile, notOver);
+  FileReplacement csv(hostPath(csvFile), {.notOver = notOver});
   setLocation(Step::CsvWrite);
-  writer.write(text);
+  csv.writer().write(text);
   setLocation(Step::CsvClose);
-  writer.close();
-  return writer.fileId();
+  return csv.commit();
 }
 
 }  // namespace vox

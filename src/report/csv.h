@@ -39,9 +39,9 @@ std::string csvField(std::string_view field);
 /// The whole file: the header row and the answer rows, each ended by CR LF.
 std::string csvText(const TallyTable& tally, const QuestionList& list);
 
-/// Create or replace `csvFile` and write the counts into it; a file that is
-/// one of `notOver` (the files the run has read or written) fails with 55
-/// untouched. The identity of the file.
+/// Create or replace `csvFile`, whole or not at all (files/replace_file.h),
+/// with the counts; a file that is one of `notOver` (the files the run has
+/// read or written) fails with 55 untouched. The identity of the file.
 FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
                 std::span<const FileId> notOver);
 

@@ -8,6 +8,8 @@
 #include "base/cp437.h"
 #include "base/location.h"
 #include "base/value_text.h"
+#include "files/file_name.h"
+#include "files/replace_file.h"
 #include "report/clean_text.h"
 #include "report/report.h"
 
@@ -268,12 +270,11 @@ FileId writeHtml(std::string_view htmlFile, std::string_view answerFile, const T
                  std::span<const FileId> notOver) {
   const std::string text = htmlText(tally, list, colors, answerFile, todayText());
   setLocation(Step::HtmlOpen);
-  TextWriter writer(htmlFile, notOver);
+  FileReplacement page(hostPath(htmlFile), {.notOver = notOver});
   setLocation(Step::HtmlWrite);
-  writer.write(text);
+  page.writer().write(text);
   setLocation(Step::HtmlClose);
-  writer.close();
-  return writer.fileId();
+  return page.commit();
 }
 
 }  // namespace vox

@@ -5,7 +5,8 @@
 #include "base/failure.h"
 #include "base/location.h"
 #include "base/value_text.h"
-#include "files/text_file.h"
+#include "files/file_name.h"
+#include "files/replace_file.h"
 
 namespace vox {
 
@@ -123,12 +124,11 @@ FileId writeReport(std::string_view outputFile, OutputKind kind, std::string_vie
   const std::vector<std::string> lines =
       reportLines(tally, list, colors, answerFile, todayText(), texts);
   setLocation(Step::ReportOpen);
-  TextWriter writer(outputFile, inputs);
+  FileReplacement report(hostPath(outputFile), {.notOver = inputs});
   setLocation(Step::ReportWrite);
-  for (const std::string& line : lines) writer.writeLine(line);
+  for (const std::string& line : lines) report.writer().writeLine(line);
   setLocation(Step::ReportClose);
-  writer.close();
-  return writer.fileId();
+  return report.commit();
 }
 
 }  // namespace vox

@@ -66,7 +66,8 @@ int reportedQuestions(const TallyTable& tally);
 std::string reportText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                        std::string_view answerFile, std::string_view date, EscapeRule texts);
 
-/// Write the report file `outputFile`; for an Ascii report the colours are
+/// Write the report file `outputFile`, whole or not at all
+/// (files/replace_file.h); for an Ascii report the colours are
 /// blanked first (and stay blanked). Today's date goes into the header. The
 /// input texts keep their colour sequences in an Ansi report and nothing of
 /// any escape sequence in an Ascii one. A report file that is one of

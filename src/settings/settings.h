@@ -2,10 +2,12 @@
 //
 // The file is 21 text lines: the three default directories, the four
 // default extensions, then for each report element its colour code line and
-// its colour number line. Saving writes the new file beside the old one and
-// puts it in place only once it is complete.
+// its colour number line. Saving replaces the file whole or not at all
+// (files/replace_file.h); a file that could not be loaded is first kept as
+// VOXTALLY.BAK.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,17 @@ struct Settings {
 
 /// The configuration file's name, in the current directory.
 constexpr const char* kConfigName = "VOXTALLY.CFG";
+
+/// Where a save keeps a VOXTALLY.CFG that could not be loaded, beside it.
+constexpr const char* kBackupName = "VOXTALLY.BAK";
+
+/// A save after VOXTALLY.CFG could not be loaded: the file there, if any,
+/// is kept as VOXTALLY.BAK before it is replaced.
+struct DamagedConfig {
+  /// Told the line that names VOXTALLY.BAK once the old bytes are there
+  /// (for standard error; the screen gets it after "done!").
+  std::function<void(std::string_view)> tell;
+};
 
 /// The default settings, with the default colours.
 Settings defaultSettings();
@@ -64,12 +77,14 @@ std::string savedText(std::string_view text);
 std::vector<std::string> settingsLines(const Settings& settings);
 
 /// Write VOXTALLY.CFG (the steps SaveOpen to SaveClose) without losing the
-/// old file when anything fails.
-void writeSettingsFile(const Settings& settings);
+/// old file when anything fails. With `damaged`, a file that is there is
+/// first kept as VOXTALLY.BAK (SaveBackup): true when it was.
+bool writeSettingsFile(const Settings& settings, const DamagedConfig* damaged = nullptr);
 
 /// The save question: "Save VOXTALLY.CFG? ([Y],n) "; an answer starting
 /// with N or n abandons the changes, anything else saves them. A failed
 /// save throws its Failure, as every step does.
-SetupOutcome saveSettings(Console& console, const Settings& settings);
+SetupOutcome saveSettings(Console& console, const Settings& settings,
+                          const DamagedConfig* damaged = nullptr);
 
 }  // namespace vox

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 
 #include "base/failure.h"
 #include "files/text_file.h"
+#include "tests/support/attributes.h"
 #include "tests/support/failure_code.h"
 #include "tests/support/scratch_dir.h"
 
@@ -228,6 +231,24 @@ TEST_F(InTempDir, SaveKeepsTheOwnerAndGroup) {
   EXPECT_EQ(st.st_uid, 65534u);
   EXPECT_EQ(st.st_gid, 65534u);
   EXPECT_EQ(bytesOf("VOXTALLY.CFG"), defaultFile());
+}
+
+TEST_F(InTempDir, SaveKeepsTheAttributesAndTheACL) {
+  // A second user's ACL entry, and the mask that keeps the group to reading.
+  std::ofstream("VOXTALLY.CFG") << "old";
+  if (!voxtest::giveAttributes("VOXTALLY.CFG", 65534))
+    GTEST_SKIP() << "this file system keeps no user attributes or ACLs: " << std::strerror(errno);
+  const std::string acl = voxtest::attribute("VOXTALLY.CFG", "system.posix_acl_access");
+  struct stat before;
+  ASSERT_EQ(::stat("VOXTALLY.CFG", &before), 0);
+  writeSettingsFile(defaultSettings());
+  EXPECT_EQ(bytesOf("VOXTALLY.CFG"), defaultFile());
+  EXPECT_EQ(voxtest::attribute("VOXTALLY.CFG", "system.posix_acl_access"), acl);
+  EXPECT_EQ(voxtest::attribute("VOXTALLY.CFG", "user.board"), "main");
+  struct stat after;
+  ASSERT_EQ(::stat("VOXTALLY.CFG", &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(namesIn("."), std::vector<std::string>{"VOXTALLY.CFG"});
 }
 
 TEST_F(InTempDir, SaveRemovesTheLeftoversOfKilledSaves) {

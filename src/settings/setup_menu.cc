@@ -108,11 +108,11 @@ void applyDirectoryEntry(std::string& field, const std::string& typed) {
   if (field.back() != '\\') field += '\\';
 }
 
-SetupOutcome runSetupMenu(Console& console, Settings& settings) {
+SetupOutcome runSetupMenu(Console& console, Settings& settings, const DamagedConfig* damaged) {
   for (;;) {
     drawMenu(console, settings);
     int item = readChoice(console);
-    if (item == 0) return saveSettings(console, settings);
+    if (item == 0) return saveSettings(console, settings, damaged);
     setLocation(Step::SetupItem);
     if (item == 8) {
       runColorsMenu(console, settings);

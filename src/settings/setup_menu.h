@@ -11,8 +11,10 @@ namespace vox {
 class Console;
 
 /// The menu's screen and its choice loop; ends with the save question,
-/// whose outcome it returns. The run ends after it.
-SetupOutcome runSetupMenu(Console& console, Settings& settings);
+/// whose outcome it returns. The run ends after it. `damaged`: as for
+/// saveSettings.
+SetupOutcome runSetupMenu(Console& console, Settings& settings,
+                          const DamagedConfig* damaged = nullptr);
 
 /// The directory dialogue's rule for a typed line: empty keeps `field`,
 /// a leading "." makes it empty, anything else gets a final "\".
