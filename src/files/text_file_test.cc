@@ -321,6 +321,21 @@ TEST_F(TextFileTest, LineRunsHandOutTheOrdinaryLines) {
   byRuns = 0;
   EXPECT_EQ(lines, runLines(TextReader::fromBytes(bytes), 16, &byRuns));
   EXPECT_EQ(0u, byRuns);
+  // With LF line ends the same, a CR that stays in its line taking the
+  // place of the LF before a CR.
+  std::string lf;
+  for (int i = 0; i < 1000; ++i)
+    lf += i % 2 ? "     1:    [A] - dos\r\n" : "     1:    [A] - ordinary\n";
+  lf += std::string("NUL\0\nCR\rX\nlast", 15);
+  byRuns = 0;
+  lines = runLines(put("runs.txt", lf), 1 << 20, &byRuns);
+  ASSERT_EQ(1003u, lines.size());
+  EXPECT_EQ(1000u, byRuns);
+  EXPECT_EQ("     1:    [A] - dos", lines[1]);
+  EXPECT_EQ("CR\rX", lines[1001]);
+  byRuns = 0;
+  EXPECT_EQ(lines, runLines(path("runs.txt"), 512, &byRuns));
+  EXPECT_GT(byRuns, 900u);
 }
 
 TEST_F(TextFileTest, LongLinesAreCut) {
