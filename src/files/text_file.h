@@ -13,6 +13,9 @@
 // that need none of these rules; the lines it cannot hand out are left to
 // readLine, and both together read exactly what readLine alone reads.
 // A reader made by fromBytes reads bytes in memory by the same rules.
+// For warnings, a reader tells where a file of CR line ends holds its first
+// LF alone (lfAloneLine), and where a 1A ended a file before its physical
+// end and whether text stood after it (endMark, which reads the rest).
 // TextWriter: bytes go into a 512-byte buffer that is written out when full
 // and at close(); writeLine adds CR LF; a replaced file is emptied at the
 // first flush. Every failure throws vox::Failure with its code (53, 57, 61,
@@ -183,8 +186,9 @@ class TextReader {
   /// LF alone, when the reader has read that far; 0 otherwise.
   std::uint64_t lfAloneLine() const;
   /// Once the reader is at its end: the byte 1A that ended the file before
-  /// its physical end, if one did. The first call reads the rest of the file
-  /// to look at what follows the 1A.
+  /// its physical end, if one did. The first call while the reader is open
+  /// reads the rest of the file to look at what follows the 1A (a failing
+  /// read ends the look).
   std::optional<EndMark> endMark();
   /// Read at most `bytes` (at least 1) per system call from now on: tests
   /// put the buffer's boundaries where they want them.
