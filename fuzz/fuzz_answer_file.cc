@@ -1,7 +1,9 @@
 // Answer files: arbitrary bytes read as an answer file from a scratch
-// current directory, then written as an ANSI or an ASCII report.
+// current directory, then written as an ANSI or an ASCII report; the end
+// mark that the reader tells of, if any, is the file's first 1A.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +65,20 @@ void reportFits(const vox::TallyTable& table, std::size_t expected, const vox::C
   }
 }
 
+/// The end mark that the reader tells of is the file's first 1A, with
+/// what follows it.
+VOXFUZZ_NO_COVERAGE void endMarkFits(const std::optional<vox::EndMark>& mark,
+                                     std::string_view bytes) {
+  const std::size_t at = bytes.find('\x1a');
+  check(mark.has_value() == (at != std::string_view::npos), "an end mark when the file has a 1A");
+  if (!mark) return;
+  const std::string_view after = bytes.substr(at + 1);
+  check(mark->offset == at && mark->after == after.size(), "the end mark's offset and rest");
+  check(mark->text ==
+            (after.find_first_not_of(std::string_view("\r\n\0\x1a", 4)) != std::string_view::npos),
+        "text after the end mark");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     vox::TextReader reader = vox::readAnswerFile("FUZZ.ANS", table);
     check(reader.atEnd(), "the answer file is read to its end");
+    endMarkFits(reader.endMark(), std::string_view(reinterpret_cast<const char*>(data), size));
     reader.close();
   } catch (const vox::Failure& f) {
     checkCode(f.code(), {}, "readAnswerFile");

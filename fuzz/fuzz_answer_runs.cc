@@ -2,8 +2,12 @@
 // the first are an answer file, read once line by line with readLine and
 // tallyLine, and once by tallyAnswers with reads of a size the first byte
 // chooses, so that the buffer's edges fall anywhere. The lines, the counts
-// and the texts must be the same. The readers read the bytes from memory:
-// the same buffer and rules as for a file, without a system call per read.
+// and the texts must be the same, and the lines must be those that the
+// rules give byte by byte (tests/support/line_model.h). Each input is also
+// tried with its line ends of the other kind (CR LF made LF, or LF made
+// CR LF), so that both kinds of files get every input's lines. The
+// readers read the bytes from memory: the same buffer and rules as for a
+// file, without a system call per read.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +18,7 @@
 #include "files/text_file.h"
 #include "fuzz_support.h"
 #include "tally/answer_file.h"
+#include "tests/support/line_model.h"
 
 using voxfuzz::check;
 
@@ -94,13 +99,35 @@ VOXFUZZ_NO_COVERAGE void sameTalliesThenEmpty(vox::TallyTable& exact, vox::Tally
   exact.respondentCount = byRuns.respondentCount = 0;
 }
 
-}  // namespace
+/// The lines of `bytes` are those the rules give, one by one and in number.
+void sameLinesAsTheRules(std::string_view bytes, const Lines& lines) {
+  static std::string storage;
+  std::size_t seen = 0;
+  voxtest::forEachModelLine(bytes, storage, [&](std::string_view line) {
+    check(seen < lines.ends.size() && line == lines.at(seen), "readLine gives the rules' lines");
+    ++seen;
+  });
+  check(seen == lines.ends.size(), "readLine gives as many lines as the rules");
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::size_t limit = readSize(data[0]);
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+/// `bytes` with line ends of the other kind into `out`: in a file whose
+/// first line end is a LF, a CR before every LF that has none; else every
+/// CR LF made a LF.
+void otherLineEnds(std::string_view bytes, std::string& out) {
+  const std::size_t first = bytes.find_first_of("\r\n");
+  const bool lfFirst = first != std::string_view::npos && bytes[first] == '\n';
+  out.clear();
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    const bool crBefore = i != 0 && bytes[i - 1] == '\r';
+    if (lfFirst && c == '\n' && !crBefore) out += '\r';
+    if (!lfFirst && c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    out += c;
+  }
+}
 
+/// Every check on the file `bytes`, read `limit` bytes at a time by runs.
+void checkFile(std::string_view bytes, std::size_t limit) {
   // Large: kept out of the stack and reused, empty at the start of every input.
   static vox::TallyTable exact, byRuns;
   static Lines lines;
@@ -114,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       vox::tallyLine(exact, line);
     }
   }
+  sameLinesAsTheRules(bytes, lines);
   sameLinesByRuns(bytes, limit, lines);
   {
     vox::TextReader reader = vox::TextReader::fromBytes(bytes);
@@ -122,5 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(reader.atEnd(), "the tally reads to the end");
   }
   sameTalliesThenEmpty(exact, byRuns);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t limit = readSize(data[0]);
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  checkFile(bytes, limit);
+  static std::string other;
+  otherLineEnds(bytes, other);
+  if (other != bytes) checkFile(other, limit);
   return 0;
 }

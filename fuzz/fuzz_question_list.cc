@@ -1,5 +1,6 @@
 // Question lists: arbitrary bytes read as a question list from a scratch
-// current directory.
+// current directory, against the lines that the rules give byte by byte
+// (tests/support/line_model.h), for files of either kind of line ends.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "files/text_file.h"
 #include "fuzz_support.h"
 #include "tally/question_list.h"
+#include "tests/support/line_model.h"
 
 using voxfuzz::check;
 using voxfuzz::checkCode;
@@ -30,15 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(text.size() <= size, "a text comes from the file");
   }
 
-  // The same lines one at a time, as a reader delivers them.
+  // The same lines one at a time, as the rules give them byte by byte.
   static vox::QuestionList byLine;
   byLine = vox::QuestionList();
-  vox::TextReader reader = vox::TextReader::openHost(voxfuzz::scratchDir() + "/FUZZ.LST");
-  std::string line;
-  while (!reader.atEnd()) {
-    reader.readLine(line);
-    vox::listLine(byLine, line);
-  }
+  static std::string line;
+  voxtest::forEachModelLine(bytes, line,
+                            [](std::string_view text) { vox::listLine(byLine, text); });
   for (int q = 0; q < vox::kQuestions; ++q)
     check(byLine.questionText[q] == list.questionText[q], "the reader reads line by line");
   return 0;

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(vox::settingsLines(again).size() == 21, "21 lines");
   // Texts read back as saved: as the file can hold them.
   using vox::savedText;
-  check(again.answerDir == savedText(loaded.answerDir) &&
+  check(again.answerDir == savedText(loaded.answerDir, true) &&
             again.listDir == savedText(loaded.listDir) &&
             again.outputDir == savedText(loaded.outputDir) &&
             again.answerExt == savedText(loaded.answerExt) &&

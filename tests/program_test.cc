@@ -423,12 +423,14 @@ TEST(Program, MissingConfigurationLeadsToSetup) {
 }
 
 TEST(Program, DamagedConfigurationLeadsToSetupWithDefaults) {
-  // 20 lines: the last number is missing. LF line ends: one long line.
+  // 20 lines: the last number is missing. LF line ends after a first line
+  // ended by CR LF: the rest is one long line.
   std::string full = config("C:\\BBS\\", "", "", kDefaultColors);
   std::string shortFile = full.substr(0, full.size() - 6);
-  std::string lfOnly = full;
-  for (std::size_t at; (at = lfOnly.find("\r\n")) != std::string::npos;) lfOnly.erase(at, 1);
-  for (const std::string& bytes : {shortFile, lfOnly}) {
+  std::string lfAfterFirst = full;
+  for (std::size_t at; (at = lfAfterFirst.find("\r\n", 10)) != std::string::npos;)
+    lfAfterFirst.erase(at, 1);
+  for (const std::string& bytes : {shortFile, lfAfterFirst}) {
     TempDir dir;
     dir.put("VOXTALLY.CFG", bytes);
     RunResult r = voxtest::runVoxtally(dir.path(), {}, "0\nn\n");
@@ -441,6 +443,25 @@ TEST(Program, DamagedConfigurationLeadsToSetupWithDefaults) {
         << r.out;
     EXPECT_EQ(dir.get("VOXTALLY.CFG"), bytes);
   }
+}
+
+/// `text` with each CR LF made a LF alone, as files made on Linux have them.
+std::string lfOnly(std::string text) {
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
+TEST(Program, FilesWithLfLineEndsReadAsMeant) {
+  // Answer file, question list and VOXTALLY.CFG made on Linux: the same
+  // report, in the colours of the file, and not a word on standard error.
+  Board board;
+  board.cwd.put("VOXTALLY.CFG", lfOnly(board.cwd.get("VOXTALLY.CFG")));
+  board.drive.put("WC/SURVEY.ANS", lfOnly(kAnswers));
+  board.drive.put("WC/SURVEY.LST", lfOnly(kList));
+  RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "+=SURVEY"}, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(board.drive.get("OUT/SURVEY.SCR"), report("C:\\WC\\SURVEY.ANS", kDefaultCodes));
 }
 
 TEST(Program, FilesThatCannotBeOpenedOrWritten) {
@@ -512,7 +533,7 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        "0\nn\n",
        "voxtally: Uncorrectable Error in VOXTALLY.CFG... (perhaps old version?) sending you to "
        "Setup...\n" +
-           kNoReport + "could not be read (damaged, or with LF line ends)" + kInstead},
+           kNoReport + "could not be read (damaged)" + kInstead},
       {"missing answer file",
        [](Board&) {},
        {"A=NONE", "Q=SURVEY", "+=SURVEY"},
@@ -542,6 +563,17 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        "0\ny\n",
        kCantFind + kNoReport + "could not be opened" + kInstead +
            "voxtally: Error writing configuration. Possibilities:  Disk full or disk error.\n"},
+      {"configuration with LF alone after its first line",
+       [](Board& b) {
+         b.cwd.put("VOXTALLY.CFG", "C:\\WC\\\r\n" + lfOnly(crlf({"", "", ".ANS"})));
+       },
+       {},
+       "0\nn\n",
+       "voxtally: warning: VOXTALLY.CFG has LF alone from line 2 on, not read as line ends: its "
+       "first line ends in CR (unix2dos converts it)\n"
+       "voxtally: Uncorrectable Error in VOXTALLY.CFG... (perhaps old version?) sending you to "
+       "Setup...\n" +
+           kNoReport + "could not be read (damaged)" + kInstead},
       {"any other step",
        [](Board& b) {
          b.cwd.put("VOXTALLY.CFG",
@@ -565,10 +597,6 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
 }
 
 TEST(Program, WarningsOnStandardErrorOnly) {
-  auto lfOnly = [](std::string text) {
-    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-    return text;
-  };
   const std::string kNoQuestion =
       "voxtally: warning: C:\\OUT\\SURVEY.TXT holds no question: no line of "
       "C:\\WC\\SURVEY.ANS fitted an answer form\n";
@@ -581,21 +609,36 @@ TEST(Program, WarningsOnStandardErrorOnly) {
   const std::vector<std::string> kRun = {"A=SURVEY", "Q=SURVEY", "-=SURVEY"};
   const Case cases[] = {
       {"a good run", [](Board&) {}, kRun, ""},
-      {"answer file with LF line ends",
-       [&](Board& b) { b.drive.put("WC/SURVEY.ANS", lfOnly(kAnswers)); }, kRun,
-       "voxtally: warning: C:\\WC\\SURVEY.ANS read as one line: lines end at CR, and it has LF "
-       "alone (unix2dos converts it)\n" +
-           kNoQuestion},
-      {"question list with LF line ends",
-       [&](Board& b) { b.drive.put("WC/SURVEY.LST", lfOnly(kList)); }, kRun,
-       "voxtally: warning: C:\\WC\\SURVEY.LST read as one line: lines end at CR, and it has LF "
-       "alone (unix2dos converts it)\n"},
+      {"answer file and question list with LF line ends",
+       [&](Board& b) {
+         b.drive.put("WC/SURVEY.ANS", lfOnly(kAnswers));
+         b.drive.put("WC/SURVEY.LST", lfOnly(kList));
+       },
+       kRun, ""},
+      {"answer file with LF line ends appended",
+       [&](Board& b) { b.drive.put("WC/SURVEY.ANS", kAnswers + lfOnly(kAnswers)); }, kRun,
+       "voxtally: warning: C:\\WC\\SURVEY.ANS has LF alone from line 12 on, not read as line "
+       "ends: its first line ends in CR (unix2dos converts it)\n"},
+      {"question list with LF line ends appended",
+       [&](Board& b) { b.drive.put("WC/SURVEY.LST", crlf({"1. One"}) + lfOnly(kList)); }, kRun,
+       "voxtally: warning: C:\\WC\\SURVEY.LST has LF alone from line 2 on, not read as line "
+       "ends: its first line ends in CR (unix2dos converts it)\n"},
       {"the same file twice, warned once",
-       [&](Board& b) { b.drive.put("WC/SURVEY.ANS", lfOnly(kAnswers)); },
+       [&](Board& b) { b.drive.put("WC/SURVEY.ANS", "\r\n" + lfOnly(kAnswers)); },
        {"A=SURVEY", "Q=SURVEY.ANS", "-=SURVEY"},
-       "voxtally: warning: C:\\WC\\SURVEY.ANS read as one line: lines end at CR, and it has LF "
-       "alone (unix2dos converts it)\n" +
+       "voxtally: warning: C:\\WC\\SURVEY.ANS has LF alone from line 2 on, not read as line "
+       "ends: its first line ends in CR (unix2dos converts it)\n" +
            kNoQuestion},
+      {"answer files joined with the first one's end mark",
+       [&](Board& b) { b.drive.put("WC/SURVEY.ANS", kAnswers + "\x1a" + kAnswers); }, kRun,
+       "voxtally: warning: C:\\WC\\SURVEY.ANS ends at a Ctrl-Z (end mark) at byte offset " +
+           std::to_string(kAnswers.size()) + ": the " + std::to_string(kAnswers.size()) +
+           " bytes after it were not read (tr -d '\\032' removes end marks)\n"},
+      {"only line ends, NULs and end marks after the end mark",
+       [&](Board& b) {
+         b.drive.put("WC/SURVEY.ANS", kAnswers + std::string("\x1a\r\n\0\x1a\x1a", 6));
+       },
+       kRun, ""},
       {"no answer line fits a form",
        [](Board& b) {
          b.drive.put("WC/SURVEY.ANS", crlf({"-----", "1: [A] - too far left"}));

@@ -459,8 +459,7 @@ TEST(Replacing, ARunThatEndsInSetupInsteadOfItsReportSaysSo) {
        {},
        scripted,
        1,
-       kDamaged + kNoReport + "could not be read (damaged, or with LF line ends)" + kInstead +
-           kKept},
+       kDamaged + kNoReport + "could not be read (damaged)" + kInstead + kKept},
       {"missing, all names on the tail, no save",
        false,
        {"A=SURVEY", "Q=SURVEY", "-=R"},

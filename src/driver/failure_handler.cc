@@ -141,7 +141,7 @@ void handleFailure(Program& p, int location, int code) {
               code == static_cast<int>(ErrorCode::FileNotFound) ? "was not found"
                                                                 : "could not be opened");
     case FailureStage::ConfigRead:
-      toSetup(p, kConfigReadMessage, "could not be read (damaged, or with LF line ends)");
+      toSetup(p, kConfigReadMessage, "could not be read (damaged)");
     case FailureStage::ConfigWrite:
       console.writeLine(kConfigWriteMessage);
       console.writeLine(kWritePossibilities);

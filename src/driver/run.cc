@@ -1,6 +1,9 @@
 #include "driver/run.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/failure.h"
@@ -41,11 +44,21 @@ void showUsage(Console& console) {
 
 namespace {
 
-/// The warning for an input file with Unix line ends.
-void warnLfOnly(std::string_view name) {
-  diagnostics().warning(std::string(name) +
-                        " read as one line: lines end at CR, and it has LF alone"
+/// The warning for an input file of CR line ends that holds LF alone from
+/// line `line` on (none when it is 0).
+void warnLfAlone(std::string_view name, std::uint64_t line) {
+  if (line == 0) return;
+  diagnostics().warning(std::string(name) + " has LF alone from line " + std::to_string(line) +
+                        " on, not read as line ends: its first line ends in CR"
                         " (unix2dos converts it)");
+}
+
+/// The warning for an answer file whose end mark cut off text.
+void warnEndMark(std::string_view name, const std::optional<EndMark>& mark) {
+  if (!mark || !mark->text) return;
+  diagnostics().warning(std::string(name) + " ends at a Ctrl-Z (end mark) at byte offset " +
+                        std::to_string(mark->offset) + ": the " + std::to_string(mark->after) +
+                        " bytes after it were not read (tr -d '\\032' removes end marks)");
 }
 
 /// The console line of an extra output: "Now outputting NAME... ".
@@ -60,7 +73,14 @@ void extraOutputLine(Console& console, std::string_view name) {
 /// Steps 4 to 17 of the run, from the settings to the closing routine.
 [[noreturn]] void runSequence(Program& p) {
   Console& console = p.console;
-  p.settingsFile = loadSettings(p.settings);
+  std::uint64_t settingsLfAlone = 0;
+  try {
+    p.settingsFile = loadSettings(p.settings, &settingsLfAlone);
+  } catch (const Failure&) {
+    warnLfAlone(kConfigName, settingsLfAlone);  // it may tell why the file was refused
+    throw;
+  }
+  warnLfAlone(kConfigName, settingsLfAlone);
   console.setColor(15);
   setLocation(Step::SetupTest);
   if (p.tail == "S") endAfterSetup(console, runSetupMenu(console, p.settings));
@@ -78,16 +98,17 @@ void extraOutputLine(Console& console, std::string_view name) {
   console.setColor(14);
   console.writeLine(p.jobs.answerFile);
   TextReader answers = readAnswerFile(p.jobs.answerFile, p.tally);
-  if (answers.lineEndsAreLfOnly()) warnLfOnly(p.jobs.answerFile);
+  warnLfAlone(p.jobs.answerFile, answers.lfAloneLine());
+  warnEndMark(p.jobs.answerFile, answers.endMark());
 
   setLocation(Step::ListMessage);
   console.setColor(15);
   console.write("Now loading question file ");
   console.setColor(14);
   console.writeLine(p.jobs.listFile);
-  bool listLfOnly = false;
-  const FileId listId = readQuestionList(p.jobs.listFile, p.list, &listLfOnly);
-  if (listLfOnly) warnLfOnly(p.jobs.listFile);
+  std::uint64_t listLfAlone = 0;
+  const FileId listId = readQuestionList(p.jobs.listFile, p.list, &listLfAlone);
+  warnLfAlone(p.jobs.listFile, listLfAlone);
   setLocation(Step::AnswerClose);
   answers.close();
   // Nothing the run has read or written is written over by what follows,

@@ -52,26 +52,29 @@ struct Noted {
 }
 
 /// The scan's state from one 64-byte chunk to the next; a local of the
-/// scanning function, so that it lives in registers.
+/// scanning function, so that it lives in registers. `kEnds` is the kind
+/// of line ends looked for.
+template <LineEnds kEnds>
 struct Scanner {
-  std::uint32_t* crs;
-  std::uint32_t* crOut;
+  std::uint32_t* ends;
+  std::uint32_t* endOut;
   std::uint32_t* unusual;
   std::size_t unusualRoom;
   Noted noted;
+  std::uint64_t prevCr = 0;    ///< the CR bits of the chunk before
+  std::uint64_t prevLone = 0;  ///< its bits of LFs alone (CR ends)
   std::size_t firstNul = kNoPosition;
   std::size_t firstEof = kNoPosition;
-  std::uint64_t prevCr = 0;  ///< the CR bits of the chunk before
-  std::uint64_t prevLf = 0;  ///< its LF bits
+  std::size_t firstLoneLf = kNoPosition;
 
-  /// Append the positions of the bits of `m` to crOut. Four are written
+  /// Append the positions of the bits of `m` to endOut. Four are written
   /// without a branch per bit (a chunk rarely holds more line ends); the
   /// ones past the last bit are written over by the next chunk. With a
   /// population count instruction (kCount) the bits are counted by it.
   template <bool kCount>
-  [[gnu::always_inline]] inline void writeCrs(std::uint64_t m, std::uint32_t base) {
+  [[gnu::always_inline]] inline void writeEnds(std::uint64_t m, std::uint32_t base) {
     constexpr std::uint64_t kTop = 1ull << 63;
-    std::uint32_t* out = crOut;
+    std::uint32_t* out = endOut;
     const std::uint64_t m1 = m & (m - 1);
     const std::uint64_t m2 = m1 & (m1 - 1);
     const std::uint64_t m3 = m2 & (m2 - 1);
@@ -85,11 +88,11 @@ struct Scanner {
       if (n > 4) [[unlikely]] {
         for (std::uint32_t* more = out + 4; m4; m4 &= m4 - 1) *more++ = base + lowBit(m4);
       }
-      crOut = out + n;
+      endOut = out + n;
     } else {
       out += (m != 0) + (m1 != 0) + (m2 != 0) + (m3 != 0);
       for (; m4; m4 &= m4 - 1) *out++ = base + lowBit(m4);
-      crOut = out;
+      endOut = out;
     }
   }
 
@@ -107,17 +110,33 @@ struct Scanner {
       firstEof = base + lowBit(eof);
       more = false;
     }
-    // A CR after a LF that does not follow a CR.
-    const std::uint64_t afterLf = (lf << 1) | (prevLf >> 63);
-    const std::uint64_t afterCrLf = (cr << 2) | (prevCr >> 62);
-    const std::uint64_t odd = (cr & afterLf & ~afterCrLf) | nul;
-    prevCr = cr;
-    prevLf = lf;
-    if (odd) [[unlikely]] {
-      if (nul && firstNul == kNoPosition) firstNul = base + lowBit(nul);
-      if (!noted.full) noted = noteUnusual(odd, base, unusual, unusualRoom, noted);
+    if constexpr (kEnds == LineEnds::Cr) {
+      // A LF alone, and a CR right after one.
+      const std::uint64_t lone = lf & ~((cr << 1) | (prevCr >> 63));
+      const std::uint64_t odd = (cr & ((lone << 1) | (prevLone >> 63))) | nul;
+      prevCr = cr;
+      prevLone = lone;
+      if (odd | lone) [[unlikely]] {
+        if (lone && firstLoneLf == kNoPosition) firstLoneLf = base + lowBit(lone);
+        if (nul && firstNul == kNoPosition) firstNul = base + lowBit(nul);
+        if (odd && !noted.full) noted = noteUnusual(odd, base, unusual, unusualRoom, noted);
+      }
+      writeEnds<kCount>(cr, base);
+    } else {
+      // A CR not right before a LF; whether the last byte's is, the next
+      // chunk tells.
+      constexpr std::uint64_t kTop = 1ull << 63;
+      const std::uint64_t odd = (cr & ~(lf >> 1) & ~kTop) | nul;
+      const bool lastCrAlone = (prevCr >> 63) & ~lf & 1;
+      prevCr = cr;
+      if (odd | lastCrAlone) [[unlikely]] {
+        if (lastCrAlone && !noted.full)
+          noted = noteUnusual(kTop, base - 64, unusual, unusualRoom, noted);
+        if (nul && firstNul == kNoPosition) firstNul = base + lowBit(nul);
+        if (odd && !noted.full) noted = noteUnusual(odd, base, unusual, unusualRoom, noted);
+      }
+      writeEnds<kCount>(lf, base);
     }
-    writeCrs<kCount>(cr, base);
     return more;
   }
 
@@ -150,20 +169,26 @@ struct Scanner {
   }
 
   /// The scan's result once it has stopped at `end` (or at a 1A).
-  BlockScan finish(std::size_t end) const {
+  BlockScan finish(std::size_t end) {
+    // LF ends: a CR in the block's last byte is followed by nothing known.
+    if (kEnds == LineEnds::Lf && (prevCr >> 63) && !noted.full)
+      noted = noteUnusual(1ull << 63, static_cast<std::uint32_t>(end - 64), unusual, unusualRoom,
+                          noted);
     BlockScan result;
     result.size = firstEof == kNoPosition ? end : firstEof;
-    result.crCount = static_cast<std::size_t>(crOut - crs);
+    result.endCount = static_cast<std::size_t>(endOut - ends);
     result.unusualCount = noted.count;
     result.unusualFull = noted.full;
     result.firstNul = firstNul;
     result.firstEof = firstEof;
+    result.firstLoneLf = firstLoneLf;
     return result;
   }
 };
 
 /// Every whole chunk from `from` on, then the rest byte by byte.
-BlockScan finishPlain(Scanner s, const char* data, std::size_t from, std::size_t size) {
+template <LineEnds kEnds>
+BlockScan finishPlain(Scanner<kEnds> s, const char* data, std::size_t from, std::size_t size) {
   std::size_t off = from;
   bool more = true;
   while (more && off + 64 <= size) {
@@ -174,7 +199,8 @@ BlockScan finishPlain(Scanner s, const char* data, std::size_t from, std::size_t
   return s.finish(size);
 }
 
-BlockScan scanPlain(Scanner s, const char* data, std::size_t size) {
+template <LineEnds kEnds>
+BlockScan scanPlain(Scanner<kEnds> s, const char* data, std::size_t size) {
   return finishPlain(s, data, 0, size);
 }
 
@@ -185,7 +211,8 @@ inline std::uint64_t bitsSse2(__m128i v, char c) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
 }
 
-BlockScan scanSse2(Scanner s, const char* data, std::size_t size) {
+template <LineEnds kEnds>
+BlockScan scanSse2(Scanner<kEnds> s, const char* data, std::size_t size) {
   std::size_t off = 0;
   for (; off + 64 <= size; off += 64) {
     const char* p = data + off;
@@ -226,7 +253,8 @@ VOX_AVX2 inline std::uint64_t bitsAvx2(__m256i v, char c) {
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
 }
 
-VOX_AVX2 BlockScan scanAvx2(Scanner s, const char* data, std::size_t size) {
+template <LineEnds kEnds>
+VOX_AVX2 BlockScan scanAvx2(Scanner<kEnds> s, const char* data, std::size_t size) {
   std::size_t off = 0;
   for (; off + 64 <= size; off += 64) {
     const char* p = data + off;
@@ -259,22 +287,12 @@ bool hasAvx2() {
 #endif
 #endif
 
-}  // namespace
-
-std::vector<ScanKind> availableScans() {
-  std::vector<ScanKind> kinds = {ScanKind::Plain};
-#if VOX_SCAN_X86
-  kinds.push_back(ScanKind::Sse2);
-#if VOX_SCAN_AVX2
-  if (hasAvx2()) kinds.push_back(ScanKind::Avx2);
-#endif
-#endif
-  return kinds;
-}
-
-BlockScan scanBlockWith(ScanKind kind, const char* data, std::size_t size, std::uint32_t* crs,
-                        std::uint32_t* unusual, std::size_t unusualRoom) {
-  const Scanner s{crs, crs, unusual, unusualRoom, {}};
+/// The scan of `kind` for line ends of the kind `kEnds`.
+template <LineEnds kEnds>
+BlockScan scanFor(ScanKind kind, const char* data, std::size_t size, std::uint32_t* ends,
+                  std::uint32_t* unusual, std::size_t unusualRoom, bool afterCr) {
+  Scanner<kEnds> s{ends, ends, unusual, unusualRoom, {}};
+  if (kEnds == LineEnds::Cr && afterCr) s.prevCr = 1ull << 63;
   switch (kind) {
 #if VOX_SCAN_X86
     case ScanKind::Sse2:
@@ -289,8 +307,29 @@ BlockScan scanBlockWith(ScanKind kind, const char* data, std::size_t size, std::
   }
 }
 
-BlockScan scanBlock(const char* data, std::size_t size, std::uint32_t* crs, std::uint32_t* unusual,
-                    std::size_t unusualRoom) {
+}  // namespace
+
+std::vector<ScanKind> availableScans() {
+  std::vector<ScanKind> kinds = {ScanKind::Plain};
+#if VOX_SCAN_X86
+  kinds.push_back(ScanKind::Sse2);
+#if VOX_SCAN_AVX2
+  if (hasAvx2()) kinds.push_back(ScanKind::Avx2);
+#endif
+#endif
+  return kinds;
+}
+
+BlockScan scanBlockWith(ScanKind kind, const char* data, std::size_t size, std::uint32_t* ends,
+                        std::uint32_t* unusual, std::size_t unusualRoom, LineEnds lineEnds,
+                        bool afterCr) {
+  if (lineEnds == LineEnds::Lf)
+    return scanFor<LineEnds::Lf>(kind, data, size, ends, unusual, unusualRoom, false);
+  return scanFor<LineEnds::Cr>(kind, data, size, ends, unusual, unusualRoom, afterCr);
+}
+
+BlockScan scanBlock(const char* data, std::size_t size, std::uint32_t* ends, std::uint32_t* unusual,
+                    std::size_t unusualRoom, LineEnds lineEnds, bool afterCr) {
 #if VOX_SCAN_X86
 #if VOX_SCAN_AVX2
   static const ScanKind best = hasAvx2() ? ScanKind::Avx2 : ScanKind::Sse2;
@@ -300,7 +339,7 @@ BlockScan scanBlock(const char* data, std::size_t size, std::uint32_t* crs, std:
 #else
   constexpr ScanKind best = ScanKind::Plain;
 #endif
-  return scanBlockWith(best, data, size, crs, unusual, unusualRoom);
+  return scanBlockWith(best, data, size, ends, unusual, unusualRoom, lineEnds, afterCr);
 }
 
 }  // namespace vox

@@ -16,27 +16,36 @@ using namespace std::string_literals;
 /// A scan's findings as plain lists.
 struct Found {
   std::size_t size = 0;
-  std::vector<std::uint32_t> crs;
+  std::vector<std::uint32_t> ends;
   std::vector<std::uint32_t> unusual;
   bool full = false;
   std::size_t firstNul = kNoPosition;
   std::size_t firstEof = kNoPosition;
+  std::size_t firstLoneLf = kNoPosition;
   bool operator==(const Found&) const = default;
 };
 
-/// What a scan must find, byte by byte from the rules.
-Found expected(const std::string& bytes, std::size_t room) {
+/// What a scan for `lineEnds` must find, byte by byte from the rules.
+Found expected(const std::string& bytes, std::size_t room, LineEnds lineEnds, bool afterCr) {
   Found f;
   std::size_t end = bytes.find('\x1a');
   if (end != std::string::npos) f.firstEof = end;
   f.size = end == std::string::npos ? bytes.size() : end;
+  // Whether byte i - 1 is a CR, the byte before the block counting too.
+  auto crBefore = [&](std::size_t i) { return i == 0 ? afterCr : bytes[i - 1] == '\r'; };
   for (std::size_t i = 0; i < f.size; ++i) {
     const char c = bytes[i];
     bool odd = c == '\0';
     if (c == '\0' && f.firstNul == kNoPosition) f.firstNul = i;
-    if (c == '\r') {
-      f.crs.push_back(static_cast<std::uint32_t>(i));
-      odd = i >= 1 && bytes[i - 1] == '\n' && !(i >= 2 && bytes[i - 2] == '\r');
+    if (lineEnds == LineEnds::Cr) {
+      if (c == '\r') {
+        f.ends.push_back(static_cast<std::uint32_t>(i));
+        odd = i >= 1 && bytes[i - 1] == '\n' && !crBefore(i - 1);
+      }
+      if (c == '\n' && !crBefore(i) && f.firstLoneLf == kNoPosition) f.firstLoneLf = i;
+    } else {
+      if (c == '\n') f.ends.push_back(static_cast<std::uint32_t>(i));
+      if (c == '\r') odd = !(i + 1 < f.size && bytes[i + 1] == '\n');
     }
     if (!odd || f.full) continue;
     if (f.unusual.size() == room)
@@ -47,29 +56,40 @@ Found expected(const std::string& bytes, std::size_t room) {
   return f;
 }
 
-Found scanned(ScanKind kind, const std::string& bytes, std::size_t room) {
-  std::vector<std::uint32_t> crs(bytes.size() + 4), unusual(room);
-  BlockScan s = scanBlockWith(kind, bytes.data(), bytes.size(), crs.data(), unusual.data(), room);
+Found scanned(ScanKind kind, const std::string& bytes, std::size_t room, LineEnds lineEnds,
+              bool afterCr) {
+  std::vector<std::uint32_t> ends(bytes.size() + 4), unusual(room);
+  BlockScan s = scanBlockWith(kind, bytes.data(), bytes.size(), ends.data(), unusual.data(), room,
+                              lineEnds, afterCr);
   Found f;
   f.size = s.size;
   // Cut to what the scan wrote (a resize, not a copy of a range: GCC 14 cannot
   // see that the counts stay inside the vectors and warns on the copy).
-  crs.resize(s.crCount);
+  ends.resize(s.endCount);
   unusual.resize(s.unusualCount);
-  f.crs = std::move(crs);
+  f.ends = std::move(ends);
   f.unusual = std::move(unusual);
   f.full = s.unusualFull;
   f.firstNul = s.firstNul;
   f.firstEof = s.firstEof;
+  f.firstLoneLf = s.firstLoneLf;
   return f;
 }
 
+/// Every kind of scan finds in `bytes` what the rules say, for both kinds
+/// of line ends and either byte before the block.
 void expectEveryKind(const std::string& bytes, std::size_t room) {
-  const Found want = expected(bytes, room);
-  for (ScanKind kind : availableScans()) {
-    ASSERT_EQ(scanned(kind, bytes, room), want)
-        << "kind " << static_cast<int>(kind) << ", " << bytes.size() << " bytes, room " << room;
-  }
+  for (LineEnds lineEnds : {LineEnds::Cr, LineEnds::Lf})
+    for (bool afterCr : {false, true}) {
+      if (lineEnds == LineEnds::Lf && afterCr) continue;  // no byte before counts
+      const Found want = expected(bytes, room, lineEnds, afterCr);
+      for (ScanKind kind : availableScans()) {
+        ASSERT_EQ(scanned(kind, bytes, room, lineEnds, afterCr), want)
+            << "kind " << static_cast<int>(kind) << ", " << bytes.size() << " bytes, room " << room
+            << (lineEnds == LineEnds::Lf ? ", LF ends" : ", CR ends")
+            << (afterCr ? ", after a CR" : "");
+      }
+    }
 }
 
 TEST(BlockScan, EdgeCases) {
@@ -78,17 +98,25 @@ TEST(BlockScan, EdgeCases) {
       ""s,
       "\r"s,
       "a\r\nb\r\n"s,
-      "\n\r"s,        // a CR at 1 after a LF: the byte before the block is unknown
+      "\n\r"s,        // a CR at 1 after a LF: unusual unless a CR came before the block
+      "\nx"s,         // a LF alone at 0, unless a CR came before the block
       "x\n\r"s,       // an in-line LF keeps the CR
       "\r\n\r"s,      // the LF after a line end: an empty line follows
+      "a\rb\n"s,      // LF ends: an in-line CR
       "a\0b\r"s,      // NUL
       "ab\x1a\r\0"s,  // nothing at or after a 1A
+      "ab\r\x1a\n"s,  // LF ends: the 1A keeps the LF from the CR
       "\x1a"s,
       pad + "x\n\r"s,  // LF and CR on both sides of a chunk boundary
       pad + "\r\n\r"s,
       pad + "xx\n\r"s,
+      pad + "xx\r\n"s,    // CR last in a chunk, LF first in the next
+      pad + "xx\rx"s,     // CR last in a chunk, no LF after it
+      pad + "xx\r"s,      // CR last in the block
+      pad + "xx\r\x1a"s,  // CR last before a 1A that starts a chunk
       pad + "\x1a\r"s,
       std::string(200, '\r'),  // more line ends in a chunk than the branch-free part writes
+      std::string(200, '\n'),
       std::string(130, '\0'),  // more unusual bytes than room
   };
   for (const std::string& c : cases) {
@@ -115,10 +143,10 @@ TEST(BlockScan, RandomBlocksAgreeWithTheRules) {
 
 TEST(BlockScan, ScanBlockUsesTheFastestKind) {
   const std::string bytes = "     1:    [A] x\r\n\n\r\0";
-  std::vector<std::uint32_t> crs(bytes.size() + 4), unusual(4);
-  BlockScan s = scanBlock(bytes.data(), bytes.size(), crs.data(), unusual.data(), 4);
-  Found f = scanned(availableScans().back(), bytes, 4);
-  EXPECT_EQ(s.crCount, f.crs.size());
+  std::vector<std::uint32_t> ends(bytes.size() + 4), unusual(4);
+  BlockScan s = scanBlock(bytes.data(), bytes.size(), ends.data(), unusual.data(), 4);
+  Found f = scanned(availableScans().back(), bytes, 4, LineEnds::Cr, false);
+  EXPECT_EQ(s.endCount, f.ends.size());
   EXPECT_EQ(s.unusualCount, f.unusual.size());
 #if defined(__x86_64__)
   EXPECT_GE(availableScans().size(), 2u);  // SSE2 is always there

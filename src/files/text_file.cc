@@ -106,6 +106,13 @@ void appendWithoutNul(std::string& line, const char* p, std::size_t n) {
   if (n > run) appendCapped(line, p + run, n - run);
 }
 
+/// True when the `n` bytes at `p` hold more than line ends, NULs and end
+/// marks.
+bool holdsText(const char* p, std::size_t n) {
+  return std::any_of(p, p + n,
+                     [](char c) { return c != '\r' && c != '\n' && c != 0 && c != 0x1a; });
+}
+
 /// The real that a numeric field of a file gives. A field that is not a
 /// number, or that has a suffix the number rules refuse ("2.5%"), gives 0:
 /// file content never stops a reader. A number beyond the range does.
@@ -260,13 +267,18 @@ TextReader TextReader::fromBytes(std::string_view bytes) {
 
 void TextReader::startReading(std::size_t room) {
   // The slack past the block lets a line run's reader look a little past a
-  // CR. Every read writes the bytes it hands out, and refill() sets the
-  // slack after them: nothing needs zeroing first.
-  buffer_ = std::make_unique_for_overwrite<char[]>(room + LineRun::kSlack);
+  // line end, and one byte more holds a CR carried over from the block
+  // before (LF line ends). Every read writes the bytes it hands out, and fillBlock()
+  // sets the slack after them: nothing needs zeroing first.
+  buffer_ = std::make_unique_for_overwrite<char[]>(1 + room + LineRun::kSlack);
   unusual_.resize(kUnusualRoom);
   readSize_ = kReadBlock;
   pos_ = fill_ = 0;
   end_ = endAfterBuffer_ = false;
+  lineEndsKnown_ = lfEnds_ = carryCr_ = lastCr_ = false;
+  readBytes_ = bufferAt_ = crsBefore_ = lfAloneAt_ = lfAloneLine_ = 0;
+  mark_.reset();
+  markLookedPast_ = false;
 }
 
 void TextReader::close() {
@@ -286,60 +298,140 @@ void TextReader::limitReads(std::size_t bytes) {
 bool TextReader::refill() {
   if (end_) return false;
   pos_ = fill_ = 0;
-  crCount_ = crNext_ = unusualCount_ = unusualNext_ = 0;
+  endCount_ = endNext_ = unusualCount_ = unusualNext_ = 0;
   unusualFull_ = false;
   if (endAfterBuffer_) {
     end_ = true;
     return false;
   }
+  // A block that is only the CR held back from the one before gives no
+  // bytes yet; the CR comes with the next.
+  do {
+    if (!fillBlock(std::exchange(carryCr_, false) ? 1 : 0)) return false;
+  } while (fill_ == 0);
+  return true;
+}
+
+bool TextReader::fillBlock(std::size_t carried) {
+  char* const buffer = buffer_.get();
+  if (carried != 0) buffer[0] = '\r';
   std::size_t n;
   if (source_.open) {
     n = std::min(readSize_, source_.left);
-    std::memcpy(buffer_.get(), source_.next, n);
+    std::memcpy(buffer + carried, source_.next, n);
     source_.next += n;
     source_.left -= n;
   } else {
     ssize_t got;
-    do got = ::read(fd_.get(), buffer_.get(), readSize_);
+    do got = ::read(fd_.get(), buffer + carried, readSize_);
     while (got < 0 && errno == EINTR);
     if (got < 0) fail(errorCodeFor(errno, FileStep::Read));
     n = static_cast<std::size_t>(got);
   }
+  const std::size_t size = carried + n;
+  bufferAt_ = readBytes_ - carried;
+  readBytes_ += n;
   // A line run's reader may look into the bytes after the read; they are
   // given values, of no meaning, so that nothing reads unset memory.
-  std::memset(buffer_.get() + n, 0, LineRun::kSlack);
-  if (n == 0) {
+  std::memset(buffer + size, 0, LineRun::kSlack);
+  if (size == 0) {
     end_ = true;
     return false;
   }
-  // One pass finds the CRs, the NULs and a byte 1A, which ends the file:
-  // the buffer is cut there and nothing more is read. The room for the CRs
-  // grows with the reads, so that a small file costs only a little of it;
-  // the scan writes every position it reports, so it is not zeroed.
-  if (!crs_ || crRoom_ < n + 4) {
-    crRoom_ = n + 4;
-    crs_ = std::make_unique_for_overwrite<std::uint32_t[]>(crRoom_);
+  // One pass finds the line ends, the NULs and a byte 1A, which ends the
+  // file: the buffer is cut there and nothing more is read. The room for
+  // the line ends grows with the reads, so that a small file costs only a
+  // little of it; the scan writes every position it reports, so it is not
+  // zeroed.
+  if (!ends_ || endRoom_ < size + 4) {
+    endRoom_ = size + 4;
+    ends_ = std::make_unique_for_overwrite<std::uint32_t[]>(endRoom_);
   }
-  const BlockScan scan = scanBlock(buffer_.get(), n, crs_.get(), unusual_.data(), unusual_.size());
+  const BlockScan scan = scanBuffer(size);
   fill_ = scan.size;
   if (scan.firstEof != kNoPosition) {
     endAfterBuffer_ = true;
+    const std::size_t after = size - scan.firstEof - 1;
+    mark_ = EndMark{bufferAt_ + scan.firstEof, after, holdsText(buffer + scan.firstEof + 1, after)};
     if (fill_ == 0) {
       end_ = true;
       return false;
     }
   }
   hasNul_ = scan.firstNul != kNoPosition;
-  crCount_ = scan.crCount;
+  endCount_ = scan.endCount;
   unusualCount_ = scan.unusualCount;
   unusualFull_ = scan.unusualFull;
-  if (sampled_ < kLineEndSample) {
-    std::size_t n = std::min(fill_, kLineEndSample - sampled_);
-    sawCr_ = sawCr_ || std::memchr(buffer_.get(), '\r', n) != nullptr;
-    sawLf_ = sawLf_ || std::memchr(buffer_.get(), '\n', n) != nullptr;
-    sampled_ += n;
+  if (lfEnds_) {
+    // Whether a CR in the last byte goes with a LF, the next block tells:
+    // it waits for it.
+    if (n != 0 && !endAfterBuffer_ && buffer[fill_ - 1] == '\r') {
+      carryCr_ = true;
+      --fill_;
+    }
+  } else {
+    lastCr_ = buffer[fill_ - 1] == '\r';
   }
   return true;
+}
+
+BlockScan TextReader::scanBuffer(std::size_t size) {
+  const char* const buffer = buffer_.get();
+  if (lfEnds_)
+    return scanBlock(buffer, size, ends_.get(), unusual_.data(), unusual_.size(), LineEnds::Lf);
+  BlockScan scan =
+      scanBlock(buffer, size, ends_.get(), unusual_.data(), unusual_.size(), LineEnds::Cr, lastCr_);
+  if (!lineEndsKnown_) {
+    // Nothing before this block was a CR or a LF: its first decides.
+    const std::size_t firstCr = scan.endCount != 0 ? ends_[0] : kNoPosition;
+    if (scan.firstLoneLf < firstCr) {
+      lineEndsKnown_ = lfEnds_ = true;
+      return scanBlock(buffer, size, ends_.get(), unusual_.data(), unusual_.size(), LineEnds::Lf);
+    }
+    lineEndsKnown_ = firstCr != kNoPosition;
+  }
+  // CR line ends: where the first LF alone stands. Every CR before it ends
+  // a line (a CR stays in a line only right after a LF alone).
+  if (lfAloneLine_ == 0) {
+    if (scan.firstLoneLf != kNoPosition) {
+      const std::uint32_t* ends = ends_.get();
+      const auto crs = std::lower_bound(ends, ends + scan.endCount, scan.firstLoneLf) - ends;
+      lfAloneLine_ = 1 + crsBefore_ + static_cast<std::uint64_t>(crs);
+      lfAloneAt_ = bufferAt_ + scan.firstLoneLf;
+    } else {
+      crsBefore_ += scan.endCount;
+    }
+  }
+  return scan;
+}
+
+std::uint64_t TextReader::lfAloneLine() const {
+  if (lfAloneLine_ == 0) return 0;
+  return end_ || bufferAt_ + pos_ > lfAloneAt_ ? lfAloneLine_ : 0;
+}
+
+std::optional<EndMark> TextReader::endMark() {
+  if (!mark_ || markLookedPast_ || !isOpen()) return mark_;
+  markLookedPast_ = true;
+  // The rest of the file, past the block that held the 1A; a failing read
+  // ends the look, as the reader has read all it reads.
+  if (source_.open) {
+    mark_->text = mark_->text || holdsText(source_.next, source_.left);
+    mark_->after += source_.left;
+    source_.next += source_.left;
+    source_.left = 0;
+    return mark_;
+  }
+  std::unique_ptr<char[]> rest = std::make_unique_for_overwrite<char[]>(kReadBlock);
+  for (;;) {
+    ssize_t got = ::read(fd_.get(), rest.get(), kReadBlock);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const auto n = static_cast<std::size_t>(got);
+    mark_->text = mark_->text || holdsText(rest.get(), n);
+    mark_->after += n;
+  }
+  return mark_;
 }
 
 int TextReader::peek() {
@@ -356,20 +448,34 @@ void TextReader::readLine(std::string& line) {
   requireOpen();
   line.clear();
   if (peek() < 0) fail(ErrorCode::InputPastEnd);
-  // A CR ends the line unless the byte right before it is a LF that is
-  // itself part of the line; such a CR stays in the line.
+  // CR line ends: a CR ends the line unless the byte right before it is a
+  // LF that is itself part of the line; such a CR stays in the line.
   bool afterLf = false;
   for (;;) {
     if (pos_ == fill_ && !refill()) return;  // the end of the file ends the line
     const char* p = buffer_.get() + pos_;
     std::size_t n = fill_ - pos_;
+    auto append = [&](std::size_t count) {
+      if (hasNul_)
+        appendWithoutNul(line, p, count);
+      else
+        appendCapped(line, p, count);
+    };
+    if (lfEnds_) {
+      // A LF ends the line, and a CR right before it goes with it; the two
+      // lie in one buffer (see carryCr_).
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', n));
+      std::size_t run = lf ? static_cast<std::size_t>(lf - p) : n;
+      append(run - (lf && run != 0 && p[run - 1] == '\r'));
+      pos_ += run;
+      if (!lf) continue;
+      ++pos_;
+      return;
+    }
     const char* cr = static_cast<const char*>(std::memchr(p, '\r', n));
     std::size_t run = cr ? static_cast<std::size_t>(cr - p) : n;
     if (run > 0) {
-      if (hasNul_)
-        appendWithoutNul(line, p, run);
-      else
-        appendCapped(line, p, run);
+      append(run);
       afterLf = p[run - 1] == '\n';
     }
     pos_ += run;
@@ -397,6 +503,19 @@ std::string_view TextReader::readLineView() {
   if (isOpen() && !hasNul_ && pos_ < fill_) {
     const char* p = buffer_.get() + pos_;
     const char* end = buffer_.get() + fill_;
+    if (lfEnds_) {
+      // With LF line ends, any line whose LF is in the buffer.
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      if (lf) {
+        const std::size_t n = static_cast<std::size_t>(lf - p) - (lf != p && lf[-1] == '\r');
+        if (n <= kMaxText) {
+          pos_ = static_cast<std::size_t>(lf - buffer_.get()) + 1;
+          return {p, n};
+        }
+      }
+      readLine(line_);
+      return line_;
+    }
     const char* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
     if (cr && cr + 1 < end && (cr == p || cr[-1] != '\n') &&
         static_cast<std::size_t>(cr - p) <= kMaxText) {
@@ -411,34 +530,37 @@ std::string_view TextReader::readLineView() {
 LineRun TextReader::readLineRun() {
   requireOpen();
   if (pos_ == fill_ && !refill()) return {};
-  while (crNext_ < crCount_ && crs_[crNext_] < pos_) ++crNext_;
+  while (endNext_ < endCount_ && ends_[endNext_] < pos_) ++endNext_;
   while (unusualNext_ < unusualCount_ && unusual_[unusualNext_] < pos_) ++unusualNext_;
-  // Lines whose CR stands before the next unusual byte, and before the
-  // buffer's last byte (the LF after that CR would be unknown).
-  std::size_t limit = fill_ - 1;
+  // Lines whose line end stands before the next unusual byte; with CR line
+  // ends, also before the buffer's last byte (the LF after that CR would be
+  // unknown).
+  std::size_t limit = lfEnds_ ? fill_ : fill_ - 1;
   if (unusualNext_ < unusualCount_)
     limit = std::min<std::size_t>(limit, unusual_[unusualNext_]);
   else if (unusualFull_)
     limit = pos_;
-  const std::uint32_t* first = crs_.get() + crNext_;
+  const std::uint32_t* first = ends_.get() + endNext_;
   const std::uint32_t* last =
-      std::lower_bound(first, static_cast<const std::uint32_t*>(crs_.get() + crCount_),
+      std::lower_bound(first, static_cast<const std::uint32_t*>(ends_.get() + endCount_),
                        static_cast<std::uint32_t>(limit));
   if (first == last) return {};
   LineRun run{buffer_.get(), first, static_cast<std::size_t>(last - first),
-              static_cast<std::uint32_t>(pos_)};
+              static_cast<std::uint32_t>(pos_), lfEnds_};
   pos_ = run.next(last[-1]);
-  crNext_ += run.count;
+  endNext_ += run.count;
   return run;
 }
 
 bool TextReader::nextLineInBuffer() {
   if (!isOpen() || pos_ == fill_) return false;
-  while (crNext_ < crCount_ && crs_[crNext_] < pos_) ++crNext_;
-  // A CR with the byte after it in the buffer that surely ends a line: the
-  // first of the line, or one after anything but a LF.
-  for (std::size_t i = crNext_; i < crCount_ && crs_[i] + 1 < fill_; ++i)
-    if (crs_[i] == pos_ || buffer_[crs_[i] - 1] != '\n') return true;
+  while (endNext_ < endCount_ && ends_[endNext_] < pos_) ++endNext_;
+  // With LF line ends, any LF in the buffer. With CR line ends, a CR with
+  // the byte after it in the buffer that surely ends a line: the first of
+  // the line, or one after anything but a LF.
+  if (lfEnds_) return endNext_ < endCount_;
+  for (std::size_t i = endNext_; i < endCount_ && ends_[i] + 1 < fill_; ++i)
+    if (ends_[i] == pos_ || buffer_[ends_[i] - 1] != '\n') return true;
   return false;
 }
 
@@ -448,15 +570,22 @@ float TextReader::readNumber() {
   while ((c = peek()) == ' ') ++pos_;
   if (c < 0) fail(ErrorCode::InputPastEnd);
 
-  // The field runs to a space, a comma, a CR or the end. A LF stays in it,
-  // and a CR right after such a LF is passed over.
+  // The field runs to a space, a comma, the line end or the end of the
+  // file. A LF alone (CR line ends) stays in it, and a CR right after such
+  // a LF is passed over; a CR not before a LF (LF line ends) stays in it.
+  // The number rules ignore both. A CR or LF is only met once the kind of
+  // line ends is known.
   field_.clear();
   int prev = -1;
   while ((c = peek()) >= 0 && c != ' ' && c != ',') {
-    if (c == '\r' && prev != '\n') break;
+    if (lfEnds_) {
+      if (c == '\n' || (c == '\r' && crBeforeLf())) break;
+    } else if (c == '\r' && prev != '\n') {
+      break;
+    }
     ++pos_;
     prev = c;
-    if (c == 0 || c == '\r') continue;
+    if (c == 0 || (c == '\r' && !lfEnds_)) continue;
     if (field_.size() < kMaxText) field_.push_back(static_cast<char>(c));
   }
 
@@ -464,6 +593,11 @@ float TextReader::readNumber() {
   while ((c = peek()) == ' ') ++pos_;
   if (c == ',') {
     ++pos_;
+  } else if (lfEnds_) {
+    if (c == '\n')
+      ++pos_;
+    else if (c == '\r' && crBeforeLf())
+      pos_ += 2;
   } else if (c == '\r') {
     ++pos_;
     if (peek() == '\n') ++pos_;

@@ -1,14 +1,21 @@
 // Line-oriented text files with the program's error codes.
 //
-// TextReader: a line ends at CR (a LF right after it is consumed too), a
-// lone LF stays in the line, NUL bytes are dropped, a byte 1A ends the file.
-// A line longer than 32767 bytes is cut to 32767; the rest is dropped.
-// Dropped NULs still count as bytes for the CR/LF rules: in CR NUL LF the
-// LF does not follow the CR directly.
+// TextReader: the first line end of a file decides how its lines end. When
+// the file's first CR or LF byte is a CR, a line ends at CR (a LF right
+// after it is consumed too) and a LF alone stays in the line, and so does a
+// CR right after such a LF. When it is a LF, a line ends at LF (a CR right
+// before it goes with it) and any other CR stays in the line. In both, NUL
+// bytes are dropped and a byte 1A ends the file. A line longer than 32767
+// bytes is cut to 32767; the rest is dropped. Dropped NULs still count as
+// bytes for the CR/LF rules: in CR NUL LF the LF does not follow the CR
+// directly.
 // readLineRun hands out, without copying, the whole lines of the buffer
 // that need none of these rules; the lines it cannot hand out are left to
 // readLine, and both together read exactly what readLine alone reads.
 // A reader made by fromBytes reads bytes in memory by the same rules.
+// For warnings, a reader tells where a file of CR line ends holds its first
+// LF alone (lfAloneLine), and where a 1A ended a file before its physical
+// end and whether text stood after it (endMark, which reads the rest).
 // TextWriter: bytes go into a 512-byte buffer that is written out when full
 // and at close(); writeLine adds CR LF. Made by name, it writes the file
 // itself, which is emptied at the first flush; the program's own files are
@@ -25,12 +32,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/failure.h"
+#include "files/block_scan.h"
 #include "files/descriptor.h"
 
 namespace vox {
@@ -86,25 +96,40 @@ class FileHold {
   FileId id_;
 };
 
-/// Whole lines lying in a reader's buffer: no NUL in them, no LF right
-/// before their CR, and their CR and the byte after it in the buffer. Valid
-/// until the next call on the reader.
+/// Whole lines lying in a reader's buffer, with no NUL in them. In a file
+/// of CR line ends: no LF right before their CR, and their CR and the byte
+/// after it in the buffer. In a file of LF line ends: no CR in them, and
+/// their LF in the buffer (with the CR before it, if any). Valid until the
+/// next call on the reader.
 struct LineRun {
-  /// Bytes of the buffer past any CR of the run that may be read (their
-  /// values are of no meaning).
+  /// Bytes of the buffer past any line end of the run that may be read
+  /// (their values are of no meaning).
   static constexpr std::size_t kSlack = 16;
   const char* data = nullptr;           ///< the reader's buffer
-  const std::uint32_t* ends = nullptr;  ///< where each line's CR stands in `data`
+  const std::uint32_t* ends = nullptr;  ///< where each line's CR (or LF) stands in `data`
   std::size_t count = 0;                ///< lines in the run
   std::uint32_t start = 0;              ///< where the first line starts in `data`
+  bool lfEnds = false;                  ///< `ends` are LFs: the file has LF line ends
 
-  /// Where the line after the one ending at `end` starts (past a LF after the CR).
-  std::uint32_t next(std::uint32_t end) const { return end + 1 + (data[end + 1] == '\n'); }
-  /// The line from `from` to `end`, cut to kMaxText.
+  /// Where the line after the one ending at `end` starts (past a LF after a CR).
+  std::uint32_t next(std::uint32_t end) const {
+    return lfEnds ? end + 1 : end + 1 + (data[end + 1] == '\n');
+  }
+  /// The line from `from` to `end` (without a CR before a LF), cut to kMaxText.
   std::string_view line(std::uint32_t from, std::uint32_t end) const {
     std::size_t n = end - from;
+    if (lfEnds && n != 0 && data[end - 1] == '\r') --n;
     return {data + from, n < kMaxText ? n : kMaxText};
   }
+};
+
+/// Where a byte 1A ended a file before its physical end, and what stood
+/// after it.
+struct EndMark {
+  std::uint64_t offset = 0;  ///< the 1A's byte offset in the file (the bytes before it)
+  std::uint64_t after = 0;   ///< the bytes after it, none of them read
+  /// Among them a byte other than CR, LF, NUL and 1A: text was cut off.
+  bool text = false;
 };
 
 /// Reads a text file line by line and by numeric fields.
@@ -156,11 +181,17 @@ class TextReader {
   void close();
   /// The identity of the file opened (it stays known after close()).
   FileId fileId() const { return id_; }
-  /// The first bytes of a file that are looked at for lineEndsAreLfOnly.
-  static constexpr std::size_t kLineEndSample = 64 * 1024;
-  /// True when the bytes read so far of the file's first kLineEndSample
-  /// hold a LF but no CR: a file with Unix line ends, read as one line.
-  bool lineEndsAreLfOnly() const { return sawLf_ && !sawCr_; }
+  /// True when the file's first line end is a LF: its lines end at LF.
+  /// False while no line end has been read.
+  bool lfLineEnds() const { return lfEnds_; }
+  /// In a file whose lines end at CR, the line (from 1) that holds its first
+  /// LF alone, when the reader has read that far; 0 otherwise.
+  std::uint64_t lfAloneLine() const;
+  /// Once the reader is at its end: the byte 1A that ended the file before
+  /// its physical end, if one did. The first call while the reader is open
+  /// reads the rest of the file to look at what follows the 1A (a failing
+  /// read ends the look).
+  std::optional<EndMark> endMark();
   /// Read at most `bytes` (at least 1) per system call from now on: tests
   /// put the buffer's boundaries where they want them.
   void limitReads(std::size_t bytes);
@@ -172,6 +203,13 @@ class TextReader {
   void open(const std::string& hostPath, bool regularOnly = false);
   /// Fill the buffer; sets the end flag when nothing more comes.
   bool refill();
+  /// Read one block into the buffer after `carried` bytes kept at its start,
+  /// and scan it; false when the file has ended.
+  bool fillBlock(std::size_t carried);
+  /// Scan the `size` bytes of the buffer for the file's kind of line ends.
+  BlockScan scanBuffer(std::size_t size);
+  /// In a file of LF line ends: the CR at pos_ goes with a LF right after it.
+  bool crBeforeLf() const { return pos_ + 1 < fill_ && buffer_[pos_ + 1] == '\n'; }
   /// The next byte without taking it, or -1 at the end of the file.
   int peek();
   /// True while a file or a source in memory is open.
@@ -200,25 +238,37 @@ class TextReader {
   Source source_;
   FileHold hold_;  ///< a regular file, counted among the program's open files
   FileId id_;
-  std::unique_ptr<char[]> buffer_;  ///< kReadBlock bytes and LineRun::kSlack
+  std::unique_ptr<char[]> buffer_;  ///< a carried CR, kReadBlock bytes and LineRun::kSlack
   std::size_t pos_ = 0;
   std::size_t fill_ = 0;
   bool end_ = false;
   bool endAfterBuffer_ = false;  ///< a byte 1A cut the buffer: nothing follows it
   bool hasNul_ = false;          ///< the buffer holds a NUL byte somewhere
+  bool lineEndsKnown_ = false;   ///< a CR or LF has been scanned: lfEnds_ holds
+  bool lfEnds_ = false;          ///< the file's first line end is a LF
+  /// LF line ends: the CR that the last block ended in is held back, so
+  /// that a CR and the byte after it always lie in one buffer.
+  bool carryCr_ = false;
+  bool lastCr_ = false;          ///< CR line ends: the buffer's last byte is a CR
   std::string field_;            ///< readNumber's field, kept for its storage
   std::string line_;             ///< readLineView's storage for lines it must copy
-  std::size_t sampled_ = 0;      ///< bytes of the file looked at for line ends
-  bool sawCr_ = false;           ///< a CR among them
-  bool sawLf_ = false;           ///< a LF among them
   std::size_t readSize_ = 0;     ///< bytes asked for per read
-  // Where the buffer's CRs and unusual bytes stand (see block_scan.h),
+  std::uint64_t readBytes_ = 0;  ///< bytes read from the file so far
+  std::uint64_t bufferAt_ = 0;   ///< the file offset of the buffer's first byte
+  /// CR line ends: the CRs of the blocks before this one, while no LF alone
+  /// has been found.
+  std::uint64_t crsBefore_ = 0;
+  std::uint64_t lfAloneAt_ = 0;    ///< the file offset of the first LF alone
+  std::uint64_t lfAloneLine_ = 0;  ///< its line; 0 while none was found
+  std::optional<EndMark> mark_;    ///< the 1A that ended the file, once met
+  bool markLookedPast_ = false;    ///< what follows the 1A has been read
+  // Where the buffer's line ends and unusual bytes stand (see block_scan.h),
   // and the next of each at or after pos_.
-  std::unique_ptr<std::uint32_t[]> crs_;
-  std::size_t crRoom_ = 0;  ///< entries crs_ has room for
+  std::unique_ptr<std::uint32_t[]> ends_;
+  std::size_t endRoom_ = 0;  ///< entries ends_ has room for
   std::vector<std::uint32_t> unusual_;
-  std::size_t crCount_ = 0;
-  std::size_t crNext_ = 0;
+  std::size_t endCount_ = 0;
+  std::size_t endNext_ = 0;
   std::size_t unusualCount_ = 0;
   std::size_t unusualNext_ = 0;
   bool unusualFull_ = false;  ///< the last unusual position stands for all after it

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
 #include "tests/support/failure_code.h"
+#include "tests/support/line_model.h"
 #include "tests/support/scratch_dir.h"
 
 namespace vox {
@@ -84,6 +86,7 @@ class TextFileTest : public ::testing::Test {
     for (std::size_t limit = 1; limit <= most; ++limit)
       EXPECT_EQ(lines, runLines(TextReader::fromBytes(bytes), limit))
           << show(bytes) << ", reads of " << limit << " from memory";
+    EXPECT_EQ(lines, voxtest::modelLines(bytes)) << show(bytes);
     return lines;
   }
   /// Every line of the file at `hostPath`, by runs where the reader has
@@ -126,11 +129,12 @@ TEST_F(TextFileTest, LineEnds) {
     std::string bytes;
     Lines lines;
   } cases[] = {
+      // The first line ends at CR: so does every line.
       {"A\r\nB", {"A", "B"}},
       {"A\rB\r\n", {"A", "B"}},
-      {"A\nB\n", {"A\nB\n"}},            // LF alone never ends a line
-      {"A\n\rB\r\nD", {"A\n\rB", "D"}},  // nor does a CR right after such a LF
-      {"A\nB\rC", {"A\nB", "C"}},
+      {"X\r\nA\nB\n", {"X", "A\nB\n"}},          // LF alone does not end a line
+      {"X\rA\n\rB\r\nD", {"X", "A\n\rB", "D"}},  // nor does a CR right after such a LF
+      {"X\r\nA\nB\rC", {"X", "A\nB", "C"}},
       {"A\r\r\nB\r\n", {"A", "", "B"}},
       {"\r\n\r\n", {"", ""}},
       {"", {}},
@@ -146,6 +150,20 @@ TEST_F(TextFileTest, LineEnds) {
       {"\x1a"
        "A",
        {}},
+      // The first line ends at LF: so does every line, with a CR right
+      // before the LF going with it; any other CR stays in the line.
+      {"A\nB\n", {"A", "B"}},
+      {"A\nB", {"A", "B"}},
+      {"\n\n", {"", ""}},
+      {"A\nB\r\nC\rD\n", {"A", "B", "C\rD"}},
+      {"A\n\rB\r\nD", {"A", "\rB", "D"}},
+      {"A\n\r\r\n\r", {"A", "\r", "\r"}},
+      {"A\nB\r\x00\nC"s, {"A", "B\r", "C"}},  // the NUL keeps the CR from the LF
+      {"A\n\x00\r\nB"s, {"A", "", "B"}},
+      {"\x00\nA"s, {"", "A"}},
+      {"A\nB\x1a\r\n", {"A", "B"}},
+      {"AB\x1a\nC\r\n", {"AB"}},  // a LF after the 1A decides nothing
+      {"AB\x1a\rC\nD\n", {"AB"}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.lines, linesOf(c.bytes)) << show(c.bytes);
 }
@@ -156,35 +174,99 @@ TEST_F(TextFileTest, LinesAcrossReadBlocks) {
   const std::size_t block = 64 * 1024;
   std::string crLf = "A" + std::string(block - 2, '\0') + "\r\nB";  // CR last, LF first
   EXPECT_EQ((Lines{"A", "B"}), linesOf(crLf));
-  std::string lfCr = "A" + std::string(block - 2, '\0') + "\n\rB\r\n";  // LF last, CR first
-  EXPECT_EQ((Lines{"A\n\rB"}), linesOf(lfCr));
+  std::string lfCr = "\r" + std::string(block - 2, '\0') + "\n\rB\r\n";  // LF last, CR first
+  EXPECT_EQ((Lines{"", "\n\rB"}), linesOf(lfCr));
   std::string eof = "A\r\n" + std::string(block, '\0') + "\x1a" + "B";
   EXPECT_EQ((Lines{"A", ""}), linesOf(eof));
+  // LF line ends: a CR LF across the edge, a CR last in the block that
+  // stays in its line, a CR right before the end mark.
+  const std::string nuls(block - 4, '\0');
+  EXPECT_EQ((Lines{"A", "B", "C"}), linesOf("A\n" + nuls + "B\r\nC"));
+  EXPECT_EQ((Lines{"A", "B\rC"}), linesOf("A\n" + nuls + "B\rC\n"));
+  EXPECT_EQ((Lines{"A", "B\r"}), linesOf("A\n" + nuls + "B\r\x1a\n"));
+  // The first line end only in the second block.
+  EXPECT_EQ((Lines{"A", "B"}), linesOf("A" + std::string(block, '\0') + "\nB\r\n"));
+  EXPECT_EQ((Lines{"A", "B\nC"}), linesOf("A" + std::string(block, '\0') + "\r\nB\nC"));
 }
 
-TEST_F(TextFileTest, UnixLineEndsInTheFirst64KiB) {
-  const std::size_t sample = TextReader::kLineEndSample;
+TEST_F(TextFileTest, LfAloneInAFileOfCrLineEnds) {
+  // The kind of line ends, and the line of the first LF alone when the
+  // file's lines end at CR, with the buffer's edges anywhere.
   struct Case {
     const char* name;
     std::string bytes;
-    bool lfOnly;
+    bool lfEnds;
+    std::uint64_t lfAloneLine;
   };
   const Case cases[] = {
-      {"LF lines", "A\nB\n", true},
-      {"CR LF lines", "A\r\nB\r\n", false},
-      {"CR alone", "A\rB", false},
-      {"no line end", "AB", false},
-      {"empty", "", false},
-      {"a CR in the last byte looked at", "A\n" + std::string(sample - 3, 'x') + "\r", false},
-      {"the first CR just past them", "A\n" + std::string(sample - 2, 'x') + "\r\n", true},
-      {"a LF only after Ctrl-Z", "AB\x1a\n", false},
+      {"CR LF lines", "A\r\nB\r\n", false, 0},
+      {"LF lines", "A\nB\n", true, 0},
+      {"LF lines then CR LF", "A\nB\r\n", true, 0},
+      {"a block of LF lines appended", "A\r\nB\r\nC\nD\n", false, 3},
+      {"an empty LF line", "A\r\n\nB", false, 2},
+      {"CR alone, then LF alone", "A\rB\r\nC\n", false, 3},
+      {"a NUL between CR and LF", std::string("A\r\0\nB", 5), false, 2},
+      {"a LF after the end mark", "A\r\nB\x1a\nC", false, 0},
+      {"no line end", "AB", false, 0},
+      {"empty", "", false, 0},
   };
   for (const Case& c : cases) {
-    TextReader reader = TextReader::openHost(put("le.txt", c.bytes));
-    while (!reader.atEnd()) reader.readLine();
-    EXPECT_EQ(reader.lineEndsAreLfOnly(), c.lfOnly) << c.name;
-    TextReader moved = std::move(reader);
-    EXPECT_EQ(moved.lineEndsAreLfOnly(), c.lfOnly) << c.name;
+    for (std::size_t limit = 1; limit <= c.bytes.size() + 1; ++limit) {
+      TextReader reader = TextReader::fromBytes(c.bytes);
+      reader.limitReads(limit);
+      while (!reader.atEnd()) reader.readLine();
+      EXPECT_EQ(reader.lfLineEnds(), c.lfEnds) << c.name << ", reads of " << limit;
+      EXPECT_EQ(reader.lfAloneLine(), c.lfAloneLine) << c.name << ", reads of " << limit;
+    }
+  }
+  // Only what has been read counts: the LF alone in line 3 is told once
+  // line 3 has been read, whatever the buffer already holds.
+  TextReader reader = TextReader::openHost(put("le.txt", "A\r\nB\r\nC\nD\n"));
+  reader.readLine();
+  reader.readLine();
+  EXPECT_EQ(reader.lfAloneLine(), 0u);
+  reader.readLine();
+  EXPECT_EQ(reader.lfAloneLine(), 3u);
+  // Line numbers count the CRs of every block before.
+  std::string big;
+  for (int i = 0; i < 5000; ++i) big += "     1:    [A] - an answer\r\n";
+  TextReader bigReader = TextReader::openHost(put("big.txt", big + "Linux\nmade\n"));
+  while (!bigReader.atEnd())
+    if (bigReader.readLineRun().count == 0) bigReader.readLine();
+  EXPECT_EQ(bigReader.lfAloneLine(), 5001u);
+}
+
+TEST_F(TextFileTest, EndMarkAndWhatFollowsIt) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<EndMark> mark;
+  };
+  const std::string tail(200000, 'x');
+  const Case cases[] = {
+      {"no end mark", "A\r\n", std::nullopt},
+      {"an end mark last", "A\r\n\x1a", EndMark{3, 0, false}},
+      {"line ends, NULs and end marks after it", std::string("A\r\n\x1a\r\n\0\x1a\n", 9),
+       EndMark{3, 5, false}},
+      {"a letter after it", "A\r\n\x1a\r\nB", EndMark{3, 3, true}},
+      {"only an end mark", "\x1a", EndMark{0, 0, false}},
+      {"a long text after it", "A\nB\x1a" + tail, EndMark{3, tail.size(), true}},
+  };
+  auto same = [](const std::optional<EndMark>& a, const std::optional<EndMark>& b) {
+    if (!a || !b) return !a && !b;
+    return a->offset == b->offset && a->after == b->after && a->text == b->text;
+  };
+  for (const Case& c : cases) {
+    TextReader fromFile = TextReader::openHost(put("mark.txt", c.bytes));
+    while (!fromFile.atEnd()) fromFile.readLine();
+    EXPECT_TRUE(same(fromFile.endMark(), c.mark)) << c.name;
+    EXPECT_TRUE(same(fromFile.endMark(), c.mark)) << c.name << ", asked again";
+    for (std::size_t limit : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+      TextReader inMemory = TextReader::fromBytes(c.bytes);
+      inMemory.limitReads(limit);
+      while (!inMemory.atEnd()) inMemory.readLine();
+      EXPECT_TRUE(same(inMemory.endMark(), c.mark)) << c.name << ", reads of " << limit;
+    }
   }
 }
 
@@ -193,7 +275,8 @@ TEST_F(TextFileTest, ViewsAgreeWithCopiedLines) {
   const char alphabet[] = {'A', 'B', '\r', '\n', '\0', ' '};
   unsigned seed = 12345;
   for (int round = 0; round < 40; ++round) {
-    std::string bytes;
+    // Half the files start with a line ended by CR, half with one by LF.
+    std::string bytes = round % 2 ? "A\n" : "A\r\n";
     std::size_t size = (round % 4 == 0) ? 200000 : 300;
     for (std::size_t i = 0; i < size; ++i) {
       seed = seed * 1103515245 + 12345;
@@ -212,6 +295,7 @@ TEST_F(TextFileTest, ViewsAgreeWithCopiedLines) {
       exact.push_back(line);
     }
     EXPECT_TRUE(viewed.atEnd());
+    ASSERT_EQ(exact, voxtest::modelLines(bytes)) << round;
     for (std::size_t limit :
          {std::size_t{1} << 20, std::size_t{7}, std::size_t{100}, std::size_t{4099}})
       ASSERT_EQ(exact, runLines(name, limit)) << round << ", reads of " << limit;
@@ -237,6 +321,21 @@ TEST_F(TextFileTest, LineRunsHandOutTheOrdinaryLines) {
   byRuns = 0;
   EXPECT_EQ(lines, runLines(TextReader::fromBytes(bytes), 16, &byRuns));
   EXPECT_EQ(0u, byRuns);
+  // With LF line ends the same, a CR that stays in its line taking the
+  // place of the LF before a CR.
+  std::string lf;
+  for (int i = 0; i < 1000; ++i)
+    lf += i % 2 ? "     1:    [A] - dos\r\n" : "     1:    [A] - ordinary\n";
+  lf += std::string("NUL\0\nCR\rX\nlast", 15);
+  byRuns = 0;
+  lines = runLines(put("runs.txt", lf), 1 << 20, &byRuns);
+  ASSERT_EQ(1003u, lines.size());
+  EXPECT_EQ(1000u, byRuns);
+  EXPECT_EQ("     1:    [A] - dos", lines[1]);
+  EXPECT_EQ("CR\rX", lines[1001]);
+  byRuns = 0;
+  EXPECT_EQ(lines, runLines(path("runs.txt"), 512, &byRuns));
+  EXPECT_GT(byRuns, 900u);
 }
 
 TEST_F(TextFileTest, LongLinesAreCut) {
@@ -263,8 +362,8 @@ TEST_F(TextFileTest, ReadNumber) {
       {"3 , -4.5 7", {3, -4.5f, 7}, nullptr},
       {"2.5%\r\nN", {0}, "N"},
       {"&H10\rN", {16}, "N"},
-      {"1\n2\r\nN", {12}, "N"},    // the LF stays in the field and is ignored there
-      {"1\n\r2\r\nN", {12}, "N"},  // a CR after it is passed over
+      {"\r\n1\n2\r\nN", {0, 12}, "N"},    // the LF stays in the field and is ignored there
+      {"\r\n1\n\r2\r\nN", {0, 12}, "N"},  // a CR after it is passed over
       {"\x00"
        "1\x00"
        "5\r\nN"s,
@@ -274,14 +373,29 @@ TEST_F(TextFileTest, ReadNumber) {
        "8",
        {7},
        nullptr},
+      // LF line ends (the first line is empty): a LF or a CR LF ends the
+      // field and is taken; a CR elsewhere stays in the field, where the
+      // number rules ignore it, or after the field stays for the next read.
+      {"\n 14 \nNEXT\n", {0, 14}, "NEXT"},
+      {"\n 14 \r\nNEXT\r\n", {0, 14}, "NEXT"},
+      {"\n1\r2\nN", {0, 12}, "N"},
+      {"\n7 \rX\n", {0, 7}, "\rX"},
+      {"\n7,8\r\n", {0, 7, 8}, nullptr},
+      {"\n7\r", {0, 7}, nullptr},
+      {"\n\r\nN", {0, 0}, "N"},
   };
   for (const Case& c : cases) {
-    TextReader reader = TextReader::openHost(put("n.txt", c.bytes));
-    for (float want : c.numbers) EXPECT_EQ(want, reader.readNumber()) << show(c.bytes);
-    if (c.rest)
-      EXPECT_EQ(c.rest, reader.readLine()) << show(c.bytes);
-    else
-      EXPECT_TRUE(reader.atEnd()) << show(c.bytes);
+    // With the buffer's edges anywhere.
+    for (std::size_t limit = 1; limit <= c.bytes.size() + 1; ++limit) {
+      TextReader reader = TextReader::fromBytes(c.bytes);
+      reader.limitReads(limit);
+      for (float want : c.numbers)
+        EXPECT_EQ(want, reader.readNumber()) << show(c.bytes) << ", reads of " << limit;
+      if (c.rest)
+        EXPECT_EQ(c.rest, reader.readLine()) << show(c.bytes) << ", reads of " << limit;
+      else
+        EXPECT_TRUE(reader.atEnd()) << show(c.bytes) << ", reads of " << limit;
+    }
   }
 }
 

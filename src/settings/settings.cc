@@ -53,21 +53,28 @@ void readSettings(TextReader& reader, Settings& settings) {
   }
 }
 
-FileId loadSettings(Settings& settings) {
+FileId loadSettings(Settings& settings, std::uint64_t* lfAloneLine) {
   setLocation(Step::ConfigOpen);
   // Only a regular file: a pipe or a device here would hold up the start.
   TextReader reader = TextReader::openRegular(kConfigName);
-  readSettings(reader, settings);
+  try {
+    readSettings(reader, settings);
+  } catch (const Failure&) {
+    if (lfAloneLine != nullptr) *lfAloneLine = reader.lfAloneLine();
+    throw;
+  }
+  if (lfAloneLine != nullptr) *lfAloneLine = reader.lfAloneLine();
   setLocation(Step::ConfigClose);
   reader.close();
   return reader.fileId();
 }
 
-std::string savedText(std::string_view text) {
+std::string savedText(std::string_view text, bool firstLine) {
   std::string saved;
   saved.reserve(text.size());
   for (char c : text) {
     if (c == '\0' || c == '\x1a') continue;                              // never read back
+    if (c == '\n' && firstLine) continue;                                // would be the line end
     if (c == '\r' && (saved.empty() || saved.back() != '\n')) continue;  // would end the line
     saved += c;
   }
@@ -77,7 +84,8 @@ std::string savedText(std::string_view text) {
 
 std::vector<std::string> settingsLines(const Settings& settings) {
   std::vector<std::string> lines;
-  for (std::string Settings::*field : kTextFields) lines.push_back(savedText(settings.*field));
+  for (std::string Settings::*field : kTextFields)
+    lines.push_back(savedText(settings.*field, lines.empty()));
   for (const ElementColor& element : settings.colors.elements) {
     lines.push_back(savedText(element.colorCode));
     lines.push_back(numberText(element.colorNumber));

@@ -7,6 +7,7 @@
 // VOXTALLY.BAK.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -63,15 +64,19 @@ void readSettings(TextReader& reader, Settings& settings);
 /// the step ConfigOpen, read and close at the ConfigRead steps. After a failure the file is
 /// already closed (the reader closes as the failure leaves it). Returns the
 /// identity of the file read, which a run's outputs may not write over.
-FileId loadSettings(Settings& settings);
+/// With `lfAloneLine`, tells where a file of CR line ends holds its first LF
+/// alone among the lines read (TextReader::lfAloneLine), after a failure too.
+FileId loadSettings(Settings& settings, std::uint64_t* lfAloneLine = nullptr);
 
 /// A text as the file can hold it, so that it reads back the same: without
 /// NUL and 1A bytes, without a CR that would end the line (one right after a
 /// LF stays), and without LF bytes at its end, which would keep the line end
-/// from ending the line. Texts read from a file or typed at a prompt hold
-/// such bytes only in odd cases (a line cut at its limit, NUL bytes before
-/// its CR, control bytes piped in).
-std::string savedText(std::string_view text);
+/// from ending the line. The file's first line (`firstLine`) holds no LF at
+/// all, and so no CR either: a LF there would make the file one of LF line
+/// ends. Texts read from a file or typed at a prompt hold such bytes only in
+/// odd cases (a line cut at its limit, NUL bytes before its CR, control
+/// bytes piped in).
+std::string savedText(std::string_view text, bool firstLine = false);
 
 /// The 21 lines of the file for `settings`, without line ends.
 std::vector<std::string> settingsLines(const Settings& settings);

@@ -85,10 +85,14 @@ TEST(Settings, LoadEdgeCases) {
   EXPECT_EQ(readBytes(file.substr(0, 20) + "\x1a" + file.substr(20), s), 62);
   // 20 lines: the last number is missing.
   EXPECT_EQ(readBytes(file.substr(0, file.size() - 6), s), 62);
-  // LF line ends: one long line, then the end of the file.
+  // LF line ends read as meant; after a first line ended by CR, LF alone
+  // does not end a line: one long line, then the end of the file.
   std::string lf = file;
   for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
-  EXPECT_EQ(readBytes(lf, s), 62);
+  Settings fromLf;
+  EXPECT_EQ(readBytes(lf, fromLf), 0);
+  EXPECT_EQ(settingsLines(fromLf), settingsLines(defaultSettings()));
+  EXPECT_EQ(readBytes("\r\n" + lf.substr(1), s), 62);
 }
 
 TEST(Settings, NumberLines) {
@@ -121,20 +125,31 @@ TEST(Settings, TextsEndingInLineFeedReadBack) {
   // would not end the line and the file would not load again.
   std::string file = defaultFile();
   Settings s;
-  ASSERT_EQ(readBytes("C:\\BBS\n" + std::string(1, '\0') + file, s), 0);
-  EXPECT_EQ(s.answerDir, "C:\\BBS\n");
+  ASSERT_EQ(readBytes("\r\nC:\\BBS\n" + std::string(1, '\0') + file.substr(2), s), 0);
+  EXPECT_EQ(s.listDir, "C:\\BBS\n");
   std::string saved;
   for (const std::string& line : settingsLines(s)) saved += line + "\r\n";
   Settings again;
   ASSERT_EQ(readBytes(saved, again), 0);
-  EXPECT_EQ(again.answerDir, "C:\\BBS");
+  EXPECT_EQ(again.listDir, "C:\\BBS");
   EXPECT_EQ(settingsLines(again), settingsLines(s));
+  // A LF in the first line would make the file one of LF line ends: it is
+  // left out there, and the CRs with it.
+  Settings typed = defaultSettings();
+  typed.answerDir = "C:\\B\nB\n\r\\";
+  saved.clear();
+  for (const std::string& line : settingsLines(typed)) saved += line + "\r\n";
+  ASSERT_EQ(readBytes(saved, again), 0);
+  EXPECT_EQ(again.answerDir, "C:\\BB\\");
+  EXPECT_EQ(settingsLines(again), settingsLines(typed));
   // Bytes that would end the line or the file are left out; a CR right
-  // after a LF reads back and stays.
-  EXPECT_EQ(savedText(std::string("A\rB\x1a"
-                                  "C\0D\n\rE\n\n",
-                                  12)),
-            "ABCD\n\rE");
+  // after a LF reads back and stays, but not in the first line.
+  const std::string odd(
+      "A\rB\x1a"
+      "C\0D\n\rE\n\n",
+      12);
+  EXPECT_EQ(savedText(odd), "ABCD\n\rE");
+  EXPECT_EQ(savedText(odd, true), "ABCDE");
 }
 
 TEST(Settings, ResetReplacesEveryField) {

@@ -197,45 +197,11 @@ class RunTally {
   explicit RunTally(TallyTable& table) : table_(table) {}
 
   /// Count the lines of `run`.
-  [[gnu::noinline]] void take(const LineRun& run) {
-    std::uint64_t respondents = 0;
-    std::size_t listed = listed_;
-    // The run's fields in locals: the stores below could alias them.
-    const char* const data = run.data;
-    const std::uint32_t* const ends = run.ends;
-    const std::size_t count = run.count;
-    std::uint32_t from = run.start;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t end = ends[i];
-      const char* p = data + from;
-      std::size_t size = end - from;
-      from = end + 1 + (data[end + 1] == '\n');
-      // An empty line's first byte is its CR.
-      if (p[0] == '-') {
-        ++respondents;
-        continue;
-      }
-      if (size < 11) continue;
-      if (size > kMaxText) [[unlikely]]
-        size = kMaxText;
-      const std::uint64_t key = keyOf(p);
-      Known& known = known_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKnownBits)];
-      if (known.key != key) [[unlikely]]
-        learn(known, key, {p, size});
-      // Lines that count nowhere count in the spare cell, which is never settled.
-      const std::uint16_t cell = known.cell;
-      Pending& pending = pending_[cell];
-      const std::uint64_t counted = pending.count;
-      pending.count = counted + 1;
-      pending.line = p;
-      pending.size = static_cast<std::uint32_t>(size);
-      pending.form = known.form;
-      // A cell is listed at its first line since the last settle().
-      cells_[listed] = cell;
-      listed += counted == 0;
-    }
-    table_.respondentCount += respondents;
-    listed_ = listed;
+  void take(const LineRun& run) {
+    if (run.lfEnds)
+      takeLines<true>(run);
+    else
+      takeLines<false>(run);
   }
 
   /// Count one line that came by readLine, its text at once.
@@ -269,6 +235,55 @@ class RunTally {
   }
 
  private:
+  /// Count the lines of `run`, whose line ends are LFs (kLf) or CRs.
+  template <bool kLf>
+  [[gnu::noinline]] void takeLines(const LineRun& run) {
+    std::uint64_t respondents = 0;
+    std::size_t listed = listed_;
+    // The run's fields in locals: the stores below could alias them.
+    const char* const data = run.data;
+    const std::uint32_t* const ends = run.ends;
+    const std::size_t count = run.count;
+    std::uint32_t from = run.start;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t end = ends[i];
+      const char* p = data + from;
+      std::size_t size = end - from;
+      if constexpr (kLf) {
+        // A CR right before the LF goes with it.
+        size -= size != 0 && p[size - 1] == '\r';
+        from = end + 1;
+      } else {
+        from = end + 1 + (data[end + 1] == '\n');
+      }
+      // An empty line's first byte is its line end.
+      if (p[0] == '-') {
+        ++respondents;
+        continue;
+      }
+      if (size < 11) continue;
+      if (size > kMaxText) [[unlikely]]
+        size = kMaxText;
+      const std::uint64_t key = keyOf(p);
+      Known& known = known_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKnownBits)];
+      if (known.key != key) [[unlikely]]
+        learn(known, key, {p, size});
+      // Lines that count nowhere count in the spare cell, which is never settled.
+      const std::uint16_t cell = known.cell;
+      Pending& pending = pending_[cell];
+      const std::uint64_t counted = pending.count;
+      pending.count = counted + 1;
+      pending.line = p;
+      pending.size = static_cast<std::uint32_t>(size);
+      pending.form = known.form;
+      // A cell is listed at its first line since the last settle().
+      cells_[listed] = cell;
+      listed += counted == 0;
+    }
+    table_.respondentCount += respondents;
+    listed_ = listed;
+  }
+
   static constexpr std::size_t kCells = kQuestions * kAnswers;
   static constexpr std::size_t kSpare = kCells;  ///< where skipped lines count
   static constexpr int kKnownBits = 12;
@@ -277,8 +292,8 @@ class RunTally {
 
   /// The columns that decide the fate of a line of at least 11 characters
   /// in a run: 6 to 8 and 11 to 14. The bytes past a shorter line's end
-  /// stand in for the columns it lacks: the first of them is its CR, which
-  /// no line of a run holds, so they tell its length too.
+  /// stand in for the columns it lacks: the first of them is its CR or LF,
+  /// which no line of a run holds, so they tell its length too.
   static std::uint64_t keyOf(const char* p) {
     if constexpr (std::endian::native == std::endian::little) {
       std::uint64_t head, tail;

@@ -241,6 +241,12 @@ TEST(Tally, TableIndexRoundsToNearestEven) {
   }
 }
 
+/// `text` with each CR LF made a LF alone.
+std::string lfOnly(std::string text) {
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
 class AnswerFileTest : public voxtest::InScratchDir {
  protected:
   /// The table of the file `name` read line by line by readLine, each line
@@ -294,6 +300,16 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderAtEveryBufferEdge) {
       // column 6.
       "     2:    [A] - x\r\n     3:    [A] - y\r\n     2:    [A] - x\r\n     3:    [A] - y\r\n"
       "     :5:   [B] - y\r\n     :5:   [B] - y\r\n     5:    [B] - y\r\n",
+      // LF line ends: the worked example, and with a CR before some LFs.
+      lfOnly(voxtest::crlf(kWorkedAnswers)),
+      "     1:    [C] - a\n     1:    [C] - longer\r\n     1:    [C]\n     2:   Y\r\n     2:   Y",
+      // A CR that stays in the line, in and past the columns that decide; a
+      // NUL between a CR and a LF; a CR right before the 1A.
+      "     6:   Y\n     6:   Y\r\n     6:   Y\r]\n     6:   Y\rx\r\n     3:    [B] x\ry\n"s +
+          "     3:    [B] y\r\0\n     4:    [D] z\n     4:    [D] w\r\x1a\n     5:    [E]\n"s,
+      // Lines of 11, 12, 13 and 14 characters, ended by LF and by CR LF.
+      "     6:   Y\n     6:   Y]\r\n     6:   [Y]\n     6:   [Y]]\r\n     6:   Y\r\n     6:   "
+      "[Y]\r\n",
   };
   for (const std::string& bytes : cases) {
     writeFile("SMALL.ANS", bytes);
@@ -348,7 +364,8 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderOnHostileFiles) {
   const std::string ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\n\r", std::string("\r\0\n", 3)};
   std::mt19937 rng(3);
   for (int round = 0; round < 300; ++round) {
-    std::string bytes;
+    // Half the files have their first line ended by CR, half by LF.
+    std::string bytes = round % 2 ? "-\n" : "-\r\n";
     const int lines = 1 + static_cast<int>(rng() % 60);
     for (int i = 0; i < lines; ++i) {
       const int parts = 1 + static_cast<int>(rng() % 3);

@@ -27,7 +27,7 @@ void listLine(QuestionList& list, std::string_view line) {
   list.questionText[q].assign(text.data(), text.size());
 }
 
-FileId readQuestionList(std::string_view listFile, QuestionList& list, bool* lfOnly) {
+FileId readQuestionList(std::string_view listFile, QuestionList& list, std::uint64_t* lfAloneLine) {
   setLocation(Step::ListOpen);
   TextReader reader(listFile);
   setLocation(Step::ListRead);
@@ -36,7 +36,7 @@ FileId readQuestionList(std::string_view listFile, QuestionList& list, bool* lfO
     reader.readLine(line);
     listLine(list, line);
   }
-  if (lfOnly != nullptr) *lfOnly = reader.lineEndsAreLfOnly();
+  if (lfAloneLine != nullptr) *lfAloneLine = reader.lfAloneLine();
   setLocation(Step::ListClose);
   reader.close();
   return reader.fileId();

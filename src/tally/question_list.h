@@ -5,6 +5,7 @@
 // from column 6. Lines without a question number 1 to 99 are skipped.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,9 @@ struct QuestionList {
 void listLine(QuestionList& list, std::string_view line);
 
 /// Open `listFile` (step ListOpen), read it into `list` and close it; the
-/// identity of the file read. With `lfOnly`, tells whether its line ends
-/// looked like LF alone (TextReader::lineEndsAreLfOnly).
-FileId readQuestionList(std::string_view listFile, QuestionList& list, bool* lfOnly = nullptr);
+/// identity of the file read. With `lfAloneLine`, tells where a file of CR
+/// line ends holds its first LF alone (TextReader::lfAloneLine).
+FileId readQuestionList(std::string_view listFile, QuestionList& list,
+                        std::uint64_t* lfAloneLine = nullptr);
 
 }  // namespace vox
