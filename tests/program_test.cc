@@ -333,16 +333,44 @@ TEST(Program, HelpAndVersionPrintAndTouchNothing) {
 }
 
 TEST(Program, LongOptionsAmongOtherWordsStayInTheTail) {
-  // "--help A=SURVEY" is the tail --HELP A=SURVEY, as it always was; so is
-  // a lone unknown option.
+  // "--help A=SURVEY" is the tail --HELP A=SURVEY, as it always was.
   Board board;
   RunResult r = board.run({"--help", "A=SURVEY"}, "\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, banner() + kUsage +
                        nl({"Answer Filename: C:\\WC\\SURVEY.ANS", "Question Filename:",
                            "Default extension: .LST  Default path: C:\\WC\\", ""}));
-  RunResult unknown = board.run({"--verbose"}, "\n");
-  EXPECT_TRUE(unknown.out.starts_with(banner() + kUsage)) << unknown.out;
+}
+
+TEST(Program, MistypedLongOptionStopsBeforeTheBanner) {
+  const std::vector<std::string> kRun = {"A=SURVEY", "Q=SURVEY", "-=SURVEY"};
+  const struct {
+    std::vector<std::string> options;
+    std::string err;
+  } cases[] = {
+      {{"--chrat=SURVEY"},
+       "voxtally: unknown option '--chrat=SURVEY' (voxtally --help lists them)\n"},
+      {{"--CSV=SURVEY"}, "voxtally: unknown option '--CSV=SURVEY' (voxtally --help lists them)\n"},
+      {{"--csv", "SURVEY"},
+       "voxtally: option '--csv' is missing its name: --csv=NAME (voxtally --help lists them)\n"},
+      {{"--chart"},
+       "voxtally: option '--chart' is missing its name: --chart=NAME (voxtally --help lists "
+       "them)\n"},
+      {{"--verbose"}, "voxtally: unknown option '--verbose' (voxtally --help lists them)\n"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    // A run that would replace the report and save nothing else.
+    board.drive.put("OUT/SURVEY.TXT", "old report");
+    const auto before = board.snapshot();
+    std::vector<std::string> args = kRun;
+    args.insert(args.begin() + 1, c.options.begin(), c.options.end());
+    RunResult r = board.run(args, "");
+    EXPECT_EQ(r.status, 2) << c.options[0];
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "") << c.options[0];
+    EXPECT_EQ(board.snapshot(), before) << c.options[0];
+  }
 }
 
 // ---- failures ----

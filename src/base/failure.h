@@ -65,6 +65,7 @@ struct ProgramStop {
 enum ExitStatus : int {
   kExitOk = 0,  ///< a finished run, saved or aborted settings, Ctrl-C at a prompt, an empty name
   kExitFailure = 1,  ///< a reported failure, or the end of input at a prompt
+  kExitUsage = 2,    ///< a command line with an unknown or incomplete long option
 };
 
 }  // namespace vox
