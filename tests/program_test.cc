@@ -467,6 +467,7 @@ TEST(Program, ReportOnAFullDisk) {
 }
 
 TEST(Program, EveryFailureGivesOneLineOnStandardError) {
+  // "$C" stands for drive C's host path, "$D" for the current directory's.
   struct Case {
     const char* name;
     std::function<void(Board&)> prepare;
@@ -475,7 +476,8 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
     std::string err;
   };
   const std::string kCantFind =
-      "voxtally: Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...\n";
+      "voxtally: Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup... "
+      "($D/VOXTALLY.CFG: No such file or directory)\n";
   const Case cases[] = {
       {"no configuration",
        [](Board& b) { std::filesystem::remove(b.cwd.file("VOXTALLY.CFG")); },
@@ -493,19 +495,49 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        {"A=NONE", "Q=SURVEY", "+=SURVEY"},
        "",
        "voxtally: Error opening C:\\WC\\NONE.ANS. Possibilities:  File doesn't exist or bad "
-       "pathname.\n"},
+       "pathname. ($C/WC/NONE.ANS: No such file or directory)\n"},
       {"missing question list",
        [](Board&) {},
        {"A=SURVEY", "Q=NONE", "+=SURVEY"},
        "",
        "voxtally: Error opening C:\\WC\\NONE.LST. Possibilities:  File doesn't exist or bad "
-       "pathname.\n"},
+       "pathname. ($C/WC/NONE.LST: No such file or directory)\n"},
       {"report in a missing directory",
        [](Board&) {},
        {"A=SURVEY", "Q=SURVEY", "+=C:\\NODIR\\SURVEY"},
        "",
        "voxtally: Error writing C:\\NODIR\\SURVEY.SCR. Possibilities:  Disk full or disk "
-       "error.\n"},
+       "error. ($C/NODIR: No such file or directory)\n"},
+      {"report that is a directory",
+       [](Board& b) { b.drive.put("OUT/D.TXT/KEEP", ""); },
+       {"A=SURVEY", "Q=SURVEY", "-=C:\\OUT\\D.TXT"},
+       "",
+       "voxtally: Error writing C:\\OUT\\D.TXT. Possibilities:  Disk full or disk error. "
+       "($C/OUT/D.TXT: Is a directory)\n"},
+      {"report named like the answer file",
+       [](Board&) {},
+       {"A=SURVEY", "Q=SURVEY", "-=C:\\WC\\SURVEY.ANS"},
+       "",
+       "voxtally: Error writing C:\\WC\\SURVEY.ANS. Possibilities:  Disk full or disk error. "
+       "(C:\\WC\\SURVEY.ANS is the run's answer file: an output never replaces an input)\n"},
+      {"unmapped drive",
+       [](Board& b) { b.env = "VOXTALLY_DRIVE_D=/tmp"; },
+       {"A=SURVEY", "Q=SURVEY", "-=SURVEY"},
+       "",
+       "voxtally: Error opening C:\\WC\\SURVEY.ANS. Possibilities:  File doesn't exist or bad "
+       "pathname. (Drive C: is not mapped: VOXTALLY_DRIVE_C is not set)\n"},
+      {"drive mapped to nothing",
+       [](Board& b) { b.env = "VOXTALLY_DRIVE_C="; },
+       {"A=SURVEY", "Q=SURVEY", "-=SURVEY"},
+       "",
+       "voxtally: Error opening C:\\WC\\SURVEY.ANS. Possibilities:  File doesn't exist or bad "
+       "pathname. (Drive C: is not mapped: VOXTALLY_DRIVE_C is empty)\n"},
+      {"unmapped drive of the report",
+       [](Board&) {},
+       {"A=SURVEY", "Q=SURVEY", "-=Q:\\SURVEY"},
+       "",
+       "voxtally: Error writing Q:\\SURVEY.TXT. Possibilities:  Disk full or disk error. (Drive "
+       "Q: is not mapped: VOXTALLY_DRIVE_Q is not set)\n"},
       // A directory where VOXTALLY.CFG should be: it cannot be read, and the
       // save from the setup menu cannot replace it. Two failures, two lines.
       {"configuration that cannot be saved",
@@ -515,8 +547,9 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        },
        {},
        "0\ny\n",
-       kCantFind +
-           "voxtally: Error writing configuration. Possibilities:  Disk full or disk error.\n"},
+       "voxtally: Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup... "
+       "($D/VOXTALLY.CFG: Is a directory)\n"
+       "voxtally: Error writing configuration. Possibilities:  Disk full or disk error.\n"},
       {"any other step",
        [](Board& b) {
          b.cwd.put("VOXTALLY.CFG",
@@ -530,7 +563,10 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
     Board board;
     c.prepare(board);
     RunResult r = board.run(c.args, c.input);
-    EXPECT_EQ(r.err, c.err) << c.name << "\n" << r.out;
+    std::string err = c.err;
+    for (auto [mark, path] : {std::pair{"$C", board.drive.path()}, {"$D", board.cwd.path()}})
+      if (std::size_t at = err.find(mark); at != std::string::npos) err.replace(at, 2, path);
+    EXPECT_EQ(r.err, err) << c.name << "\n" << r.out;
   }
 }
 
@@ -571,20 +607,6 @@ TEST(Program, WarningsOnStandardErrorOnly) {
          b.drive.put("WC/SURVEY.ANS", crlf({"-----", "1: [A] - too far left"}));
        },
        kRun, kNoQuestion},
-      {"unmapped drive", [](Board& b) { b.env = "VOXTALLY_DRIVE_D=/tmp"; }, kRun,
-       "voxtally: Error opening C:\\WC\\SURVEY.ANS. Possibilities:  File doesn't exist or bad "
-       "pathname.\nvoxtally: warning: drive C: of C:\\WC\\SURVEY.ANS is not mapped: "
-       "VOXTALLY_DRIVE_C is not set\n"},
-      {"drive mapped to nothing", [](Board& b) { b.env = "VOXTALLY_DRIVE_C="; }, kRun,
-       "voxtally: Error opening C:\\WC\\SURVEY.ANS. Possibilities:  File doesn't exist or bad "
-       "pathname.\nvoxtally: warning: drive C: of C:\\WC\\SURVEY.ANS is not mapped: "
-       "VOXTALLY_DRIVE_C is empty\n"},
-      {"unmapped drive of the report",
-       [](Board&) {},
-       {"A=SURVEY", "Q=SURVEY", "-=Q:\\SURVEY"},
-       "voxtally: Error writing Q:\\SURVEY.TXT. Possibilities:  Disk full or disk error.\n"
-       "voxtally: warning: drive Q: of Q:\\SURVEY.TXT is not mapped: VOXTALLY_DRIVE_Q is not "
-       "set\n"},
   };
   for (const Case& c : cases) {
     Board board;

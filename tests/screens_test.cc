@@ -556,9 +556,31 @@ TEST_F(Screens, FailureLineGoesToStandardErrorNotTheScreen) {
     if (toFile) {
       EXPECT_EQ(voxtest::readFile(err),
                 "voxtally: Error opening C:\\WC\\NONE.ANS. Possibilities:  File doesn't exist or "
-                "bad pathname.\n");
+                "bad pathname. (" +
+                    sh.drive.file("WC/NONE.ANS") + ": No such file or directory)\n");
     }
   }
+}
+
+TEST_F(Screens, UnmappedDriveIsToldOnTheScreen) {
+  // At the terminal standard error is the screen, so the screen says it:
+  // the file exists, its drive is what is missing.
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
+  sh.drive.put("WC/SURVEY.ANS", crlf({"-----", "     1:    [A] - Yes"}));
+  sh.command("env -u VOXTALLY_DRIVE_C " + shellQuote(VOXTALLY_BINARY) +
+             " A=SURVEY Q=SURVEY +=SURVEY");
+  ASSERT_TRUE(
+      sh.waitEnd({"Loading answer file C:\\WC\\SURVEY.ANS", "Error opening C:\\WC\\SURVEY.ANS.",
+                  "Possibilities:  File doesn't exist or bad pathname.",
+                  "Drive C: is not mapped: VOXTALLY_DRIVE_C is not set", "", kShellPrompt}))
+      << sh.dump();
+  // In the colour of the message above it.
+  Picture p = sh.picture();
+  int row = 1;
+  while (row < 24 && p.find(row, "Drive C:") == 0) ++row;
+  EXPECT_EQ(p.ink(row, "Drive C: is not mapped"), "14") << sh.dump();
 }
 
 }  // namespace

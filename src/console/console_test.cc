@@ -23,6 +23,7 @@ namespace {
 struct Transcript {
   std::string out;
   int stop = -1;
+  StopReason reason = StopReason::Closed;  // of the stop, when one came
 };
 Transcript transcript(const std::string& input, const std::function<void(Console&)>& body) {
   int in[2], out[2];
@@ -37,6 +38,7 @@ Transcript transcript(const std::string& input, const std::function<void(Console
       body(*console);
     } catch (const ProgramStop& stop) {
       run.stop = stop.status;
+      run.reason = stop.reason;
     }
   }
   close(out[1]);
@@ -84,6 +86,7 @@ TEST(TranscriptConsole, EndOfInputStopsWithStatusOne) {
     c.writeLine("never");
   });
   EXPECT_EQ(r.stop, kExitFailure);
+  EXPECT_EQ(r.reason, StopReason::InputEnded);
   EXPECT_EQ(r.out, "A: one\nB: \n");
 }
 
@@ -153,6 +156,7 @@ TEST(ScreenConsole, ScriptedLinesOnTheModel) {
     ADD_FAILURE() << "no stop";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.status, kExitFailure);
+    EXPECT_EQ(stop.reason, StopReason::InputEnded);
   }
   EXPECT_THROW(c->setColor(32), Failure);
 }

@@ -322,7 +322,7 @@ std::string TerminalConsole::readLine(std::string_view prompt) {
   LineEditor editor;
   setModes(readingModes_);
   for (;;) {
-    if (!readKeys()) throw ProgramStop{kExitFailure};
+    if (!readKeys()) throw ProgramStop{kExitFailure, StopReason::InputEnded};
     int bells = 0;
     while (!keys_.empty()) {
       Key key = keys_.front();
@@ -332,7 +332,7 @@ std::string TerminalConsole::readLine(std::string_view prompt) {
       if (result.broke) {
         view.breakOff(editor, "*Break*");
         flush(bells);
-        throw ProgramStop{kExitOk};
+        throw ProgramStop{kExitOk, StopReason::Break};
       }
       if (result.accepted) {
         view.finish(editor);

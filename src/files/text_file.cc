@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/cp437.h"
 #include "base/failure.h"
 #include "base/value_text.h"
 #include "files/block_scan.h"
@@ -118,6 +119,10 @@ float numberFromField(std::string_view field) {
 
 }  // namespace
 
+void failFor(int hostErrno, FileStep step, std::string_view hostPath) {
+  failHost(errorCodeFor(hostErrno, step), hostErrno, hostPath);
+}
+
 ErrorCode errorCodeFor(int hostErrno, FileStep step) {
   // What the host says about the medium or the name means the same at
   // every step.
@@ -223,17 +228,20 @@ void TextReader::open(const std::string& hostPath, bool regularOnly) {
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT && parentMissing(hostPath)) fail(ErrorCode::PathNotFound);
-    fail(errorCodeFor(err, FileStep::OpenRead));
+    if (err == ENOENT && parentMissing(hostPath)) failHost(ErrorCode::PathNotFound, err, hostPath);
+    failFor(err, FileStep::OpenRead, hostPath);
   }
   Descriptor opened(fd);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) fail(ErrorCode::PathFileAccessError);
+  if (::fstat(fd, &st) != 0) failHost(ErrorCode::PathFileAccessError, errno, hostPath);
+  if (S_ISDIR(st.st_mode)) failHost(ErrorCode::PathFileAccessError, EISDIR, hostPath);
   if (regularOnly) {
-    if (!S_ISREG(st.st_mode)) fail(ErrorCode::PathFileAccessError);
+    if (!S_ISREG(st.st_mode))
+      refuse(ErrorCode::PathFileAccessError, fromUtf8(hostPath) + " is not a regular file");
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   fd_ = std::move(opened);
+  path_ = hostPath;
   id_ = idOf(st);
   if (S_ISREG(st.st_mode)) hold_ = FileHold(id_);
   startReading(kReadBlock);
@@ -293,7 +301,7 @@ bool TextReader::refill() {
     ssize_t got;
     do got = ::read(fd_.get(), buffer_.get(), readSize_);
     while (got < 0 && errno == EINTR);
-    if (got < 0) fail(errorCodeFor(errno, FileStep::Read));
+    if (got < 0) failFor(errno, FileStep::Read, path_);
     n = static_cast<std::size_t>(got);
   }
   // A line run's reader may look into the bytes after the read; they are
@@ -466,7 +474,7 @@ float TextReader::readNumber() {
 
 TextWriter::TextWriter(std::string_view dosName) { open(hostPath(dosName)); }
 
-TextWriter::TextWriter(std::string_view dosName, std::span<const FileId> notOver) {
+TextWriter::TextWriter(std::string_view dosName, std::span<const KeptFile> notOver) {
   open(hostPath(dosName), notOver);
 }
 
@@ -479,38 +487,41 @@ TextWriter TextWriter::createHost(const std::string& hostPath) {
 TextWriter TextWriter::adopt(Descriptor fd) {
   TextWriter writer;
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+  if (::fstat(fd.get(), &st) != 0) failFor(errno, FileStep::OpenWrite, "");
   if (S_ISREG(st.st_mode)) writer.hold_ = FileHold(idOf(st));
   writer.fd_ = std::move(fd);
   writer.buffer_.reserve(kBufferSize);
   return writer;
 }
 
-void TextWriter::open(const std::string& hostPath, std::span<const FileId> notOver) {
-  auto among = [notOver](const struct stat& st) {
-    return std::find(notOver.begin(), notOver.end(), idOf(st)) != notOver.end();
+void TextWriter::open(const std::string& hostPath, std::span<const KeptFile> notOver) {
+  // A file no output may replace is refused with the caller's reason.
+  auto refuseKept = [notOver](const struct stat& st) {
+    for (const KeptFile& kept : notOver)
+      if (kept.id == idOf(st)) refuse(ErrorCode::FileAlreadyOpen, kept.reason);
   };
   // Looked at before opening too: opening a pipe that was an input would
   // wait for a reader that never comes.
   struct stat st;
-  if (!notOver.empty() && ::stat(hostPath.c_str(), &st) == 0 && among(st))
-    fail(ErrorCode::FileAlreadyOpen);
+  if (!notOver.empty() && ::stat(hostPath.c_str(), &st) == 0) refuseKept(st);
   // No O_TRUNC: the old content goes at the first flush, and a file that
   // turns out to be open in the program already, or not to be written
   // over, is left as it was.
   int fd;
   do fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+  if (fd < 0) failFor(errno, FileStep::OpenWrite, hostPath);
   Descriptor opened(fd);
-  if (::fstat(fd, &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
-  if (among(st)) fail(ErrorCode::FileAlreadyOpen);
+  if (::fstat(fd, &st) != 0) failFor(errno, FileStep::OpenWrite, hostPath);
+  refuseKept(st);
   id_ = idOf(st);
   if (S_ISREG(st.st_mode)) {
-    if (FileHold::isHeld(id_)) fail(ErrorCode::FileAlreadyOpen);
+    if (FileHold::isHeld(id_))
+      refuse(ErrorCode::FileAlreadyOpen, fromUtf8(hostPath) + " is open in the program already");
     hold_ = FileHold(id_);
   }
   fd_ = std::move(opened);
+  path_ = hostPath;
   truncatePending_ = true;
   buffer_.clear();
   buffer_.reserve(kBufferSize);
@@ -551,8 +562,9 @@ void TextWriter::flush() {
   auto failWith = [this](int err) {
     ErrorCode error = errorCodeFor(err, FileStep::Write);
     buffer_.clear();
+    const std::string path = path_;
     if (error == ErrorCode::DiskFull) release();  // a full disk closes the file
-    fail(error);
+    failHost(error, err, path);
   };
   if (truncatePending_) {
     truncatePending_ = false;
@@ -579,7 +591,7 @@ void TextWriter::close() {
   }
   hold_.reset();
   int fd = fd_.release();
-  if (::close(fd) != 0 && errno != EINTR) fail(errorCodeFor(errno, FileStep::Write));
+  if (::close(fd) != 0 && errno != EINTR) failFor(errno, FileStep::Write, path_);
 }
 
 }  // namespace vox

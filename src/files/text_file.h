@@ -12,7 +12,8 @@
 // TextWriter: bytes go into a 512-byte buffer that is written out when full
 // and at close(); writeLine adds CR LF; a replaced file is emptied at the
 // first flush. Every failure throws vox::Failure with its code (53, 57, 61,
-// 62, 67, 70, 75, 76, ...), never returning to the caller. Using a closed
+// 62, 67, 70, 75, 76, ...), and where the host refused with its error
+// number and the host path, never returning to the caller. Using a closed
 // reader or writer fails with 52; creating a writer on a file that a reader
 // or writer of the program holds open fails with 55, and so does creating
 // one on a file that the caller names as not to be written over (the run's
@@ -52,12 +53,24 @@ enum class FileStep {
 /// DiskFull, ...). The one map from host errors to the program's codes.
 ErrorCode errorCodeFor(int hostErrno, FileStep step);
 
+/// Fail with the code of `hostErrno` at `step`, carrying the host's error
+/// and `hostPath` (may be empty) to the failure handler.
+[[noreturn]] void failFor(int hostErrno, FileStep step, std::string_view hostPath);
+
 /// A file's identity on the host, the same through every name and link.
 struct FileId {
   dev_t dev = 0;  ///< the device that holds it
   ino_t ino = 0;  ///< its inode there
   /// The same file.
   bool operator==(const FileId&) const = default;
+};
+
+/// A file that no output may replace, and why: the reason a writer's
+/// refusal carries, one line of code page 437 ("SURVEY.ANS is the run's
+/// answer file: an output never replaces an input").
+struct KeptFile {
+  FileId id;           ///< the file, by whatever name it is reached
+  std::string reason;  ///< why it is kept
 };
 
 /// A regular file counted among the files that readers and writers of the
@@ -199,6 +212,7 @@ class TextReader {
   Source source_;
   FileHold hold_;  ///< a regular file, counted among the program's open files
   FileId id_;
+  std::string path_;                ///< the host path, for the failures of reading it
   std::unique_ptr<char[]> buffer_;  ///< kReadBlock bytes and LineRun::kSlack
   std::size_t pos_ = 0;
   std::size_t fill_ = 0;
@@ -232,8 +246,9 @@ class TextWriter {
   /// Create or replace the file that the DOS name `dosName` names.
   explicit TextWriter(std::string_view dosName);
   /// The same, except that a name reaching one of `notOver` (through any
-  /// name or link) fails with 55, and the file is not touched.
-  TextWriter(std::string_view dosName, std::span<const FileId> notOver);
+  /// name or link) fails with 55 and that file's reason, and the file is
+  /// not touched.
+  TextWriter(std::string_view dosName, std::span<const KeptFile> notOver);
   /// Create or replace a host path directly, without name mapping.
   static TextWriter createHost(const std::string& hostPath);
   /// Write to the new, empty file open for writing at `fd`; the writer owns it.
@@ -259,7 +274,7 @@ class TextWriter {
  private:
   TextWriter() = default;
   /// Create or replace `hostPath` into this writer, unless it is one of `notOver`.
-  void open(const std::string& hostPath, std::span<const FileId> notOver = {});
+  void open(const std::string& hostPath, std::span<const KeptFile> notOver = {});
   /// Write the buffer to the file.
   void flush();
   /// Close the descriptor and forget the file, reporting nothing.
@@ -267,6 +282,7 @@ class TextWriter {
   Descriptor fd_;
   FileHold hold_;  ///< a regular file, counted among the program's open files
   FileId id_;
+  std::string path_;  ///< the host path, for the failures of writing it
   bool truncatePending_ = false;
   std::string buffer_;
 };

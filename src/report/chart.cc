@@ -148,7 +148,7 @@ std::string chartText(const TallyTable& tally, const QuestionList& list, const C
 
 FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
                   const QuestionList& list, const ColorScheme& colors,
-                  std::span<const FileId> notOver) {
+                  std::span<const KeptFile> notOver) {
   const std::string text = chartText(tally, list, colors, answerFile, todayText());
   setLocation(Step::ChartOpen);
   TextWriter writer(chartFile, notOver);

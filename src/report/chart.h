@@ -57,9 +57,10 @@ std::string chartText(const TallyTable& tally, const QuestionList& list, const C
 
 /// Create or replace the chart file `chartFile` and write the chart with
 /// today's date; a file that is one of `notOver` (the files the run has
-/// read or written) fails with 55 untouched. The identity of the file.
+/// read or written) fails with 55 and its reason, untouched. The identity
+/// of the file.
 FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
                   const QuestionList& list, const ColorScheme& colors,
-                  std::span<const FileId> notOver);
+                  std::span<const KeptFile> notOver);
 
 }  // namespace vox

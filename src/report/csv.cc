@@ -60,7 +60,7 @@ std::string csvText(const TallyTable& tally, const QuestionList& list) {
 }
 
 void writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
-              std::span<const FileId> notOver) {
+              std::span<const KeptFile> notOver) {
   const std::string text = csvText(tally, list);
   setLocation(Step::CsvOpen);
   TextWriter writer(csvFile, notOver);

@@ -41,8 +41,8 @@ std::string csvText(const TallyTable& tally, const QuestionList& list);
 
 /// Create or replace `csvFile` and write the counts into it; a file that is
 /// one of `notOver` (the files the run has read or written) fails with 55
-/// untouched.
+/// and its reason, untouched.
 void writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
-              std::span<const FileId> notOver);
+              std::span<const KeptFile> notOver);
 
 }  // namespace vox
