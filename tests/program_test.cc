@@ -680,9 +680,20 @@ TEST(SetupMenu, EditAndSave) {
   TempDir dir;
   dir.put("VOXTALLY.CFG", config("", "", ""));
   RunResult r = voxtest::runVoxtally(dir.path(), {"S"},
-                                     "1\nC:\\BBS\n2\nC:\n3\nD:\\OUT\\\n3\n.\\IN\n"
+                                     "1\n/srv/bbs/WC\nC:\\BBS\n2\nC:\n3\nD:\\OUT\\\n3\n./IN\n"
                                      "4\nABCD\n\n7\nTXT\n5\nAN\n6\n.A\n\ny\n");
   EXPECT_EQ(r.status, 0);
+  // A host path is refused with one line saying how to map a drive, and
+  // the same item's question comes again; a line beginning with "." keeps
+  // its meaning.
+  EXPECT_NE(r.out.find(nl({"Your Choice? 1", "New default path to find Wildcat's answer files?",
+                           "(. for current directory, Enter for no change)", "/srv/bbs/WC",
+                           "No / in a DOS path: map a drive (VOXTALLY_DRIVE_C=/srv/bbs), then type "
+                           "C:\\WC\\",
+                           "New default path to find Wildcat's answer files?",
+                           "(. for current directory, Enter for no change)", "C:\\BBS", ""})),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find(nl(
                 {"Your Choice? 4", "New default extension for answer files? (Enter for no change)",
                  "ABCD", "Extensions can not be more than three characters.",
