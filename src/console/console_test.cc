@@ -204,7 +204,7 @@ TEST(Painter, ClearThenScrollThenCells) {
   EXPECT_EQ(out, erase + "\x1b[24;1H\n\x1b[23;1Hx\x1b[24;1Hy");
 }
 
-TEST(Painter, NoColourSendsNoSgr) {
+TEST(Painter, NoColourSendsNoColours) {
   Screen s;
   Painter p;
   p.color = false;
@@ -212,7 +212,9 @@ TEST(Painter, NoColourSendsNoSgr) {
   s.clear();
   s.writeLine("yellow \x07 bell");
   std::string out = painted(s, p);
-  EXPECT_EQ(out.find('m'), std::string::npos);
+  // The terminal's own colours, set once, and no other SGR.
+  EXPECT_EQ(out.find("\x1b[0m"), 0u) << out;
+  EXPECT_EQ(out.find('m', 4), std::string::npos) << out;
   EXPECT_EQ(out.find('\a'), std::string::npos);  // the byte shows as its glyph
   EXPECT_NE(out.find("yellow • bell"), std::string::npos);
 }

@@ -89,10 +89,11 @@ void Painter::dismissNotice() {
   stale_ = true;
 }
 
-void Painter::setAttribute(std::string& out, unsigned char attribute) {
-  if (!color || attr == attribute) return;
-  out += sgrFor(attribute);
-  attr = attribute;
+void Painter::setAttribute(std::string& out, unsigned char attribute, bool colorContent) {
+  const int want = color || colorContent ? attribute : kPlain;
+  if (attr == want) return;
+  out += want == kPlain ? std::string("\x1b[0m") : sgrFor(attribute);
+  attr = want;
 }
 
 void Painter::moveTo(std::string& out, int windowRow, int windowColumn) {
@@ -111,7 +112,7 @@ void Painter::paintCells(std::string& out, const Screen& screen, int row, int fi
   placeCursor(out, row, first);
   for (int column = first; column <= last; ++column) {
     const Cell& cell = screen.cell(row, column);
-    setAttribute(out, cell.attr);
+    setAttribute(out, cell.attr, cell.colorContent);
     out += cp437Utf8(cell.ch);
   }
 }
@@ -123,8 +124,11 @@ void Painter::repaint(std::string& out, const Screen& screen) {
   // A resize makes the terminal forget its scrolling region. A viewport
   // uses none: it is redrawn whenever the model scrolls.
   out += view.whole() ? "\x1b[1;24r" : "\x1b[r";
-  // Erasing fills with the background in force: make it black.
-  if (attr < 0) setAttribute(out, screen.attribute());
+  // After a stop or a resize the terminal's colours may be anything.
+  // Erasing fills with the background in force: make it black, so that
+  // every row, row 25 and the rest of a larger window too, is black.
+  attr = kUnknown;
+  setAttribute(out, screen.attribute());
   for (int row = 1; row <= view.windowRows(); ++row) {
     moveTo(out, row, 1);
     out += "\x1b[2K";
@@ -162,8 +166,9 @@ void Painter::paint(std::string& out, const Screen& screen, const Damage& damage
     repaint(out, screen);
     return;
   }
-  // Erasing and scrolling fill with the background in force: make it black.
-  if ((damage.cleared || damage.scrolled > 0) && attr < 0) setAttribute(out, screen.attribute());
+  // Erasing and scrolling fill with the background in force: make it black
+  // (the terminal's own without colours).
+  if (damage.cleared || damage.scrolled > 0) setAttribute(out, screen.attribute());
   bool eraseAll = damage.cleared || damage.scrolled >= Screen::kPrintRows;
   if (eraseAll) {
     for (int row = 1; row <= Screen::kPrintRows; ++row) {

@@ -8,7 +8,11 @@
 // the model scrolls (the terminal's own scrolling is not used then). When a
 // window becomes smaller than 80 x 25, a one-row notice says so on its top
 // row, above the viewport, until it is dismissed or the window is resized.
-// No I/O: the terminal sends what the Painter appends.
+// A repaint assumes nothing of the colours the terminal has (another program
+// may have set any while this one was stopped): it sets black and the
+// cell's colour again before it erases or draws anything. Without colours
+// (NO_COLOR) cells are drawn in the terminal's own colours, those marked as
+// colour content aside. No I/O: the terminal sends what the Painter appends.
 #pragma once
 
 #include <string>
@@ -69,10 +73,15 @@ inline constexpr std::string_view kSmallWindowNotice =
 
 /// Turns screen changes into terminal bytes, remembering the SGR in force.
 struct Painter {
-  /// Send colour sequences at all (off for NO_COLOR).
+  /// `attr` when the terminal's colours are not known.
+  static constexpr int kUnknown = -1;
+  /// `attr` when the terminal has its own colours (SGR 0).
+  static constexpr int kPlain = 256;
+  /// Send colour sequences for every cell (off for NO_COLOR: only for the
+  /// cells of colour content).
   bool color = true;
-  /// The attribute whose SGR the terminal has now; -1 when unknown.
-  int attr = -1;
+  /// The attribute whose SGR the terminal has now, kPlain or kUnknown.
+  int attr = kUnknown;
   /// The part of the model the window shows.
   Viewport view;
 
@@ -94,8 +103,10 @@ struct Painter {
   /// Append a move of the terminal's cursor to where the window shows the
   /// model's `row` and `column` (behind column 80 shows in column 80).
   void placeCursor(std::string& out, int row, int column);
-  /// Append the SGR for `attribute` unless it is in force already.
-  void setAttribute(std::string& out, unsigned char attribute);
+  /// Append the SGR for `attribute` (the terminal's own colours instead,
+  /// when colours are off and the cell is no colour content) unless it is
+  /// in force already.
+  void setAttribute(std::string& out, unsigned char attribute, bool colorContent = false);
 
  private:
   void moveTo(std::string& out, int windowRow, int windowColumn);

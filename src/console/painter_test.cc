@@ -127,5 +127,53 @@ TEST(Painter, SmallWindowRedrawsOnEveryScroll) {
   EXPECT_NE(out.find("\x1b[9;1H>"), std::string::npos) << out;
 }
 
+TEST(Painter, RepaintSetsTheColoursBeforeItErasesOrDraws) {
+  // The terminal's colours after a stop or a resize are anything: though
+  // the painter sent colour 15 last, the repaint sends it again, before the
+  // first erase, and so every cell of colour 15 is drawn in it.
+  Screen s;
+  s.setColor(15);
+  s.clear();
+  s.writeLine("title");
+  Painter p;
+  std::string out;
+  p.paint(out, s, s.takeDamage());
+  out.clear();
+  p.repaint(out, s);
+  const std::size_t sgr = out.find(sgrFor(15));
+  ASSERT_NE(sgr, std::string::npos) << out;
+  EXPECT_LT(sgr, out.find("\x1b[1;1H\x1b[2K"));
+  // All 25 rows erased on black, row 25 too.
+  EXPECT_NE(out.find("\x1b[25;1H\x1b[2K"), std::string::npos);
+  EXPECT_EQ(out.find(sgrFor(15), sgr + 1), std::string::npos);  // once is enough
+}
+
+TEST(Painter, WithoutColoursOnlyColourContentIsInColour) {
+  Screen s;
+  s.setColor(14);
+  s.clear();
+  s.write("plain ");
+  s.setColorContent(true);
+  s.write("yellow");
+  s.setColorContent(false);
+  s.write(" plain");
+  Painter p;
+  p.color = false;
+  std::string out;
+  p.paint(out, s, s.takeDamage());
+  // The terminal's own colours for the erase and the plain text, colour 14
+  // on black for the content, and back.
+  EXPECT_EQ(out.find(sgrFor(14)), out.find("yellow") - sgrFor(14).size()) << out;
+  EXPECT_NE(out.find("yellow\x1b[0m plain"), std::string::npos) << out;
+  EXPECT_EQ(out.rfind("\x1b[0m", out.find("\x1b[1;1H\x1b[2K")), 0u) << out;
+  // A cell that becomes colour content with the same character is a change.
+  s.moveTo(1, 1);
+  s.setColorContent(true);
+  s.write("p");
+  out.clear();
+  p.paint(out, s, s.takeDamage());
+  EXPECT_EQ(out, "\x1b[1;1H" + sgrFor(14) + "p");
+}
+
 }  // namespace
 }  // namespace vox

@@ -275,7 +275,7 @@ void TerminalConsole::updateRestore() {
   std::string bytes;
   if (painter_.noticeShown()) bytes += "\x1b[1;1H\x1b[2K";
   bytes += "\x1b[r";
-  if (painter_.color) bytes += "\x1b[0m";
+  bytes += "\x1b[0m";  // also after colour content without colours
   painter_.placeCursor(bytes, screen_.row(), screen_.column());
   if (screen_.column() != 1) bytes += "\r\n";
   bytes += "\x1b[J";
