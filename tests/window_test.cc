@@ -319,7 +319,9 @@ TEST_F(Window, ResizeDuringATallyIsRedrawnWhenTheTallyGoesOn) {
 }
 
 TEST_F(Window, SmallWindowsShowThePartWithThePrompt) {
-  for (auto [columns, rows] : {std::pair{60, 15}, std::pair{80, 24}}) {
+  // 80 x 24 holds the whole print area: all of it, no notice. Narrower than
+  // the notice, its short form.
+  for (auto [columns, rows] : {std::pair{60, 15}, std::pair{80, 24}, std::pair{40, 12}}) {
     Pane reference(80, 25);
     Pane small(columns, rows);
     ASSERT_TRUE(reference.ready() && small.ready());
@@ -336,10 +338,10 @@ TEST_F(Window, SmallWindowsShowThePartWithThePrompt) {
       std::vector<std::string> model = reference.settled();
       auto [column, row] = reference.cursor();
       std::vector<std::string> want;
-      int notice = step == 0 ? 1 : 0;
+      int notice = step == 0 && (columns < 80 || rows < 24) ? 1 : 0;
       if (notice)
-        want.push_back(
-            firstColumns("VOXTALLY wants 80x25; this window shows part of it.", columns));
+        want.push_back(columns >= 51 ? "VOXTALLY wants 80x24; this window shows part of it."
+                                     : "VOXTALLY wants 80x24");
       int height = rows - notice;
       int top = std::max(1, row - height + 1);
       for (int r = top; r < top + height; ++r) want.push_back(firstColumns(model[r - 1], columns));

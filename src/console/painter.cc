@@ -76,7 +76,8 @@ std::string sgrFor(unsigned char attribute) {
 
 void Painter::resize(int rows, int columns) {
   view.resize(rows, columns);
-  bool small = !view.whole();
+  // Row 25 is never written: a window that shows rows 1 to 24 shows it all.
+  bool small = view.windowColumns() < Screen::kColumns || view.windowRows() < Screen::kPrintRows;
   // The notice comes when the window becomes too small, and goes with the
   // next resize.
   notice_ = small && !small_;
@@ -136,7 +137,10 @@ void Painter::repaint(std::string& out, const Screen& screen) {
   if (notice_) {
     moveTo(out, 1, 1);
     setAttribute(out, kNoticeAttribute);
-    out += kSmallWindowNotice.substr(0, static_cast<size_t>(view.windowColumns()));
+    const size_t width = static_cast<size_t>(view.windowColumns());
+    const std::string_view notice =
+        width >= kSmallWindowNotice.size() ? kSmallWindowNotice : kShortSmallWindowNotice;
+    out += notice.substr(0, width);
   }
   int right = view.left() + view.width() - 1;
   for (int row = view.top(); row < view.top() + view.height(); ++row) {

@@ -6,8 +6,10 @@
 // viewport: the part of the model that holds the cursor, moved as little as
 // it takes to keep the cursor in it, and redrawn whole whenever it moves or
 // the model scrolls (the terminal's own scrolling is not used then). When a
-// window becomes smaller than 80 x 25, a one-row notice says so on its top
-// row, above the viewport, until it is dismissed or the window is resized.
+// window becomes too small for the print area (80 x 24), a one-row notice
+// says so on its top row, above the viewport, until it is dismissed or the
+// window is resized; a window of 80 x 24 shows all the print area, and no
+// notice.
 // A repaint assumes nothing of the colours the terminal has (another program
 // may have set any while this one was stopped): it sets black and the
 // cell's colour again before it erases or draws anything. Without colours
@@ -67,9 +69,13 @@ class Viewport {
   int left_ = 1;
 };
 
-/// The notice on a window smaller than 80 x 25.
+/// The notice on a window that cannot show the whole print area (rows 1 to
+/// 24 of 80 columns).
 inline constexpr std::string_view kSmallWindowNotice =
-    "VOXTALLY wants 80x25; this window shows part of it.";
+    "VOXTALLY wants 80x24; this window shows part of it.";
+/// The notice on a window narrower than kSmallWindowNotice, cut to the
+/// window's width when it is narrower still.
+inline constexpr std::string_view kShortSmallWindowNotice = "VOXTALLY wants 80x24";
 
 /// Turns screen changes into terminal bytes, remembering the SGR in force.
 struct Painter {
@@ -85,9 +91,10 @@ struct Painter {
   /// The part of the model the window shows.
   Viewport view;
 
-  /// The window is now `rows` x `columns`. One that has just become smaller
-  /// than 80 x 25 (or is so from the start) gets the notice. What the window
-  /// shows is then unknown: repaint, or clear the model before the next paint.
+  /// The window is now `rows` x `columns`. One that has just become too
+  /// small for the print area, smaller than 80 x 24 (or is so from the
+  /// start), gets the notice. What the window shows is then unknown:
+  /// repaint, or clear the model before the next paint.
   void resize(int rows, int columns);
   /// Drop the notice; the next paint draws the window whole.
   void dismissNotice();
@@ -112,7 +119,7 @@ struct Painter {
   void moveTo(std::string& out, int windowRow, int windowColumn);
   void paintCells(std::string& out, const Screen& screen, int row, int first, int last);
 
-  bool small_ = false;   // the window is smaller than 80 x 25
+  bool small_ = false;   // the window is smaller than 80 x 24
   bool notice_ = false;  // the notice takes the window's top row
   bool stale_ = false;   // the next paint draws everything
 };

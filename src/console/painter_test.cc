@@ -105,9 +105,37 @@ TEST(Painter, SmallWindowShowsTheCursorsPartAndTheNoticeOnce) {
   EXPECT_EQ(out.rfind("\x1b[1;24r", 0), 0u);
   EXPECT_NE(out.find("\x1b[1;1Hrow 8"), std::string::npos);
   EXPECT_NE(out.find("\x1b[24;1H> ab"), std::string::npos);
-  // Back to small: the notice again.
+  // 80 x 24 shows all the print area: no notice. Smaller: the notice again.
   p.resize(24, 80);
+  EXPECT_FALSE(p.noticeShown());
+  p.resize(25, 80);
+  p.resize(23, 80);
   EXPECT_TRUE(p.noticeShown());
+}
+
+TEST(Painter, NoticeHasAShortFormForNarrowWindows) {
+  Screen s = thirtyRows();
+  struct Case {
+    int columns;
+    std::string notice;
+  } cases[] = {
+      {79, std::string(kSmallWindowNotice)},
+      {51, std::string(kSmallWindowNotice)},
+      {50, "VOXTALLY wants 80x24"},
+      {20, "VOXTALLY wants 80x24"},
+      {12, "VOXTALLY wan"},
+  };
+  for (const Case& c : cases) {
+    Painter p;
+    p.color = false;
+    p.resize(15, c.columns);
+    std::string out;
+    p.repaint(out, s);
+    const std::string row1 = "\x1b[1;1H" + c.notice;
+    const std::size_t at = out.find(row1);
+    ASSERT_NE(at, std::string::npos) << c.columns << out;
+    EXPECT_EQ(out.compare(at + row1.size(), 2, "\x1b["), 0) << c.columns;  // nothing more
+  }
 }
 
 TEST(Painter, SmallWindowRedrawsOnEveryScroll) {
