@@ -23,8 +23,10 @@ namespace vox {
 
 namespace {
 
-constexpr int kEscWaitMs = 50;        // a lone ESC is the Esc key after this
-constexpr int kSequenceWaitMs = 300;  // a sequence cut off this long is dropped
+// A lone ESC is the Esc key, and a sequence cut off is dropped, when no byte
+// follows for this long: long enough for a key's bytes split by a slow link
+// (an arrow key is ESC [ D), short enough for the Esc key to clear at once.
+constexpr int kSequenceWaitMs = 300;
 
 void writeAll(int fd, const char* bytes, size_t size) {
   while (size > 0) {
@@ -290,7 +292,7 @@ bool TerminalConsole::readKeys() {
   std::vector<Key> keys;
   while (keys_.empty()) {
     pollfd p[2] = {{in_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
-    int wait = !decoder_.pending() ? -1 : decoder_.loneEsc() ? kEscWaitMs : kSequenceWaitMs;
+    int wait = decoder_.pending() ? kSequenceWaitMs : -1;
     int ready = poll(p, gWake[0] >= 0 ? 2 : 1, wait);
     if (ready < 0 && errno != EINTR) return false;
     if (ready < 0 || (p[1].revents & POLLIN)) {
