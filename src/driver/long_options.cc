@@ -136,7 +136,7 @@ std::string helpText(std::span<const LongOption> table) {
       "\n"
       "Environment:\n"
       "  VOXTALLY_DRIVE_X  the host directory of DOS drive X:, e.g. VOXTALLY_DRIVE_C=/srv/bbs\n"
-      "  NO_COLOR          when set and not empty, the interactive screen has no colours\n"
+      "  NO_COLOR          when set and not empty, colours in the colours menu only\n"
       "  TERM              unset, empty or dumb: a plain transcript instead of the screen\n"
       "\n"
       "The manual page tells the rest: man voxtally\n";
