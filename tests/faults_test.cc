@@ -278,6 +278,8 @@ TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
                                                "Error writing configuration.\n"}) +
                                     kWriteFailed))
         << r.out;
+    EXPECT_TRUE(endsWith(r.err, " (" + board.cwd.file("VOXTALLY.CFG") + ": Permission denied)\n"))
+        << r.err;
     ::chmod(board.cwd.path().c_str(), 0777);
     EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),

@@ -549,7 +549,8 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        "0\ny\n",
        "voxtally: Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup... "
        "($D/VOXTALLY.CFG: Is a directory)\n"
-       "voxtally: Error writing configuration. Possibilities:  Disk full or disk error.\n"},
+       "voxtally: Error writing configuration. Possibilities:  Disk full or disk error. "
+       "(VOXTALLY.CFG is not a regular file)\n"},
       {"any other step",
        [](Board& b) {
          b.cwd.put("VOXTALLY.CFG",

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "base/cp437.h"
 #include "base/failure.h"
 #include "base/location.h"
 #include "base/value_text.h"
@@ -127,12 +128,12 @@ std::string finalTarget(std::string path) {
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
     char link[4096];
     ssize_t n = ::readlink(path.c_str(), link, sizeof link);
-    if (n < 0) fail(errorCodeFor(errno, FileStep::Replace));
+    if (n < 0) failFor(errno, FileStep::Replace, path);
     if (static_cast<std::size_t>(n) == sizeof link) fail(ErrorCode::BadFileName);
     std::string next(link, static_cast<std::size_t>(n));
     path = next.starts_with('/') ? next : directoryOf(path) + next;
   }
-  fail(errorCodeFor(ELOOP, FileStep::Replace));
+  failFor(ELOOP, FileStep::Replace, path);
 }
 
 /// True for a name that the save's temporary files have.
@@ -192,9 +193,10 @@ void writeSettingsFile(const Settings& settings) {
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   // Only a regular file is replaced; a pipe or a device is left alone.
-  if (exists && !S_ISREG(old.st_mode)) fail(ErrorCode::PathFileAccessError);
+  if (exists && !S_ISREG(old.st_mode))
+    refuse(ErrorCode::PathFileAccessError, fromUtf8(target) + " is not a regular file");
   // A configuration file that this user may not write stays as it is.
-  if (exists && ::access(target.c_str(), W_OK) != 0) fail(errorCodeFor(errno, FileStep::Replace));
+  if (exists && ::access(target.c_str(), W_OK) != 0) failFor(errno, FileStep::Replace, target);
   removeLeftovers(dir);
 
   TempFile temp;
@@ -208,7 +210,7 @@ void writeSettingsFile(const Settings& settings) {
       writeLines(TextWriter::createHost(target), settings);
       return;
     }
-    fail(errorCodeFor(error, FileStep::Replace));
+    failFor(error, FileStep::Replace, dir.empty() ? "." : dir);
   }
   temp.path = pattern;
   // The new file gets the old one's owner, group and mode; a new one, the
@@ -223,7 +225,7 @@ void writeSettingsFile(const Settings& settings) {
     mode = 0666 & ~mask;
   }
   // The mode after the owner: a change of owner may clear set-id bits.
-  if (::fchmod(made.get(), mode) != 0) fail(errorCodeFor(errno, FileStep::Replace));
+  if (::fchmod(made.get(), mode) != 0) failFor(errno, FileStep::Replace, temp.path);
   writeLines(TextWriter::adopt(std::move(made)), settings);
   if (::rename(temp.path.c_str(), target.c_str()) != 0) {
     const int error = errno;
@@ -233,7 +235,7 @@ void writeSettingsFile(const Settings& settings) {
       writeLines(TextWriter::createHost(target), settings);
       return;
     }
-    fail(errorCodeFor(error, FileStep::Replace));
+    failFor(error, FileStep::Replace, target);
   }
   temp.keep = true;
 }
