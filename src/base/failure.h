@@ -1,10 +1,13 @@
 // The program's failure convention.
 //
 // An operation that fails does not return: it throws Failure with its error
-// code. The driver catches it, pairs it with the current location number and
-// hands both to the one failure handler. Stopping the program is a second
-// exception, ProgramStop, caught in main, so that open files close themselves
-// through their destructors on the way out.
+// code and what it knows of the cause: the host's error number and the host
+// path where the host refused (failHost), or a reason of its own where the
+// program refused (refuse: one line, so a new refusal is one call). The
+// driver catches it, pairs it with the current location number and hands
+// both to the one failure handler. Stopping the program is a second
+// exception, ProgramStop, caught in main with its reason, so that open files
+// close themselves through their destructors on the way out.
 #pragma once
 
 #include <exception>
