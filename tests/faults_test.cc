@@ -55,36 +55,57 @@ bool endsWith(const std::string& out, const std::string& tail) {
   return out.size() >= tail.size() && out.compare(out.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+/// The possibilities line `kFailed` with the line of a refusal's `reason`
+/// under it, when there is one, and the closing routine's blank line.
+std::string possibilities(const char* kFailed, const std::string& reason) {
+  std::string lines = kFailed;
+  if (!reason.empty()) lines.insert(lines.size() - 1, reason + "\n");
+  return lines;
+}
+
+/// The end of the failure's standard-error line for `detail`, with "$C"
+/// standing for drive C's host path: " (detail)" and the line end.
+std::string detailEnd(const Board& board, std::string detail) {
+  if (std::size_t at = detail.find("$C"); at != std::string::npos)
+    detail.replace(at, 2, board.drive.path());
+  return " (" + detail + ")\n";
+}
+
 TEST(Faults, AnswerFilesThatCannotBeOpened) {
   struct Case {
     const char* why;
-    std::string name;   // as typed and completed
-    std::string shown;  // as the transcript shows it, when it differs
+    std::string name;      // as typed and completed
+    std::string shown;     // as the transcript shows it, when it differs
+    std::string detail;    // what standard error adds, when it adds something
+    bool refused = false;  // the detail is the program's reason, also on the screen
   };
   std::string deep = "C:\\";
   for (int i = 0; i < 15; ++i) deep += "DIRNAME\\";
   deep += "SURVEY.ANS";
   const std::vector<Case> cases = {
-      {"missing file (53)", "C:\\NONE.ANS", ""},
-      {"missing directory (76)", "C:\\NODIR\\SURVEY.ANS", ""},
-      {"a directory (75)", "C:\\DIR.ANS", ""},
-      {"control character (64)", "C:\\SUR\x01VEY.ANS", "C:\\SUR\u263AVEY.ANS"},
-      {"quotation mark (64)", "C:\\SUR\"VEY.ANS", ""},
-      {"plus (64)", "C:\\SUR+VEY.ANS", ""},
-      {"comma (64)", "C:\\SUR,VEY.ANS", ""},
-      {"semicolon (64)", "C:\\SUR;VEY.ANS", ""},
-      {"less-than (64)", "C:\\SUR<VEY.ANS", ""},
-      {"equals (64)", "C:\\SUR=VEY.ANS", ""},
-      {"greater-than (64)", "C:\\SUR>VEY.ANS", ""},
-      {"bracket (64)", "C:\\SUR[VEY.ANS", ""},
-      {"vertical bar (64)", "C:\\SUR|VEY.ANS", ""},
-      {"asterisk (64)", "C:\\SUR*.ANS", ""},
-      {"question mark (64)", "C:\\SUR?.ANS", ""},
-      {"colon inside (64)", "C:\\A:B.ANS", ""},
-      {"leading dot (64)", "C:\\.HIDDEN", ""},
-      {"path over 129 characters (64)", deep, ""},
-      {"unmapped drive, no backslash (68)", "Z:SURVEY.ANS", ""},
-      {"unmapped drive (76)", "Z:\\SURVEY.ANS", ""},
+      {"missing file (53)", "C:\\NONE.ANS", "", "$C/NONE.ANS: No such file or directory"},
+      {"missing directory (76)", "C:\\NODIR\\SURVEY.ANS", "",
+       "$C/NODIR: No such file or directory"},
+      {"a directory (75)", "C:\\DIR.ANS", "", "$C/DIR.ANS: Is a directory"},
+      {"control character (64)", "C:\\SUR\x01VEY.ANS", "C:\\SUR\u263AVEY.ANS", ""},
+      {"quotation mark (64)", "C:\\SUR\"VEY.ANS", "", ""},
+      {"plus (64)", "C:\\SUR+VEY.ANS", "", ""},
+      {"comma (64)", "C:\\SUR,VEY.ANS", "", ""},
+      {"semicolon (64)", "C:\\SUR;VEY.ANS", "", ""},
+      {"less-than (64)", "C:\\SUR<VEY.ANS", "", ""},
+      {"equals (64)", "C:\\SUR=VEY.ANS", "", ""},
+      {"greater-than (64)", "C:\\SUR>VEY.ANS", "", ""},
+      {"bracket (64)", "C:\\SUR[VEY.ANS", "", ""},
+      {"vertical bar (64)", "C:\\SUR|VEY.ANS", "", ""},
+      {"asterisk (64)", "C:\\SUR*.ANS", "", ""},
+      {"question mark (64)", "C:\\SUR?.ANS", "", ""},
+      {"colon inside (64)", "C:\\A:B.ANS", "", ""},
+      {"leading dot (64)", "C:\\.HIDDEN", "", ""},
+      {"path over 129 characters (64)", deep, "", ""},
+      {"unmapped drive, no backslash (68)", "Z:SURVEY.ANS", "",
+       "Drive Z: is not mapped: VOXTALLY_DRIVE_Z is not set", true},
+      {"unmapped drive (76)", "Z:\\SURVEY.ANS", "",
+       "Drive Z: is not mapped: VOXTALLY_DRIVE_Z is not set", true},
   };
   for (const Case& c : cases) {
     Board board;
@@ -93,9 +114,13 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
     RunResult r = board.run({"Q=SURVEY", "-=OUT"}, c.name + "\n");
     EXPECT_EQ(r.status, 1) << c.why;
     std::string shown = c.shown.empty() ? c.name : c.shown;
-    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Error opening ", shown, ".\n"}) + kOpenFailed))
+    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Error opening ", shown, ".\n"}) +
+                                    possibilities(kOpenFailed, c.refused ? c.detail : "")))
         << c.why << "\n"
         << r.out;
+    EXPECT_TRUE(endsWith(r.err, c.detail.empty() ? "pathname.\n" : detailEnd(board, c.detail)))
+        << c.why << "\n"
+        << r.err;
     EXPECT_EQ(board.snapshot(), before) << c.why;
   }
 }
@@ -108,6 +133,8 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.ANS.\n") + kOpenFailed))
         << r.out;
+    // The screen's "File doesn't exist"; standard error says what the host said.
+    EXPECT_TRUE(endsWith(r.err, detailEnd(board, "$C/SURVEY.ANS: Permission denied"))) << r.err;
   }
   {
     Board board;
@@ -148,17 +175,24 @@ TEST(Faults, ReportsThatCannotBeWritten) {
     const char* name;
     bool asNobody;
     std::function<void(Board&)> prepare;
+    std::string detail;    // what standard error adds
+    bool refused = false;  // the detail is the program's reason, also on the screen
   };
   const Case cases[] = {
-      {"missing directory", "C:\\NODIR\\OUT.TXT", false, [](Board&) {}},
-      {"a directory", "C:\\DIR.TXT", false, [](Board&) {}},
+      {"missing directory", "C:\\NODIR\\OUT.TXT", false, [](Board&) {},
+       "$C/NODIR: No such file or directory"},
+      {"a directory", "C:\\DIR.TXT", false, [](Board&) {}, "$C/DIR.TXT: Is a directory"},
       {"full disk", "C:\\FULL.TXT", false,
-       [](Board& b) { ASSERT_EQ(::symlink("/dev/full", b.drive.file("FULL.TXT").c_str()), 0); }},
+       [](Board& b) { ASSERT_EQ(::symlink("/dev/full", b.drive.file("FULL.TXT").c_str()), 0); },
+       "/dev/full: No space left on device"},  // the file the link names
       {"read-only file", "C:\\OLD.TXT", true,
-       [](Board& b) { ::chmod(b.drive.file("OLD.TXT").c_str(), 0444); }},
+       [](Board& b) { ::chmod(b.drive.file("OLD.TXT").c_str(), 0444); },
+       "$C/OLD.TXT: Permission denied"},
       {"read-only directory", "C:\\SUB\\NEW.TXT", true,
-       [](Board& b) { ::chmod(b.drive.file("SUB").c_str(), 0555); }},
-      {"unmapped drive", "Z:\\OUT.TXT", false, [](Board&) {}},
+       [](Board& b) { ::chmod(b.drive.file("SUB").c_str(), 0555); },
+       "$C/SUB/NEW.TXT: Permission denied"},
+      {"unmapped drive", "Z:\\OUT.TXT", false, [](Board&) {},
+       "Drive Z: is not mapped: VOXTALLY_DRIVE_Z is not set", true},
   };
   for (const Case& c : cases) {
     Board board;
@@ -168,9 +202,10 @@ TEST(Faults, ReportsThatCannotBeWritten) {
     EXPECT_EQ(r.status, 1) << c.why;
     EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", c.name,
                                                "... ", "Error writing ", c.name, ".\n"}) +
-                                    kWriteFailed))
+                                    possibilities(kWriteFailed, c.refused ? c.detail : "")))
         << c.why << "\n"
         << r.out;
+    EXPECT_TRUE(endsWith(r.err, detailEnd(board, c.detail))) << c.why << "\n" << r.err;
     EXPECT_EQ(board.snapshot(), before) << c.why;
   }
 }
@@ -181,26 +216,35 @@ TEST(Faults, ReportThatWouldReplaceAnInput) {
     std::string output;  // as given on the tail
     std::string shown;   // completed
     std::function<void(Board&)> prepare;
+    std::string reason;  // on the screen and on standard error
   };
+  const std::string kAnswerFile =
+      "C:\\SURVEY.ANS is the run's answer file: an output never replaces an input";
+  const std::string kList =
+      "C:\\SURVEY.LST is the run's question list: an output never replaces an input";
   const Case cases[] = {
-      {"the answer file", "-=SURVEY.ANS", "C:\\SURVEY.ANS", [](Board&) {}},
-      {"the answer file, ANSI", "+=SURVEY.ANS", "C:\\SURVEY.ANS", [](Board&) {}},
-      {"the question list", "-=SURVEY.LST", "C:\\SURVEY.LST", [](Board&) {}},
+      {"the answer file", "-=SURVEY.ANS", "C:\\SURVEY.ANS", [](Board&) {}, kAnswerFile},
+      {"the answer file, ANSI", "+=SURVEY.ANS", "C:\\SURVEY.ANS", [](Board&) {}, kAnswerFile},
+      {"the question list", "-=SURVEY.LST", "C:\\SURVEY.LST", [](Board&) {}, kList},
       {"the answer file in the other case", "-=Survey.Ans", "C:\\SURVEY.ANS",
        [](Board& b) {
          std::filesystem::rename(b.drive.file("SURVEY.ANS"), b.drive.file("survey.ans"));
-       }},
+       },
+       kAnswerFile},
       {"a symlink to the answer file", "-=LINK.TXT", "C:\\LINK.TXT",
-       [](Board& b) { ASSERT_EQ(::symlink("SURVEY.ANS", b.drive.file("LINK.TXT").c_str()), 0); }},
+       [](Board& b) { ASSERT_EQ(::symlink("SURVEY.ANS", b.drive.file("LINK.TXT").c_str()), 0); },
+       kAnswerFile},
       {"a hard link to the question list", "-=HARD.TXT", "C:\\HARD.TXT",
        [](Board& b) {
          ASSERT_EQ(::link(b.drive.file("SURVEY.LST").c_str(), b.drive.file("HARD.TXT").c_str()), 0);
-       }},
+       },
+       kList},
       {"a symlink to VOXTALLY.CFG", "-=CFG.TXT", "C:\\CFG.TXT",
        [](Board& b) {
          ASSERT_EQ(::symlink(b.cwd.file("VOXTALLY.CFG").c_str(), b.drive.file("CFG.TXT").c_str()),
                    0);
-       }},
+       },
+       "VOXTALLY.CFG is the run's settings file: an output never replaces an input"},
   };
   for (const Case& c : cases) {
     Board board;
@@ -210,9 +254,12 @@ TEST(Faults, ReportThatWouldReplaceAnInput) {
     EXPECT_EQ(r.status, 1) << c.why;
     EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", c.shown,
                                                "... ", "Error writing ", c.shown, ".\n"}) +
-                                    kWriteFailed))
+                                    possibilities(kWriteFailed, c.reason)))
         << c.why << "\n"
         << r.out;
+    EXPECT_EQ(r.err, "voxtally: Error writing " + c.shown +
+                         ". Possibilities:  Disk full or disk error. (" + c.reason + ")\n")
+        << c.why;
     EXPECT_EQ(board.snapshot(), before) << c.why;
   }
 }
@@ -237,6 +284,8 @@ TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
                                                "Error writing configuration.\n"}) +
                                     kWriteFailed))
         << r.out;
+    EXPECT_TRUE(endsWith(r.err, " (" + board.cwd.file("VOXTALLY.CFG") + ": Permission denied)\n"))
+        << r.err;
     ::chmod(board.cwd.path().c_str(), 0777);
     EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),

@@ -19,3 +19,7 @@ fi
 for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
   grep -q "^\.SH \"\{0,1\}$section\"\{0,1\}\$" "$page" || { echo "no $section section" >&2; exit 1; }
 done
+# The terminal section says what the full-screen mode needs of the terminal.
+terminal=$(sed -n '/^\.SS The terminal$/,/^\.S[HS] /p' "$page")
+grep -q 'needs a terminal that shows UTF\\-8' <<<"$terminal" ||
+  { echo "the terminal section does not say that it needs UTF-8" >&2; exit 1; }

@@ -121,31 +121,110 @@ TEST(Outputs, RejectedOrEmptyNamesAreAskedForAndAnEmptyAnswerStops) {
 }
 
 TEST(Outputs, WriteFailuresAndNamesOfFilesTheRunTouches) {
+  // "$D" stands for the current directory's host path, "$C" for drive C's.
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    const char* name;  // as the message shows it
+    const char* name;    // as the message shows it
+    const char* detail;  // what standard error adds
+    bool refused;        // the detail is the program's reason, also on the screen
   };
   const Case cases[] = {
-      {"chart in a missing directory", {"--chart=C:\\NODIR\\X"}, "C:\\NODIR\\X.BUL"},
-      {"CSV in a missing directory", {"--csv=NODIR\\X"}, "NODIR\\X.CSV"},
-      {"chart over the answer file", {"--chart=survey.ans"}, "SURVEY.ANS"},
-      {"CSV over the question list", {"--csv=SURVEY.LST"}, "SURVEY.LST"},
-      {"chart through a link to the list", {"--chart=LINK.LST"}, "LINK.LST"},
-      {"CSV over the report", {"--csv=R.TXT"}, "R.TXT"},
-      {"CSV over the chart", {"--chart=BOTH.X", "--csv=BOTH.X"}, "BOTH.X"},
-      {"chart over VOXTALLY.CFG", {"--chart=VOXTALLY.CFG"}, "VOXTALLY.CFG"},
-      {"CSV over VOXTALLY.CFG", {"--csv=voxtally.cfg"}, "VOXTALLY.CFG"},
-      {"chart on a full disk", {"--chart=FULL"}, "FULL.BUL"},
-      {"CSV on a full disk", {"--csv=FULL.BUL"}, "FULL.BUL"},
-      {"page in a missing directory", {"--html=NODIR\\X"}, "NODIR\\X.HTM"},
-      {"page over the answer file", {"--html=Survey.Ans"}, "SURVEY.ANS"},
-      {"page through a link to the list", {"--html=LINK.LST"}, "LINK.LST"},
-      {"page over the report", {"--html=R.TXT"}, "R.TXT"},
-      {"page over the chart", {"--chart=BOTH.X", "--html=BOTH.X"}, "BOTH.X"},
-      {"page over the CSV", {"--csv=BOTH.X", "--html=BOTH.X"}, "BOTH.X"},
-      {"page over VOXTALLY.CFG", {"--html=VOXTALLY.CFG"}, "VOXTALLY.CFG"},
-      {"page on a full disk", {"--html=FULL.BUL"}, "FULL.BUL"},
+      {"chart in a missing directory",
+       {"--chart=C:\\NODIR\\X"},
+       "C:\\NODIR\\X.BUL",
+       "$C/NODIR: No such file or directory",
+       false},
+      {"CSV in a missing directory",
+       {"--csv=NODIR\\X"},
+       "NODIR\\X.CSV",
+       "$D/NODIR: No such file or directory",
+       false},
+      {"chart over the answer file",
+       {"--chart=survey.ans"},
+       "SURVEY.ANS",
+       "SURVEY.ANS is the run's answer file: an output never replaces an input",
+       true},
+      {"CSV over the question list",
+       {"--csv=SURVEY.LST"},
+       "SURVEY.LST",
+       "SURVEY.LST is the run's question list: an output never replaces an input",
+       true},
+      {"chart through a link to the list",
+       {"--chart=LINK.LST"},
+       "LINK.LST",
+       "SURVEY.LST is the run's question list: an output never replaces an input",
+       true},
+      {"CSV over the report",
+       {"--csv=R.TXT"},
+       "R.TXT",
+       "R.TXT is the run's report: an output never replaces another",
+       true},
+      {"CSV over the chart",
+       {"--chart=BOTH.X", "--csv=BOTH.X"},
+       "BOTH.X",
+       "BOTH.X is the run's chart: an output never replaces another",
+       true},
+      {"chart over VOXTALLY.CFG",
+       {"--chart=VOXTALLY.CFG"},
+       "VOXTALLY.CFG",
+       "VOXTALLY.CFG is the run's settings file: an output never replaces an input",
+       true},
+      {"CSV over VOXTALLY.CFG",
+       {"--csv=voxtally.cfg"},
+       "VOXTALLY.CFG",
+       "VOXTALLY.CFG is the run's settings file: an output never replaces an input",
+       true},
+      {"chart on a full disk",
+       {"--chart=FULL"},
+       "FULL.BUL",
+       "/dev/full: No space left on device",
+       false},
+      {"CSV on a full disk",
+       {"--csv=FULL.BUL"},
+       "FULL.BUL",
+       "/dev/full: No space left on device",
+       false},
+      {"page in a missing directory",
+       {"--html=NODIR\\X"},
+       "NODIR\\X.HTM",
+       "$D/NODIR: No such file or directory",
+       false},
+      {"page over the answer file",
+       {"--html=Survey.Ans"},
+       "SURVEY.ANS",
+       "SURVEY.ANS is the run's answer file: an output never replaces an input",
+       true},
+      {"page through a link to the list",
+       {"--html=LINK.LST"},
+       "LINK.LST",
+       "SURVEY.LST is the run's question list: an output never replaces an input",
+       true},
+      {"page over the report",
+       {"--html=R.TXT"},
+       "R.TXT",
+       "R.TXT is the run's report: an output never replaces another",
+       true},
+      {"page over the chart",
+       {"--chart=BOTH.X", "--html=BOTH.X"},
+       "BOTH.X",
+       "BOTH.X is the run's chart: an output never replaces another",
+       true},
+      {"page over the CSV",
+       {"--csv=BOTH.X", "--html=BOTH.X"},
+       "BOTH.X",
+       "BOTH.X is the run's CSV file: an output never replaces another",
+       true},
+      {"page over VOXTALLY.CFG",
+       {"--html=VOXTALLY.CFG"},
+       "VOXTALLY.CFG",
+       "VOXTALLY.CFG is the run's settings file: an output never replaces an input",
+       true},
+      {"page on a full disk",
+       {"--html=FULL.BUL"},
+       "FULL.BUL",
+       "/dev/full: No space left on device",
+       false},
   };
   for (const Case& c : cases) {
     Example ex;
@@ -155,11 +234,15 @@ TEST(Outputs, WriteFailuresAndNamesOfFilesTheRunTouches) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     RunResult r = ex.run(args);
     EXPECT_EQ(r.status, 1) << c.what;
+    std::string detail = c.detail;
+    if (detail.starts_with("$D")) detail.replace(0, 2, ex.cwd.path());
+    if (detail.starts_with("$C")) detail.replace(0, 2, ex.drive.path());
     const std::string message = std::string("Now outputting ") + c.name + "... Error writing " +
-                                c.name + ".\nPossibilities:  Disk full or disk error.\n\n";
+                                c.name + ".\nPossibilities:  Disk full or disk error.\n" +
+                                (c.refused ? detail + "\n" : "") + "\n";
     EXPECT_TRUE(r.out.ends_with(message)) << c.what << "\n" << r.out;
     EXPECT_NE(r.err.find(std::string("voxtally: Error writing ") + c.name +
-                         ". Possibilities:  Disk full or disk error.\n"),
+                         ". Possibilities:  Disk full or disk error. (" + detail + ")\n"),
               std::string::npos)
         << c.what << "\n"
         << r.err;

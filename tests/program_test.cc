@@ -381,16 +381,44 @@ TEST(Program, HelpAndVersionPrintAndTouchNothing) {
 }
 
 TEST(Program, LongOptionsAmongOtherWordsStayInTheTail) {
-  // "--help A=SURVEY" is the tail --HELP A=SURVEY, as it always was; so is
-  // a lone unknown option.
+  // "--help A=SURVEY" is the tail --HELP A=SURVEY, as it always was.
   Board board;
   RunResult r = board.run({"--help", "A=SURVEY"}, "\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, banner() + kUsage +
                        nl({"Answer Filename: C:\\WC\\SURVEY.ANS", "Question Filename:",
                            "Default extension: .LST  Default path: C:\\WC\\", ""}));
-  RunResult unknown = board.run({"--verbose"}, "\n");
-  EXPECT_TRUE(unknown.out.starts_with(banner() + kUsage)) << unknown.out;
+}
+
+TEST(Program, MistypedLongOptionStopsBeforeTheBanner) {
+  const std::vector<std::string> kRun = {"A=SURVEY", "Q=SURVEY", "-=SURVEY"};
+  const struct {
+    std::vector<std::string> options;
+    std::string err;
+  } cases[] = {
+      {{"--chrat=SURVEY"},
+       "voxtally: unknown option '--chrat=SURVEY' (voxtally --help lists them)\n"},
+      {{"--CSV=SURVEY"}, "voxtally: unknown option '--CSV=SURVEY' (voxtally --help lists them)\n"},
+      {{"--csv", "SURVEY"},
+       "voxtally: option '--csv' is missing its name: --csv=NAME (voxtally --help lists them)\n"},
+      {{"--chart"},
+       "voxtally: option '--chart' is missing its name: --chart=NAME (voxtally --help lists "
+       "them)\n"},
+      {{"--verbose"}, "voxtally: unknown option '--verbose' (voxtally --help lists them)\n"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    // A run that would replace the report and save nothing else.
+    board.drive.put("OUT/SURVEY.TXT", "old report");
+    const auto before = board.snapshot();
+    std::vector<std::string> args = kRun;
+    args.insert(args.begin() + 1, c.options.begin(), c.options.end());
+    RunResult r = board.run(args, "");
+    EXPECT_EQ(r.status, 2) << c.options[0];
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "") << c.options[0];
+    EXPECT_EQ(board.snapshot(), before) << c.options[0];
+  }
 }
 
 // ---- failures ----
@@ -508,6 +536,7 @@ TEST(Program, ReportOnAFullDisk) {
 }
 
 TEST(Program, EveryFailureGivesOneLineOnStandardError) {
+  // "$C" stands for drive C's host path, "$D" for the current directory's.
   struct Case {
     const char* name;
     std::function<void(Board&)> prepare;
@@ -516,7 +545,8 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
     std::string err;
   };
   const std::string kCantFind =
-      "voxtally: Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...\n";
+      "voxtally: Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup... "
+      "($D/VOXTALLY.CFG: No such file or directory)\n";
   // After the configuration file's line, a run that was to write a report
   // says that it has not, and why.
   const std::string kNoReport = "voxtally: no report was written: VOXTALLY.CFG ";
@@ -539,19 +569,49 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        {"A=NONE", "Q=SURVEY", "+=SURVEY"},
        "",
        "voxtally: Error opening C:\\WC\\NONE.ANS. Possibilities:  File doesn't exist or bad "
-       "pathname.\n"},
+       "pathname. ($C/WC/NONE.ANS: No such file or directory)\n"},
       {"missing question list",
        [](Board&) {},
        {"A=SURVEY", "Q=NONE", "+=SURVEY"},
        "",
        "voxtally: Error opening C:\\WC\\NONE.LST. Possibilities:  File doesn't exist or bad "
-       "pathname.\n"},
+       "pathname. ($C/WC/NONE.LST: No such file or directory)\n"},
       {"report in a missing directory",
        [](Board&) {},
        {"A=SURVEY", "Q=SURVEY", "+=C:\\NODIR\\SURVEY"},
        "",
        "voxtally: Error writing C:\\NODIR\\SURVEY.SCR. Possibilities:  Disk full or disk "
-       "error.\n"},
+       "error. ($C/NODIR: No such file or directory)\n"},
+      {"report that is a directory",
+       [](Board& b) { b.drive.put("OUT/D.TXT/KEEP", ""); },
+       {"A=SURVEY", "Q=SURVEY", "-=C:\\OUT\\D.TXT"},
+       "",
+       "voxtally: Error writing C:\\OUT\\D.TXT. Possibilities:  Disk full or disk error. "
+       "($C/OUT/D.TXT: Is a directory)\n"},
+      {"report named like the answer file",
+       [](Board&) {},
+       {"A=SURVEY", "Q=SURVEY", "-=C:\\WC\\SURVEY.ANS"},
+       "",
+       "voxtally: Error writing C:\\WC\\SURVEY.ANS. Possibilities:  Disk full or disk error. "
+       "(C:\\WC\\SURVEY.ANS is the run's answer file: an output never replaces an input)\n"},
+      {"unmapped drive",
+       [](Board& b) { b.env = "VOXTALLY_DRIVE_D=/tmp"; },
+       {"A=SURVEY", "Q=SURVEY", "-=SURVEY"},
+       "",
+       "voxtally: Error opening C:\\WC\\SURVEY.ANS. Possibilities:  File doesn't exist or bad "
+       "pathname. (Drive C: is not mapped: VOXTALLY_DRIVE_C is not set)\n"},
+      {"drive mapped to nothing",
+       [](Board& b) { b.env = "VOXTALLY_DRIVE_C="; },
+       {"A=SURVEY", "Q=SURVEY", "-=SURVEY"},
+       "",
+       "voxtally: Error opening C:\\WC\\SURVEY.ANS. Possibilities:  File doesn't exist or bad "
+       "pathname. (Drive C: is not mapped: VOXTALLY_DRIVE_C is empty)\n"},
+      {"unmapped drive of the report",
+       [](Board&) {},
+       {"A=SURVEY", "Q=SURVEY", "-=Q:\\SURVEY"},
+       "",
+       "voxtally: Error writing Q:\\SURVEY.TXT. Possibilities:  Disk full or disk error. (Drive "
+       "Q: is not mapped: VOXTALLY_DRIVE_Q is not set)\n"},
       // A directory where VOXTALLY.CFG should be: it cannot be read, and the
       // save from the setup menu cannot replace it. Two failures, two lines.
       {"configuration that cannot be saved",
@@ -561,8 +621,11 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        },
        {},
        "0\ny\n",
-       kCantFind + kNoReport + "could not be opened" + kInstead +
-           "voxtally: Error writing configuration. Possibilities:  Disk full or disk error.\n"},
+       "voxtally: Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup... "
+       "($D/VOXTALLY.CFG: Is a directory)\n" +
+           kNoReport + "could not be opened" + kInstead +
+           "voxtally: Error writing configuration. Possibilities:  Disk full or disk error. "
+           "($D/VOXTALLY.CFG is no regular file)\n"},
       {"configuration with LF alone after its first line",
        [](Board& b) {
          b.cwd.put("VOXTALLY.CFG", "C:\\WC\\\r\n" + lfOnly(crlf({"", "", ".ANS"})));
@@ -592,7 +655,10 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
     Board board;
     c.prepare(board);
     RunResult r = board.run(c.args, c.input);
-    EXPECT_EQ(r.err, c.err) << c.name << "\n" << r.out;
+    std::string err = c.err;
+    for (auto [mark, path] : {std::pair{"$C", board.drive.path()}, {"$D", board.cwd.path()}})
+      for (std::size_t at; (at = err.find(mark)) != std::string::npos;) err.replace(at, 2, path);
+    EXPECT_EQ(r.err, err) << c.name << "\n" << r.out;
   }
 }
 
@@ -644,20 +710,6 @@ TEST(Program, WarningsOnStandardErrorOnly) {
          b.drive.put("WC/SURVEY.ANS", crlf({"-----", "1: [A] - too far left"}));
        },
        kRun, kNoQuestion},
-      {"unmapped drive", [](Board& b) { b.env = "VOXTALLY_DRIVE_D=/tmp"; }, kRun,
-       "voxtally: Error opening C:\\WC\\SURVEY.ANS. Possibilities:  File doesn't exist or bad "
-       "pathname.\nvoxtally: warning: drive C: of C:\\WC\\SURVEY.ANS is not mapped: "
-       "VOXTALLY_DRIVE_C is not set\n"},
-      {"drive mapped to nothing", [](Board& b) { b.env = "VOXTALLY_DRIVE_C="; }, kRun,
-       "voxtally: Error opening C:\\WC\\SURVEY.ANS. Possibilities:  File doesn't exist or bad "
-       "pathname.\nvoxtally: warning: drive C: of C:\\WC\\SURVEY.ANS is not mapped: "
-       "VOXTALLY_DRIVE_C is empty\n"},
-      {"unmapped drive of the report",
-       [](Board&) {},
-       {"A=SURVEY", "Q=SURVEY", "-=Q:\\SURVEY"},
-       "voxtally: Error writing Q:\\SURVEY.TXT. Possibilities:  Disk full or disk error.\n"
-       "voxtally: warning: drive Q: of Q:\\SURVEY.TXT is not mapped: VOXTALLY_DRIVE_Q is not "
-       "set\n"},
   };
   for (const Case& c : cases) {
     Board board;
@@ -731,9 +783,20 @@ TEST(SetupMenu, EditAndSave) {
   TempDir dir;
   dir.put("VOXTALLY.CFG", config("", "", ""));
   RunResult r = voxtest::runVoxtally(dir.path(), {"S"},
-                                     "1\nC:\\BBS\n2\nC:\n3\nD:\\OUT\\\n3\n.\\IN\n"
+                                     "1\n/srv/bbs/WC\nC:\\BBS\n2\nC:\n3\nD:\\OUT\\\n3\n./IN\n"
                                      "4\nABCD\n\n7\nTXT\n5\nAN\n6\n.A\n\ny\n");
   EXPECT_EQ(r.status, 0);
+  // A host path is refused with one line saying how to map a drive, and
+  // the same item's question comes again; a line beginning with "." keeps
+  // its meaning.
+  EXPECT_NE(r.out.find(nl({"Your Choice? 1", "New default path to find Wildcat's answer files?",
+                           "(. for current directory, Enter for no change)", "/srv/bbs/WC",
+                           "No / in a DOS path: map a drive (VOXTALLY_DRIVE_C=/srv/bbs), then type "
+                           "C:\\WC\\",
+                           "New default path to find Wildcat's answer files?",
+                           "(. for current directory, Enter for no change)", "C:\\BBS", ""})),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find(nl(
                 {"Your Choice? 4", "New default extension for answer files? (Enter for no change)",
                  "ABCD", "Extensions can not be more than three characters.",

@@ -477,7 +477,12 @@ TEST(Replacing, ARunThatEndsInSetupInsteadOfItsReportSaysSo) {
       std::filesystem::remove(board.cwd.file("VOXTALLY.CFG"));
     RunResult r = board.run(c.args, c.input);
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
-    EXPECT_EQ(r.err, c.err) << c.what;
+    // The host's reason after the missing file's line names its path.
+    std::string err = c.err;
+    if (err.starts_with(kCantFind))
+      err.replace(kCantFind.size() - 1, 1,
+                  " (" + board.cwd.file("VOXTALLY.CFG") + ": No such file or directory)\n");
+    EXPECT_EQ(r.err, err) << c.what;
     EXPECT_FALSE(board.drive.exists("SURVEY.TXT") || board.drive.exists("R.TXT")) << c.what;
   }
 }

@@ -493,6 +493,38 @@ TEST_F(Screens, ColourSelectionAndRefusals) {
   EXPECT_EQ(sh.cwd.get("VOXTALLY.CFG"), config(kBoardTexts));
 }
 
+TEST_F(Screens, WithoutColoursTheColoursMenuStillShowsThem) {
+  // NO_COLOR: the preview and the colour choices are the one content that
+  // is colour, and keep it; every other text is in the terminal's colours.
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
+  sh.command("NO_COLOR=1 " + shellQuote(VOXTALLY_BINARY) + " S");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  EXPECT_EQ(sh.picture().ink(2, "Setup Menu for Voxtally"), "default on default");
+  sh.answer("8");
+  ASSERT_TRUE(sh.waitEnd({"0) Done", "Your Choice?"})) << sh.dump();
+  Picture menu = sh.picture();
+  EXPECT_EQ(menu.ink(1, "Colors for VOXTALLY ANSI output:"), "default on default");
+  EXPECT_EQ(menu.ink(2, "File: "), "14");
+  EXPECT_EQ(menu.ink(2, "QUES1.ANS"), "15");
+  EXPECT_EQ(menu.ink(3, "Courtesy of Voxtally"), "10");
+  EXPECT_EQ(menu.ink(6, "     8  "), "13");
+  EXPECT_EQ(menu.ink(6, "44.4%"), "12");
+  EXPECT_EQ(menu.ink(6, "[A] - The chicken came first."), "11");
+  EXPECT_EQ(menu.ink(11, "Change:"), "default on default");
+  EXPECT_EQ(menu.ink(19, "0) Done"), "default on default");
+  sh.answer("4");
+  ASSERT_TRUE(sh.waitEnd({"13. Lt Purple 14. Yellow    15. White", "Your Choice?"})) << sh.dump();
+  Picture choices = sh.picture();
+  EXPECT_EQ(choices.ink(17, "New color for Question?"), "default on default");
+  EXPECT_EQ(choices.ink(18, "Color Selection:"), "default on default");
+  EXPECT_EQ(choices.ink(19, " 1. Dk Blue"), "1");
+  EXPECT_EQ(choices.ink(21, " 8. Dk Gray"), "8");
+  EXPECT_EQ(choices.ink(23, "15. White"), "15");
+  EXPECT_EQ(choices.ink(24, "Your Choice?"), "default on default");
+}
+
 TEST_F(Screens, ScrollingLeavesRow25Alone) {
   Shell sh;
   ASSERT_TRUE(sh.ready()) << sh.dump();
@@ -556,9 +588,31 @@ TEST_F(Screens, FailureLineGoesToStandardErrorNotTheScreen) {
     if (toFile) {
       EXPECT_EQ(voxtest::readFile(err),
                 "voxtally: Error opening C:\\WC\\NONE.ANS. Possibilities:  File doesn't exist or "
-                "bad pathname.\n");
+                "bad pathname. (" +
+                    sh.drive.file("WC/NONE.ANS") + ": No such file or directory)\n");
     }
   }
+}
+
+TEST_F(Screens, UnmappedDriveIsToldOnTheScreen) {
+  // At the terminal standard error is the screen, so the screen says it:
+  // the file exists, its drive is what is missing.
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
+  sh.drive.put("WC/SURVEY.ANS", crlf({"-----", "     1:    [A] - Yes"}));
+  sh.command("env -u VOXTALLY_DRIVE_C " + shellQuote(VOXTALLY_BINARY) +
+             " A=SURVEY Q=SURVEY +=SURVEY");
+  ASSERT_TRUE(
+      sh.waitEnd({"Loading answer file C:\\WC\\SURVEY.ANS", "Error opening C:\\WC\\SURVEY.ANS.",
+                  "Possibilities:  File doesn't exist or bad pathname.",
+                  "Drive C: is not mapped: VOXTALLY_DRIVE_C is not set", "", kShellPrompt}))
+      << sh.dump();
+  // In the colour of the message above it.
+  Picture p = sh.picture();
+  int row = 1;
+  while (row < 24 && p.find(row, "Drive C:") == 0) ++row;
+  EXPECT_EQ(p.ink(row, "Drive C: is not mapped"), "14") << sh.dump();
 }
 
 }  // namespace

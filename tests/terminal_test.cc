@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
@@ -131,6 +133,41 @@ TEST_F(Terminal, EscClearsAndEmptyLine) {
   ASSERT_TRUE(s.waitRow(3, "[ok] 2"));
   s.keys({"Enter"});
   ASSERT_TRUE(s.waitRow(5, "[] 0"));
+}
+
+TEST_F(Terminal, AltKeysKeepTheLineAndASplitSequenceStaysOneKey) {
+  Session s;
+  ASSERT_TRUE(s.waitRow(2, ">"));
+  // Alt-b comes as ESC b, Alt-Backspace as ESC DEL: refused with the bell,
+  // the line as it was.
+  s.type("ABCDEFGHIJ");
+  s.keys({"M-b"});
+  s.type("Z");
+  s.keys({"M-BSpace"});
+  ASSERT_TRUE(s.waitRow(2, "> ABCDEFGHIJZ")) << s.screen()[1];
+  ASSERT_TRUE(s.waitUntil([&] { return s.bells() == 2; })) << s.bells();
+  s.keys({"Enter"});
+  ASSERT_TRUE(s.waitRow(3, "[ABCDEFGHIJZ] 11")) << s.screen()[2];
+  // Left arrow (ESC [ D) with 100 ms between its ESC and the rest, as over
+  // a slow link: still the arrow key, not Esc and "[D".
+  ASSERT_TRUE(s.waitRow(4, ">"));
+  s.type("ab");
+  ASSERT_TRUE(s.waitRow(4, "> ab"));
+  s.keys({"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  s.type("[D");
+  s.type("X");
+  s.keys({"Enter"});
+  ASSERT_TRUE(s.waitRow(5, "[aX] 2")) << s.screen()[4];
+  // A lone Esc clears the line once the sequence timeout has passed.
+  ASSERT_TRUE(s.waitRow(6, ">"));
+  s.type("gone");
+  ASSERT_TRUE(s.waitRow(6, "> gone"));
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitRow(6, ">")) << s.screen()[5];
+  s.type("kept");
+  s.keys({"Enter"});
+  ASSERT_TRUE(s.waitRow(7, "[kept] 4")) << s.screen()[6];
 }
 
 TEST_F(Terminal, BellWithoutChange) {

@@ -111,6 +111,12 @@ class Pane {
   }
   /// Every row of the window, trailing blanks cut.
   std::vector<std::string> rows() { return tmux_.screen(); }
+  /// The window with its colours.
+  voxtest::Picture picture() { return tmux_.picture(); }
+  /// From now on, keep everything the pane is sent (see raw()).
+  void record() { tmux_.record(file("raw")); }
+  /// What the pane was sent since record().
+  std::string raw() { return files_.get("raw"); }
   /// Waits until some row reads `text` exactly, a few seconds at most.
   bool waitFor(const std::string& text) {
     return voxtest::waitUntil([&] {
@@ -313,7 +319,9 @@ TEST_F(Window, ResizeDuringATallyIsRedrawnWhenTheTallyGoesOn) {
 }
 
 TEST_F(Window, SmallWindowsShowThePartWithThePrompt) {
-  for (auto [columns, rows] : {std::pair{60, 15}, std::pair{80, 24}}) {
+  // 80 x 24 holds the whole print area: all of it, no notice. Narrower than
+  // the notice, its short form.
+  for (auto [columns, rows] : {std::pair{60, 15}, std::pair{80, 24}, std::pair{40, 12}}) {
     Pane reference(80, 25);
     Pane small(columns, rows);
     ASSERT_TRUE(reference.ready() && small.ready());
@@ -330,10 +338,10 @@ TEST_F(Window, SmallWindowsShowThePartWithThePrompt) {
       std::vector<std::string> model = reference.settled();
       auto [column, row] = reference.cursor();
       std::vector<std::string> want;
-      int notice = step == 0 ? 1 : 0;
+      int notice = step == 0 && (columns < 80 || rows < 24) ? 1 : 0;
       if (notice)
-        want.push_back(
-            firstColumns("VOXTALLY wants 80x25; this window shows part of it.", columns));
+        want.push_back(columns >= 51 ? "VOXTALLY wants 80x24; this window shows part of it."
+                                     : "VOXTALLY wants 80x24");
       int height = rows - notice;
       int top = std::max(1, row - height + 1);
       for (int r = top; r < top + height; ++r) want.push_back(firstColumns(model[r - 1], columns));
@@ -376,6 +384,52 @@ TEST_F(Window, SuspendAndResumeAtAPrompt) {
   bool modesKept = false;
   EXPECT_EQ(p.status(&modesKept), 0);
   EXPECT_TRUE(modesKept);
+}
+
+TEST_F(Window, AContinueSetsEveryColourAnew) {
+  // While the program is stopped the shell, or any program, may leave the
+  // terminal in other colours (the program's own stop leaves it in the
+  // terminal's defaults): after fg nothing may be drawn or erased in them.
+  // The colours menu ends with the colour of its first row, the title's.
+  Pane p(80, 25);
+  ASSERT_TRUE(p.ready()) << p.dump();
+  p.start("S");
+  ASSERT_TRUE(p.waitFor("0. Done")) << p.dump();
+  p.answer("8");
+  ASSERT_TRUE(p.waitFor("0) Done")) << p.dump();
+  const std::vector<std::string> before = p.settled();
+  const voxtest::Picture colours = p.picture();
+  ASSERT_EQ(colours.ink(1, "Colors for VOXTALLY ANSI output:"), "15") << p.dump();
+  ASSERT_EQ(::kill(p.pid(), SIGTSTP), 0);
+  ASSERT_TRUE(voxtest::waitUntil([&] {
+    for (const std::string& row : p.rows())
+      if (row.find("Stopped") != std::string::npos) return true;
+    return false;
+  })) << p.dump();
+  p.record();
+  p.answer("fg");
+  ASSERT_TRUE(voxtest::waitUntil([&] { return p.rows() == before; })) << p.dump();
+  p.settled();
+  const voxtest::Picture after = p.picture();
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const voxtest::PictureCell& was = colours.cell(row, column);
+      const voxtest::PictureCell& now = after.cell(row, column);
+      if (was.ch == " ") continue;
+      EXPECT_EQ(now.fg, was.fg) << row << "," << column << " " << was.ch;
+      EXPECT_EQ(now.bg, 0) << row << "," << column << " " << was.ch;
+    }
+  }
+  // Every row is erased on black: the colours are set before the first erase.
+  const std::string raw = p.raw();
+  const std::size_t region = raw.find("\x1b[1;24r");
+  ASSERT_NE(region, std::string::npos);
+  const std::size_t erase = raw.find("\x1b[2K", region);
+  ASSERT_NE(erase, std::string::npos);
+  EXPECT_NE(raw.substr(region, erase - region).find("\x1b[0;40;"), std::string::npos)
+      << testing::PrintToString(raw.substr(region, erase - region + 4));
+  p.keys({"C-c"});
+  ASSERT_TRUE(p.waitFor(kShellPrompt)) << p.dump();
 }
 
 TEST_F(Window, DumbTerminalShowsEachAnswerOnce) {

@@ -1,5 +1,11 @@
 #include "base/failure.h"
 
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "base/cp437.h"
+
 namespace vox {
 
 const char* Failure::what() const noexcept {
@@ -46,6 +52,36 @@ const char* Failure::what() const noexcept {
   return "Unknown error";
 }
 
+std::string Failure::detail() const {
+  if (!reason_.empty()) return reason_;
+  if (hostErrno_ == 0) return {};
+  // The host's text, in the C locale's English like the rest of the line.
+  std::string text = std::strerror(hostErrno_);
+  if (hostPath_.empty()) return text;
+  return fromUtf8(hostPath_) + ": " + text;
+}
+
 void fail(ErrorCode error) { throw Failure(error); }
+
+std::string fromRoot(std::string_view hostPath) {
+  // A path relative to the current directory is told from the root, so
+  // that a log line names the very file (a cron job's directory is easily
+  // not the one meant).
+  std::string path(hostPath);
+  if (!path.empty() && path[0] != '/') {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    if (!absolute.empty()) path = absolute.string();
+  }
+  return path;
+}
+
+void failHost(ErrorCode error, int hostErrno, std::string_view hostPath) {
+  throw Failure(error, hostErrno, fromRoot(hostPath));
+}
+
+void refuse(ErrorCode error, std::string_view reason) {
+  throw Failure(error, 0, {}, std::string(reason));
+}
 
 }  // namespace vox

@@ -47,7 +47,7 @@ class TranscriptConsole : public ModelConsole {
     screen_.put(prompt);
     flush();
     std::string raw;
-    if (!readRawLine(raw)) throw ProgramStop{kExitFailure};
+    if (!readRawLine(raw)) throw ProgramStop{kExitFailure, StopReason::InputEnded};
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     std::string line = fromUtf8(raw);
     if (line.size() > kLineLimit) line.resize(kLineLimit);
@@ -134,7 +134,7 @@ class ScreenConsole : public ModelConsole {
 
   std::string readLine(std::string_view prompt) override {
     screen_.put(prompt);
-    if (lines_.empty()) throw ProgramStop{kExitFailure};
+    if (lines_.empty()) throw ProgramStop{kExitFailure, StopReason::InputEnded};
     std::string line = std::move(lines_.front());
     lines_.pop_front();
     if (line.size() > kLineLimit) line.resize(kLineLimit);

@@ -30,6 +30,10 @@ class Console {
   virtual void writeLine(std::string_view text) = 0;
   /// Text, then on to the next print zone (columns 1, 15, 29, 43, 57).
   virtual void writeZoned(std::string_view text) = 0;
+  /// Mark what is written from now on as colour content (`on`): text whose
+  /// colours are its content, shown in colour also on a screen without
+  /// colours (NO_COLOR); or end the mark.
+  virtual void setColorContent(bool on) = 0;
   /// Show `prompt`, edit one line at the keyboard, end the line; the edited
   /// text exactly. Ctrl-C writes "*Break*" and stops with status 0; the end
   /// of input stops at once with status 1.

@@ -23,6 +23,7 @@ namespace {
 struct Transcript {
   std::string out;
   int stop = -1;
+  StopReason reason = StopReason::Closed;  // of the stop, when one came
 };
 Transcript transcript(const std::string& input, const std::function<void(Console&)>& body) {
   int in[2], out[2];
@@ -37,6 +38,7 @@ Transcript transcript(const std::string& input, const std::function<void(Console
       body(*console);
     } catch (const ProgramStop& stop) {
       run.stop = stop.status;
+      run.reason = stop.reason;
     }
   }
   close(out[1]);
@@ -84,6 +86,7 @@ TEST(TranscriptConsole, EndOfInputStopsWithStatusOne) {
     c.writeLine("never");
   });
   EXPECT_EQ(r.stop, kExitFailure);
+  EXPECT_EQ(r.reason, StopReason::InputEnded);
   EXPECT_EQ(r.out, "A: one\nB: \n");
 }
 
@@ -153,6 +156,7 @@ TEST(ScreenConsole, ScriptedLinesOnTheModel) {
     ADD_FAILURE() << "no stop";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.status, kExitFailure);
+    EXPECT_EQ(stop.reason, StopReason::InputEnded);
   }
   EXPECT_THROW(c->setColor(32), Failure);
 }
@@ -200,7 +204,7 @@ TEST(Painter, ClearThenScrollThenCells) {
   EXPECT_EQ(out, erase + "\x1b[24;1H\n\x1b[23;1Hx\x1b[24;1Hy");
 }
 
-TEST(Painter, NoColourSendsNoSgr) {
+TEST(Painter, NoColourSendsNoColours) {
   Screen s;
   Painter p;
   p.color = false;
@@ -208,7 +212,9 @@ TEST(Painter, NoColourSendsNoSgr) {
   s.clear();
   s.writeLine("yellow \x07 bell");
   std::string out = painted(s, p);
-  EXPECT_EQ(out.find('m'), std::string::npos);
+  // The terminal's own colours, set once, and no other SGR.
+  EXPECT_EQ(out.find("\x1b[0m"), 0u) << out;
+  EXPECT_EQ(out.find('m', 4), std::string::npos) << out;
   EXPECT_EQ(out.find('\a'), std::string::npos);  // the byte shows as its glyph
   EXPECT_NE(out.find("yellow • bell"), std::string::npos);
 }

@@ -182,15 +182,37 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
       return;
 
     case State::Esc:
+    case State::EscEsc:
       if (byte == '[' || byte == 'O') {
         state_ = byte == '[' ? State::Csi : State::Ss3;
         params_.clear();
         return;
       }
-      // ESC then an ordinary key: the Esc key, then that key.
-      out.push_back(key(KeyCode::Esc));
+      if (state_ == State::EscEsc) {
+        // Two ESCs and no sequence: the Esc key, then the second ESC with
+        // what follows it.
+        out.push_back(key(KeyCode::Esc));
+        state_ = State::Esc;
+        feed(byte, out);
+        return;
+      }
+      if (byte == kEsc) {
+        state_ = State::EscEsc;  // Alt and a sequence, or Esc twice
+        return;
+      }
       state_ = State::Ground;
-      ground(byte, out);
+      if (byte == 0x03) {
+        out.push_back(key(KeyCode::Break));  // Ctrl-C breaks, with Alt or not
+        return;
+      }
+      if (byte >= 0xC2 && byte <= 0xF4) {
+        // Alt and a character of several bytes: one key when it is whole.
+        ground(byte, out);
+        utf8Alt_ = true;
+        return;
+      }
+      // ESC and a key at once: the key typed with Alt.
+      out.push_back(key(KeyCode::AltKey));
       return;
 
     case State::Csi:
@@ -224,6 +246,7 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
       if ((byte & 0xC0) != 0x80) {
         out.push_back(key(KeyCode::Unmappable));
         state_ = State::Ground;
+        utf8Alt_ = false;
         ground(byte, out);
         return;
       }
@@ -236,8 +259,11 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
         int ch = wellFormed ? cp437FromChar(utf8Char_) : -1;
         if (ch < 0)
           out.push_back(key(KeyCode::Unmappable));
+        else if (utf8Alt_)
+          out.push_back(key(KeyCode::AltKey));
         else
           out.push_back(Key{KeyCode::Char, static_cast<unsigned char>(ch)});
+        utf8Alt_ = false;
       }
       return;
   }
@@ -248,10 +274,12 @@ void KeyDecoder::timeout(std::vector<Key>& out) {
     case State::Ground:
       return;
     case State::Esc:
+    case State::EscEsc:
       out.push_back(key(KeyCode::Esc));
       break;
     case State::Utf8:
       out.push_back(key(KeyCode::Unmappable));
+      utf8Alt_ = false;
       break;
     default:
       out.push_back(key(KeyCode::Ignored));

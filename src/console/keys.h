@@ -5,9 +5,13 @@
 // KeyDecoder is a byte-fed state machine: every sequence is taken whole,
 // known ones become keys and unknown ones Ignored, never an Esc plus
 // letters. A lone ESC stays pending until the reader reports that no more
-// bytes came in time (timeout), and only then is the Esc key. Typed
-// characters become code page 437 bytes; one the code page lacks is
-// Unmappable (the editor sounds the bell).
+// bytes came in time (timeout), and only then is the Esc key. An ESC that a
+// byte follows at once which starts no sequence is an Alt-key (Alt-b comes
+// as ESC b, Alt-Backspace as ESC DEL): AltKey, which the editor refuses
+// with the bell, never an Esc that clears the line. Two ESCs at once are
+// Alt and a sequence when one follows ("ESC ESC [ A", Alt-Up: Up), else the
+// Esc key. Typed characters become code page 437 bytes; one the code page
+// lacks is Unmappable (the editor sounds the bell).
 #pragma once
 
 #include <string>
@@ -36,6 +40,7 @@ enum class KeyCode {
   Up,          ///< Up
   Down,        ///< Down
   Unmappable,  ///< a character that code page 437 lacks
+  AltKey,      ///< a key typed with Alt (ESC and the key at once)
   Ignored,     ///< a key or sequence the editor does not use
 };
 
@@ -57,11 +62,9 @@ class KeyDecoder {
   void timeout(std::vector<Key>& out);
   /// True while bytes of an unfinished key wait for more.
   bool pending() const { return state_ != State::Ground; }
-  /// True when the one pending byte is a lone ESC.
-  bool loneEsc() const { return state_ == State::Esc; }
 
  private:
-  enum class State { Ground, Esc, Csi, CsiLinux, Ss3, Utf8 };
+  enum class State { Ground, Esc, EscEsc, Csi, CsiLinux, Ss3, Utf8 };
   void ground(unsigned char byte, std::vector<Key>& out);
 
   State state_ = State::Ground;
@@ -69,6 +72,7 @@ class KeyDecoder {
   char32_t utf8Char_ = 0;
   char32_t utf8Least_ = 0;
   int utf8Need_ = 0;
+  bool utf8Alt_ = false;  // the character came with Alt: an AltKey when whole
 };
 
 /// All keys in `bytes`, as if nothing more followed them.

@@ -65,8 +65,26 @@ TEST(KeyDecoder, StreamsOfKeys) {
   };
   const Case cases[] = {
       {"a\x1b[Db", {ch('a'), k(KeyCode::Left), ch('b')}},
-      {"\x1b\x1b[A", {k(KeyCode::Esc), k(KeyCode::Up)}},
-      {"\x1bx", {k(KeyCode::Esc), ch('x')}},
+      // ESC and a key at once: the key with Alt, whatever it is.
+      {"\x1bx", {k(KeyCode::AltKey)}},
+      {"\x1b"
+       "bZ",
+       {k(KeyCode::AltKey), ch('Z')}},
+      {"\x1b\x7f", {k(KeyCode::AltKey)}},  // Alt-Backspace
+      {"\x1b\r", {k(KeyCode::AltKey)}},
+      {"\x1b\xc3\xa9"
+       "a",
+       {k(KeyCode::AltKey), ch('a')}},  // Alt-é: one key
+      {"\x1b\xe2\x82\xac", {k(KeyCode::Unmappable)}},
+      {"\x1b\x03", {k(KeyCode::Break)}},  // Ctrl-C still breaks
+      // Two ESCs: Alt and a sequence, else the Esc key and what follows.
+      {"\x1b\x1b[A", {k(KeyCode::Up)}},
+      {"\x1b\x1bOD", {k(KeyCode::Left)}},
+      {"\x1b\x1b", {k(KeyCode::Esc)}},
+      {"\x1b\x1b"
+       "b",
+       {k(KeyCode::Esc), k(KeyCode::AltKey)}},
+      {"\x1b\x1b\x1b", {k(KeyCode::Esc), k(KeyCode::Esc)}},
       {"\x1b[1;5", {k(KeyCode::Ignored)}},  // cut off by the timeout
       {"\x1b[1\x1b[C", {k(KeyCode::Ignored), k(KeyCode::Right)}},
       {"\xc3"
@@ -84,10 +102,9 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
   std::vector<Key> keys;
   d.feed(0x1b, keys);
   EXPECT_TRUE(keys.empty());
-  EXPECT_TRUE(d.loneEsc());
+  EXPECT_TRUE(d.pending());
   d.feed('[', keys);
   EXPECT_TRUE(d.pending());
-  EXPECT_FALSE(d.loneEsc());
   d.feed('3', keys);
   d.feed('~', keys);
   EXPECT_EQ(keys, std::vector<Key>{k(KeyCode::Del)});

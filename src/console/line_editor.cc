@@ -18,6 +18,7 @@ EditResult LineEditor::apply(const Key& key) {
     case KeyCode::Char:
       return type(key.ch);
     case KeyCode::Unmappable:
+    case KeyCode::AltKey:  // refused; the line and the mode stay
       result.bell = true;
       return result;
     case KeyCode::Ignored:

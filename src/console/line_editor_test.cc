@@ -16,6 +16,7 @@ std::vector<Key> keys(const std::string& script) {
       {"CE", KeyCode::CtrlEnd},     {"Esc", KeyCode::Esc},      {"Ins", KeyCode::Ins},
       {"Tab", KeyCode::Tab},        {"Up", KeyCode::Up},        {"Down", KeyCode::Down},
       {"Bad", KeyCode::Unmappable}, {"Break", KeyCode::Break},  {"F1", KeyCode::Ignored},
+      {"Alt", KeyCode::AltKey},
   };
   std::vector<Key> out;
   for (size_t i = 0; i < script.size(); ++i) {
@@ -87,6 +88,8 @@ TEST(LineEditor, KeySequences) {
       {"abc<Ins><Up>", "abc", 3, false, 1},  // Up is in the table: overwrite again
       {"a<Bad>b", "ab", 2, false, 1},
       {"a<F1>b", "ab", 2, false, 0},
+      {"ABCDEFGHIJ<Alt>Z", "ABCDEFGHIJZ", 11, false, 1},  // Alt-b: the line kept, a bell
+      {"ab<Home><Ins><Alt>x", "xab", 1, true, 1},         // and the mode
       {"one, two3  x_y<CL>", "one, two3  x_y", 13, false, 0},
       {"one, two3  x_y<CL><CL>", "one, two3  x_y", 11, false, 0},
       {"one, two3  x_y<CL><CL><CL>", "one, two3  x_y", 5, false, 0},

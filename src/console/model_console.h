@@ -17,6 +17,7 @@ class ModelConsole : public Console {
   ModelConsole& operator=(const ModelConsole&) = delete;
 
   void setColor(int color) override { screen_.setColor(color); }
+  void setColorContent(bool on) override { screen_.setColorContent(on); }
   void clearScreen() override {
     screen_.clear();
     flush();

@@ -76,7 +76,8 @@ std::string sgrFor(unsigned char attribute) {
 
 void Painter::resize(int rows, int columns) {
   view.resize(rows, columns);
-  bool small = !view.whole();
+  // Row 25 is never written: a window that shows rows 1 to 24 shows it all.
+  bool small = view.windowColumns() < Screen::kColumns || view.windowRows() < Screen::kPrintRows;
   // The notice comes when the window becomes too small, and goes with the
   // next resize.
   notice_ = small && !small_;
@@ -89,10 +90,11 @@ void Painter::dismissNotice() {
   stale_ = true;
 }
 
-void Painter::setAttribute(std::string& out, unsigned char attribute) {
-  if (!color || attr == attribute) return;
-  out += sgrFor(attribute);
-  attr = attribute;
+void Painter::setAttribute(std::string& out, unsigned char attribute, bool colorContent) {
+  const int want = color || colorContent ? attribute : kPlain;
+  if (attr == want) return;
+  out += want == kPlain ? std::string("\x1b[0m") : sgrFor(attribute);
+  attr = want;
 }
 
 void Painter::moveTo(std::string& out, int windowRow, int windowColumn) {
@@ -111,7 +113,7 @@ void Painter::paintCells(std::string& out, const Screen& screen, int row, int fi
   placeCursor(out, row, first);
   for (int column = first; column <= last; ++column) {
     const Cell& cell = screen.cell(row, column);
-    setAttribute(out, cell.attr);
+    setAttribute(out, cell.attr, cell.colorContent);
     out += cp437Utf8(cell.ch);
   }
 }
@@ -123,8 +125,11 @@ void Painter::repaint(std::string& out, const Screen& screen) {
   // A resize makes the terminal forget its scrolling region. A viewport
   // uses none: it is redrawn whenever the model scrolls.
   out += view.whole() ? "\x1b[1;24r" : "\x1b[r";
-  // Erasing fills with the background in force: make it black.
-  if (attr < 0) setAttribute(out, screen.attribute());
+  // After a stop or a resize the terminal's colours may be anything.
+  // Erasing fills with the background in force: make it black, so that
+  // every row, row 25 and the rest of a larger window too, is black.
+  attr = kUnknown;
+  setAttribute(out, screen.attribute());
   for (int row = 1; row <= view.windowRows(); ++row) {
     moveTo(out, row, 1);
     out += "\x1b[2K";
@@ -132,7 +137,10 @@ void Painter::repaint(std::string& out, const Screen& screen) {
   if (notice_) {
     moveTo(out, 1, 1);
     setAttribute(out, kNoticeAttribute);
-    out += kSmallWindowNotice.substr(0, static_cast<size_t>(view.windowColumns()));
+    const size_t width = static_cast<size_t>(view.windowColumns());
+    const std::string_view notice =
+        width >= kSmallWindowNotice.size() ? kSmallWindowNotice : kShortSmallWindowNotice;
+    out += notice.substr(0, width);
   }
   int right = view.left() + view.width() - 1;
   for (int row = view.top(); row < view.top() + view.height(); ++row) {
@@ -162,8 +170,9 @@ void Painter::paint(std::string& out, const Screen& screen, const Damage& damage
     repaint(out, screen);
     return;
   }
-  // Erasing and scrolling fill with the background in force: make it black.
-  if ((damage.cleared || damage.scrolled > 0) && attr < 0) setAttribute(out, screen.attribute());
+  // Erasing and scrolling fill with the background in force: make it black
+  // (the terminal's own without colours).
+  if (damage.cleared || damage.scrolled > 0) setAttribute(out, screen.attribute());
   bool eraseAll = damage.cleared || damage.scrolled >= Screen::kPrintRows;
   if (eraseAll) {
     for (int row = 1; row <= Screen::kPrintRows; ++row) {

@@ -6,9 +6,15 @@
 // viewport: the part of the model that holds the cursor, moved as little as
 // it takes to keep the cursor in it, and redrawn whole whenever it moves or
 // the model scrolls (the terminal's own scrolling is not used then). When a
-// window becomes smaller than 80 x 25, a one-row notice says so on its top
-// row, above the viewport, until it is dismissed or the window is resized.
-// No I/O: the terminal sends what the Painter appends.
+// window becomes too small for the print area (80 x 24), a one-row notice
+// says so on its top row, above the viewport, until it is dismissed or the
+// window is resized; a window of 80 x 24 shows all the print area, and no
+// notice.
+// A repaint assumes nothing of the colours the terminal has (another program
+// may have set any while this one was stopped): it sets black and the
+// cell's colour again before it erases or draws anything. Without colours
+// (NO_COLOR) cells are drawn in the terminal's own colours, those marked as
+// colour content aside. No I/O: the terminal sends what the Painter appends.
 #pragma once
 
 #include <string>
@@ -63,22 +69,32 @@ class Viewport {
   int left_ = 1;
 };
 
-/// The notice on a window smaller than 80 x 25.
+/// The notice on a window that cannot show the whole print area (rows 1 to
+/// 24 of 80 columns).
 inline constexpr std::string_view kSmallWindowNotice =
-    "VOXTALLY wants 80x25; this window shows part of it.";
+    "VOXTALLY wants 80x24; this window shows part of it.";
+/// The notice on a window narrower than kSmallWindowNotice, cut to the
+/// window's width when it is narrower still.
+inline constexpr std::string_view kShortSmallWindowNotice = "VOXTALLY wants 80x24";
 
 /// Turns screen changes into terminal bytes, remembering the SGR in force.
 struct Painter {
-  /// Send colour sequences at all (off for NO_COLOR).
+  /// `attr` when the terminal's colours are not known.
+  static constexpr int kUnknown = -1;
+  /// `attr` when the terminal has its own colours (SGR 0).
+  static constexpr int kPlain = 256;
+  /// Send colour sequences for every cell (off for NO_COLOR: only for the
+  /// cells of colour content).
   bool color = true;
-  /// The attribute whose SGR the terminal has now; -1 when unknown.
-  int attr = -1;
+  /// The attribute whose SGR the terminal has now, kPlain or kUnknown.
+  int attr = kUnknown;
   /// The part of the model the window shows.
   Viewport view;
 
-  /// The window is now `rows` x `columns`. One that has just become smaller
-  /// than 80 x 25 (or is so from the start) gets the notice. What the window
-  /// shows is then unknown: repaint, or clear the model before the next paint.
+  /// The window is now `rows` x `columns`. One that has just become too
+  /// small for the print area, smaller than 80 x 24 (or is so from the
+  /// start), gets the notice. What the window shows is then unknown:
+  /// repaint, or clear the model before the next paint.
   void resize(int rows, int columns);
   /// Drop the notice; the next paint draws the window whole.
   void dismissNotice();
@@ -94,14 +110,16 @@ struct Painter {
   /// Append a move of the terminal's cursor to where the window shows the
   /// model's `row` and `column` (behind column 80 shows in column 80).
   void placeCursor(std::string& out, int row, int column);
-  /// Append the SGR for `attribute` unless it is in force already.
-  void setAttribute(std::string& out, unsigned char attribute);
+  /// Append the SGR for `attribute` (the terminal's own colours instead,
+  /// when colours are off and the cell is no colour content) unless it is
+  /// in force already.
+  void setAttribute(std::string& out, unsigned char attribute, bool colorContent = false);
 
  private:
   void moveTo(std::string& out, int windowRow, int windowColumn);
   void paintCells(std::string& out, const Screen& screen, int row, int first, int last);
 
-  bool small_ = false;   // the window is smaller than 80 x 25
+  bool small_ = false;   // the window is smaller than 80 x 24
   bool notice_ = false;  // the notice takes the window's top row
   bool stale_ = false;   // the next paint draws everything
 };

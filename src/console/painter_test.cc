@@ -105,9 +105,37 @@ TEST(Painter, SmallWindowShowsTheCursorsPartAndTheNoticeOnce) {
   EXPECT_EQ(out.rfind("\x1b[1;24r", 0), 0u);
   EXPECT_NE(out.find("\x1b[1;1Hrow 8"), std::string::npos);
   EXPECT_NE(out.find("\x1b[24;1H> ab"), std::string::npos);
-  // Back to small: the notice again.
+  // 80 x 24 shows all the print area: no notice. Smaller: the notice again.
   p.resize(24, 80);
+  EXPECT_FALSE(p.noticeShown());
+  p.resize(25, 80);
+  p.resize(23, 80);
   EXPECT_TRUE(p.noticeShown());
+}
+
+TEST(Painter, NoticeHasAShortFormForNarrowWindows) {
+  Screen s = thirtyRows();
+  struct Case {
+    int columns;
+    std::string notice;
+  } cases[] = {
+      {79, std::string(kSmallWindowNotice)},
+      {51, std::string(kSmallWindowNotice)},
+      {50, "VOXTALLY wants 80x24"},
+      {20, "VOXTALLY wants 80x24"},
+      {12, "VOXTALLY wan"},
+  };
+  for (const Case& c : cases) {
+    Painter p;
+    p.color = false;
+    p.resize(15, c.columns);
+    std::string out;
+    p.repaint(out, s);
+    const std::string row1 = "\x1b[1;1H" + c.notice;
+    const std::size_t at = out.find(row1);
+    ASSERT_NE(at, std::string::npos) << c.columns << out;
+    EXPECT_EQ(out.compare(at + row1.size(), 2, "\x1b["), 0) << c.columns;  // nothing more
+  }
 }
 
 TEST(Painter, SmallWindowRedrawsOnEveryScroll) {
@@ -125,6 +153,54 @@ TEST(Painter, SmallWindowRedrawsOnEveryScroll) {
   EXPECT_EQ(out.find('\n'), std::string::npos);
   EXPECT_NE(out.find("\x1b[1;1Hrow 23"), std::string::npos) << out;
   EXPECT_NE(out.find("\x1b[9;1H>"), std::string::npos) << out;
+}
+
+TEST(Painter, RepaintSetsTheColoursBeforeItErasesOrDraws) {
+  // The terminal's colours after a stop or a resize are anything: though
+  // the painter sent colour 15 last, the repaint sends it again, before the
+  // first erase, and so every cell of colour 15 is drawn in it.
+  Screen s;
+  s.setColor(15);
+  s.clear();
+  s.writeLine("title");
+  Painter p;
+  std::string out;
+  p.paint(out, s, s.takeDamage());
+  out.clear();
+  p.repaint(out, s);
+  const std::size_t sgr = out.find(sgrFor(15));
+  ASSERT_NE(sgr, std::string::npos) << out;
+  EXPECT_LT(sgr, out.find("\x1b[1;1H\x1b[2K"));
+  // All 25 rows erased on black, row 25 too.
+  EXPECT_NE(out.find("\x1b[25;1H\x1b[2K"), std::string::npos);
+  EXPECT_EQ(out.find(sgrFor(15), sgr + 1), std::string::npos);  // once is enough
+}
+
+TEST(Painter, WithoutColoursOnlyColourContentIsInColour) {
+  Screen s;
+  s.setColor(14);
+  s.clear();
+  s.write("plain ");
+  s.setColorContent(true);
+  s.write("yellow");
+  s.setColorContent(false);
+  s.write(" plain");
+  Painter p;
+  p.color = false;
+  std::string out;
+  p.paint(out, s, s.takeDamage());
+  // The terminal's own colours for the erase and the plain text, colour 14
+  // on black for the content, and back.
+  EXPECT_EQ(out.find(sgrFor(14)), out.find("yellow") - sgrFor(14).size()) << out;
+  EXPECT_NE(out.find("yellow\x1b[0m plain"), std::string::npos) << out;
+  EXPECT_EQ(out.rfind("\x1b[0m", out.find("\x1b[1;1H\x1b[2K")), 0u) << out;
+  // A cell that becomes colour content with the same character is a change.
+  s.moveTo(1, 1);
+  s.setColorContent(true);
+  s.write("p");
+  out.clear();
+  p.paint(out, s, s.takeDamage());
+  EXPECT_EQ(out, "\x1b[1;1H" + sgrFor(14) + "p");
 }
 
 }  // namespace

@@ -80,9 +80,11 @@ void Screen::put(std::string_view text) {
 void Screen::putChar(unsigned char ch) {
   if (column_ > kColumns) lineEnd();
   Cell& cell = cells_[row_ - 1][column_ - 1];
-  Cell written{ch, attribute()};
+  Cell written{ch, attribute(), colorContent_};
   // Until the first clear the host may show anything, so every cell counts.
-  if (!known_ || cell.ch != written.ch || cell.attr != written.attr) touch(row_, column_);
+  if (!known_ || cell.ch != written.ch || cell.attr != written.attr ||
+      cell.colorContent != written.colorContent)
+    touch(row_, column_);
   cell = written;
   if (recording_) damage_.transcript += cp437Utf8(ch);
   ++column_;

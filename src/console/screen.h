@@ -20,8 +20,9 @@ namespace vox {
 
 /// One character cell: a code page 437 byte and its attribute.
 struct Cell {
-  unsigned char ch = ' ';  ///< the character
-  unsigned char attr = 7;  ///< background * 16 + foreground low bits + 128 for blink
+  unsigned char ch = ' ';     ///< the character
+  unsigned char attr = 7;     ///< background * 16 + foreground low bits + 128 for blink
+  bool colorContent = false;  ///< shown in its colours even on a screen without colours
 };
 
 /// A range of changed columns of one row; empty when first > last.
@@ -58,6 +59,9 @@ class Screen {
   int color() const { return color_; }
   /// The attribute that characters are written with now.
   unsigned char attribute() const;
+  /// Mark the characters written from now on as colour content (`on`),
+  /// whose colours are what they show (the colours menu), or not.
+  void setColorContent(bool on) { colorContent_ = on; }
 
   /// Fill rows 1 to 24 with spaces in the current colours; cursor to 1,1.
   void clear();
@@ -102,6 +106,7 @@ class Screen {
 
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
   int color_ = 7;
+  bool colorContent_ = false;
   int row_ = 1;
   int column_ = 1;
   long scrollCount_ = 0;

@@ -23,8 +23,10 @@ namespace vox {
 
 namespace {
 
-constexpr int kEscWaitMs = 50;        // a lone ESC is the Esc key after this
-constexpr int kSequenceWaitMs = 300;  // a sequence cut off this long is dropped
+// A lone ESC is the Esc key, and a sequence cut off is dropped, when no byte
+// follows for this long: long enough for a key's bytes split by a slow link
+// (an arrow key is ESC [ D), short enough for the Esc key to clear at once.
+constexpr int kSequenceWaitMs = 300;
 
 void writeAll(int fd, const char* bytes, size_t size) {
   while (size > 0) {
@@ -275,7 +277,7 @@ void TerminalConsole::updateRestore() {
   std::string bytes;
   if (painter_.noticeShown()) bytes += "\x1b[1;1H\x1b[2K";
   bytes += "\x1b[r";
-  if (painter_.color) bytes += "\x1b[0m";
+  bytes += "\x1b[0m";  // also after colour content without colours
   painter_.placeCursor(bytes, screen_.row(), screen_.column());
   if (screen_.column() != 1) bytes += "\r\n";
   bytes += "\x1b[J";
@@ -290,7 +292,7 @@ bool TerminalConsole::readKeys() {
   std::vector<Key> keys;
   while (keys_.empty()) {
     pollfd p[2] = {{in_, POLLIN, 0}, {gWake[0], POLLIN, 0}};
-    int wait = !decoder_.pending() ? -1 : decoder_.loneEsc() ? kEscWaitMs : kSequenceWaitMs;
+    int wait = decoder_.pending() ? kSequenceWaitMs : -1;
     int ready = poll(p, gWake[0] >= 0 ? 2 : 1, wait);
     if (ready < 0 && errno != EINTR) return false;
     if (ready < 0 || (p[1].revents & POLLIN)) {
@@ -322,7 +324,7 @@ std::string TerminalConsole::readLine(std::string_view prompt) {
   LineEditor editor;
   setModes(readingModes_);
   for (;;) {
-    if (!readKeys()) throw ProgramStop{kExitFailure};
+    if (!readKeys()) throw ProgramStop{kExitFailure, StopReason::InputEnded};
     int bells = 0;
     while (!keys_.empty()) {
       Key key = keys_.front();
@@ -332,7 +334,7 @@ std::string TerminalConsole::readLine(std::string_view prompt) {
       if (result.broke) {
         view.breakOff(editor, "*Break*");
         flush(bells);
-        throw ProgramStop{kExitOk};
+        throw ProgramStop{kExitOk, StopReason::Break};
       }
       if (result.accepted) {
         view.finish(editor);

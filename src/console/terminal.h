@@ -7,7 +7,8 @@
 // else is drawn by absolute cursor positioning. Colours 0-7 are the
 // terminal's eight colours of the same names (SGR 30-37), 8-15 their bright
 // forms (SGR 90-97), 16-31 the same with blink (SGR 5), always on black (SGR
-// 40); without colour no SGR is sent at all. Each console operation and each
+// 40); without colour (NO_COLOR) only colour content is, and everything else
+// is in the terminal's own colours (SGR 0). Each console operation and each
 // editor step is one write(), with one bell ("\a") per refused key. Keys
 // typed past an Enter are kept for the next readLine, as a keyboard buffer
 // keeps them.
@@ -16,7 +17,8 @@
 // reader); the next console operation, or the waiting readLine at once,
 // acts on them: a resize sets the scrolling region again and redraws the
 // window from the model; a stop puts the terminal back and stops the
-// process; going on takes the terminal again and redraws. Ctrl-Z is an
+// process; going on takes the terminal again and redraws, setting every
+// colour anew. Ctrl-Z is an
 // ordinary key in raw mode and stops nothing. The terminal's modes, full
 // scrolling region and default colours, with the rows below the program's
 // last line erased, come back when the console is destroyed, at exit, and

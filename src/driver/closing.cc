@@ -11,11 +11,11 @@ void runExit(Console& console, int status) {
   console.setColor(15);
   console.writeLine("");
   console.setColor(7);
-  throw ProgramStop{status};
+  throw ProgramStop{status, StopReason::Closed};
 }
 
 void endAfterSetup(Console& console, SetupOutcome outcome, int status) {
-  if (outcome == SetupOutcome::Abandoned) throw ProgramStop{status};
+  if (outcome == SetupOutcome::Abandoned) throw ProgramStop{status, StopReason::ChangesDropped};
   runExit(console, status);
 }
 

@@ -1,6 +1,5 @@
 #include "driver/failure_handler.h"
 
-#include <cstdlib>
 #include <optional>
 
 #include "base/failure.h"
@@ -11,7 +10,6 @@
 #include "driver/command_tail.h"
 #include "driver/diagnostics.h"
 #include "driver/run.h"
-#include "files/file_name.h"
 #include "settings/setup_menu.h"
 
 namespace vox {
@@ -26,19 +24,6 @@ constexpr std::string_view kOpenPossibilities =
     "Possibilities:  File doesn't exist or bad pathname.";
 constexpr std::string_view kWritePossibilities = "Possibilities:  Disk full or disk error.";
 constexpr std::string_view kConfigWriteMessage = "Error writing configuration.";
-
-/// The warning for a name on a drive that no variable maps, when opening
-/// or creating it failed.
-void warnUnmappedDrive(std::string_view name) {
-  char drive = unmappedDrive(name);
-  if (drive == 0) return;
-  std::string d(1, drive);
-  const std::string variable = "VOXTALLY_DRIVE_" + d;
-  // Set but empty, as from an unset shell variable in a crontab line.
-  const char* value = std::getenv(variable.c_str());
-  diagnostics().warning("drive " + d + ": of " + std::string(name) + " is not mapped: " + variable +
-                        (value ? " is empty" : " is not set"));
-}
 
 /// What the message of a failure with a file names: what went wrong, the
 /// file, and the possibilities line.
@@ -71,12 +56,20 @@ std::optional<FileTrouble> fileTrouble(const JobFiles& jobs, FailureStage stage)
   }
 }
 
+/// The program's own reason for a refusal, as one line under the message;
+/// nothing when the host refused (the screen keeps its messages).
+void reasonLine(Console& console, const Failure& failure) {
+  if (!failure.reason().empty()) console.writeLine(failure.reason());
+}
+
 /// The two lines naming a file that could not be opened or written.
-[[noreturn]] void fileMessage(Console& console, const FileTrouble& trouble) {
+[[noreturn]] void fileMessage(Console& console, const FileTrouble& trouble,
+                              const Failure& failure) {
   console.write(trouble.what);
   console.write(trouble.name);
   console.writeLine(".");
   console.writeLine(trouble.possibilities);
+  reasonLine(console, failure);
   runExit(console, kExitFailure);
 }
 
@@ -106,35 +99,35 @@ bool isFirstSetUp(const Program& p, int location, int code) {
 
 }  // namespace
 
-std::string failureSummary(const JobFiles& jobs, int location, int code) {
+std::string failureSummary(const JobFiles& jobs, int location, const Failure& failure) {
+  const std::string detail = failure.detail();
+  const std::string why = detail.empty() ? std::string() : " (" + detail + ")";
   const FailureStage stage = classifyLocation(location);
   if (std::optional<FileTrouble> trouble = fileTrouble(jobs, stage))
     return std::string(trouble->what) + std::string(trouble->name) + ". " +
-           std::string(trouble->possibilities);
+           std::string(trouble->possibilities) + why;
   switch (stage) {
     case FailureStage::ConfigOpen:
-      return std::string(kConfigOpenMessage);
+      return std::string(kConfigOpenMessage) + why;
     case FailureStage::ConfigRead:
-      return std::string(kConfigReadMessage);
+      return std::string(kConfigReadMessage) + why;
     case FailureStage::ConfigWrite:
-      return std::string(kConfigWriteMessage) + " " + std::string(kWritePossibilities);
+      return std::string(kConfigWriteMessage) + " " + std::string(kWritePossibilities) + why;
     default:
       break;
   }
-  return "Error " + std::to_string(code) + " (" +
-         std::string(Failure(static_cast<ErrorCode>(code)).what()) + ") in line " +
-         std::to_string(location) + ".";
+  return "Error " + std::to_string(failure.code()) + " (" + failure.what() + ") in line " +
+         std::to_string(location) + "." + why;
 }
 
-void handleFailure(Program& p, int location, int code) {
+void handleFailure(Program& p, int location, const Failure& failure) {
   Console& console = p.console;
+  const int code = failure.code();
   if (!isFirstSetUp(p, location, code))
-    diagnostics().failure(failureSummary(p.jobs, location, code));
+    diagnostics().failure(failureSummary(p.jobs, location, failure));
   const FailureStage stage = classifyLocation(location);
-  if (std::optional<FileTrouble> trouble = fileTrouble(p.jobs, stage)) {
-    warnUnmappedDrive(trouble->name);
-    fileMessage(console, *trouble);
-  }
+  if (std::optional<FileTrouble> trouble = fileTrouble(p.jobs, stage))
+    fileMessage(console, *trouble, failure);
   switch (stage) {
     case FailureStage::ConfigOpen:
       toSetup(p, kConfigOpenMessage,
@@ -145,12 +138,13 @@ void handleFailure(Program& p, int location, int code) {
     case FailureStage::ConfigWrite:
       console.writeLine(kConfigWriteMessage);
       console.writeLine(kWritePossibilities);
+      reasonLine(console, failure);
       runExit(console, kExitFailure);
     default:
       break;
   }
   console.write("Error ");
-  console.write(numberText(code));
+  console.write(numberText(failure.code()));
   console.write(" in line ");
   console.write(numberText(location));
   console.write(".  Please call ");
@@ -158,6 +152,7 @@ void handleFailure(Program& p, int location, int code) {
   console.write(" and ask for ");
   console.writeLine(kSupportContact);
   console.writeLine("to report this error!");
+  reasonLine(console, failure);
   runExit(console, kExitFailure);
 }
 

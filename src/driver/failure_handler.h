@@ -5,7 +5,10 @@
 // setup menu; every other failure ends the run through the closing routine
 // with exit status 1. Every failure also gives one line on standard error
 // (driver/diagnostics.h), the screen's message in one line; the generic
-// message there names the error code's text too.
+// message there names the error code's text too, and every line ends with
+// what the failure carries beyond its code: the host path and the host's
+// reason, or the program's own reason for a refusal, in brackets. A
+// refusal's reason is also the last line of the screen's message.
 #pragma once
 
 #include <string>
@@ -13,6 +16,7 @@
 
 namespace vox {
 
+class Failure;
 struct Program;
 struct JobFiles;
 
@@ -24,13 +28,14 @@ constexpr std::string_view kSupportCallee = "your sysop";
 /// Whom the user asks for on that call.
 constexpr std::string_view kSupportContact = "VOXTALLY help";
 
-/// The standard-error line of a failure at `location` with `code`, without
-/// "voxtally: ": the screen's message of its stage in one line.
-std::string failureSummary(const JobFiles& jobs, int location, int code);
+/// The standard-error line of `failure` at `location`, without
+/// "voxtally: ": the screen's message of its stage in one line, and the
+/// failure's detail in brackets.
+std::string failureSummary(const JobFiles& jobs, int location, const Failure& failure);
 
-/// Report a failure and continue in the setup menu or the closing routine.
-/// Never returns: it ends in ProgramStop, or throws a new Failure from the
-/// setup menu, which the caller hands back here.
-[[noreturn]] void handleFailure(Program& program, int location, int code);
+/// Report `failure` at `location` and continue in the setup menu or the
+/// closing routine. Never returns: it ends in ProgramStop, or throws a new
+/// Failure from the setup menu, which the caller hands back here.
+[[noreturn]] void handleFailure(Program& program, int location, const Failure& failure);
 
 }  // namespace vox

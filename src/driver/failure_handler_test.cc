@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "base/failure.h"
 #include "console/console.h"
 #include "console/screen.h"
@@ -11,19 +13,22 @@
 namespace vox {
 namespace {
 
-// The generic message on a blank screen: its rows from the top, trailing
-// blanks cut, and the exit status.
-std::vector<std::string> genericMessage(int location, int code, int* status) {
+// The message of `failure` at `location` on a blank screen, with the run's
+// names `jobs`: its rows from the top, trailing blanks cut, and the exit
+// status.
+std::vector<std::string> message(int location, const Failure& failure, int* status,
+                                 const JobFiles& jobs = {}) {
   Screen screen;
   std::unique_ptr<Console> console = openScreenConsole(screen, {});
   Program program(*console);
+  program.jobs = jobs;
   try {
-    handleFailure(program, location, code);
+    handleFailure(program, location, failure);
   } catch (const ProgramStop& stop) {
     *status = stop.status;
   }
   std::vector<std::string> rows;
-  for (int r = 1; r <= 4; ++r) {
+  for (int r = 1; r <= 5; ++r) {
     std::string row = screen.rowText(r);
     rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
   }
@@ -44,7 +49,8 @@ TEST(GenericMessage, TwoLinesForTheWidestNumbers) {
   };
   for (const Case& c : cases) {
     int status = -1;
-    std::vector<std::string> rows = genericMessage(c.location, c.code, &status);
+    std::vector<std::string> rows =
+        message(c.location, Failure(static_cast<ErrorCode>(c.code)), &status);
     EXPECT_EQ(rows[0], c.first);
     EXPECT_EQ(rows[1], "to report this error!");
     EXPECT_EQ(rows[2], "");  // the closing routine's blank line
@@ -75,7 +81,59 @@ TEST(FailureSummary, OneLinePerStage) {
       {37, 999, "Error 999 (Unknown error) in line 37."},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(failureSummary(jobs, c.location, c.code), c.line) << c.location;
+    EXPECT_EQ(failureSummary(jobs, c.location, Failure(static_cast<ErrorCode>(c.code))), c.line)
+        << c.location;
+}
+
+TEST(FailureSummary, EndsWithTheHostsReasonOrTheProgramsOwn) {
+  JobFiles jobs{"C:\\WC\\A.ANS", "C:\\WC\\L.LST", "D.TXT", OutputKind::Ascii};
+  const Failure isDirectory(ErrorCode::PathFileAccessError, EISDIR, "/srv/bbs/OUT/D.TXT");
+  const Failure readOnly(ErrorCode::PathFileAccessError, EACCES, "/srv/bbs/WC/A.ANS");
+  const Failure refused(ErrorCode::FileAlreadyOpen, 0, "",
+                        "A.ANS is the run's answer file: an output never replaces an input");
+  const Failure noPath(ErrorCode::DeviceIoError, EIO, "");
+  EXPECT_EQ(failureSummary(jobs, 190, isDirectory),
+            "Error writing D.TXT. Possibilities:  Disk full or disk error. (/srv/bbs/OUT/D.TXT: "
+            "Is a directory)");
+  EXPECT_EQ(failureSummary(jobs, 90, readOnly),
+            "Error opening C:\\WC\\A.ANS. Possibilities:  File doesn't exist or bad pathname. "
+            "(/srv/bbs/WC/A.ANS: Permission denied)");
+  EXPECT_EQ(failureSummary(jobs, 190, refused),
+            "Error writing D.TXT. Possibilities:  Disk full or disk error. (A.ANS is the run's "
+            "answer file: an output never replaces an input)");
+  EXPECT_EQ(failureSummary(jobs, 100, noPath),
+            "Error 57 (Device I/O error) in line 100. (Input/output error)");
+  // A host path is UTF-8; the line, like the names in it, is code page 437.
+  EXPECT_EQ(failureSummary(jobs, 25,
+                           Failure(ErrorCode::FileNotFound, EACCES, "/srv/caf\u00e9/VOXTALLY.CFG")),
+            "Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup... "
+            "(/srv/caf\x82/VOXTALLY.CFG: Permission denied)");
+}
+
+TEST(FailureMessage, ARefusalsReasonIsOneLineUnderThePossibilities) {
+  JobFiles jobs{"A.ANS", "L.LST", "D.TXT", OutputKind::Ascii};
+  int status = -1;
+  // The host's reason stays off the screen, which keeps its messages.
+  EXPECT_EQ(
+      message(190, Failure(ErrorCode::PathFileAccessError, EISDIR, "/srv/D.TXT"), &status, jobs),
+      (std::vector<std::string>{"Error writing D.TXT.", "Possibilities:  Disk full or disk error.",
+                                "", "", ""}));
+  EXPECT_EQ(status, kExitFailure);
+  EXPECT_EQ(message(190,
+                    Failure(ErrorCode::FileAlreadyOpen, 0, "",
+                            "A.ANS is the run's answer file: an output never replaces an input"),
+                    &status, jobs),
+            (std::vector<std::string>{
+                "Error writing D.TXT.", "Possibilities:  Disk full or disk error.",
+                "A.ANS is the run's answer file: an output never replaces an input", "", ""}));
+  EXPECT_EQ(
+      message(90,
+              Failure(ErrorCode::PathNotFound, 0, "",
+                      "Drive C: is not mapped: VOXTALLY_DRIVE_C is not set"),
+              &status, {"C:\\WC\\A.ANS", "", "", OutputKind::None}),
+      (std::vector<std::string>{"Error opening C:\\WC\\A.ANS.",
+                                "Possibilities:  File doesn't exist or bad pathname.",
+                                "Drive C: is not mapped: VOXTALLY_DRIVE_C is not set", "", ""}));
 }
 
 }  // namespace

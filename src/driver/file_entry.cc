@@ -37,7 +37,7 @@ CompletedName completeName(std::string_view candidate, std::string_view defaultE
 
 CompletedName completeFileName(Console& console, std::string_view candidate,
                                std::string_view defaultExt, std::string_view defaultDir) {
-  if (candidate.empty()) throw ProgramStop{kExitOk};
+  if (candidate.empty()) throw ProgramStop{kExitOk, StopReason::EmptyName};
   CompletedName result = completeName(candidate, defaultExt, defaultDir);
   if (result.rejected) {
     console.setColor(13);
@@ -58,8 +58,7 @@ std::string readAnswer(Console& console, std::string_view prompt, std::string_vi
   try {
     return console.readLine("");
   } catch (const ProgramStop& stop) {
-    // At a prompt, a stop with the failure status is the end of the input.
-    if (stop.status == kExitFailure) {
+    if (stop.reason == StopReason::InputEnded) {
       std::string line = "standard input ended at the prompt \"" + std::string(prompt) + "\"";
       if (!refused.empty()) line += " after \"Error in Filename " + std::string(refused) + "!\"";
       diagnostics().failure(line);

@@ -32,6 +32,18 @@ const LongOption* findOption(std::string_view word, std::span<const LongOption> 
   return nullptr;
 }
 
+/// The message for `word`, which starts with "--" and is no option of
+/// `table`: an option that takes a name given without it, or an unknown one.
+std::string optionError(std::string_view word, std::span<const LongOption> table) {
+  constexpr std::string_view kSee = " (voxtally --help lists them)";
+  for (const LongOption& option : table) {
+    if (option.use == OptionUse::WithValue && word == option.name)
+      return "option '" + std::string(word) + "' is missing its name: " + std::string(word) + "=" +
+             std::string(option.valueName) + std::string(kSee);
+  }
+  return "unknown option '" + std::string(word) + "'" + std::string(kSee);
+}
+
 /// How an option is shown in the help text: "--help", "--chart=NAME".
 std::string shownName(const LongOption& option) {
   std::string shown(option.name);
@@ -56,10 +68,13 @@ Arguments splitArguments(std::span<const std::string> words, std::span<const Lon
   }
   for (const std::string& word : words) {
     const LongOption* option = findOption(word, table, &value);
-    if (option != nullptr && option->use == OptionUse::WithValue)
+    if (option != nullptr && option->use == OptionUse::WithValue) {
       args.values.push_back({option, value});
-    else
+    } else if (option != nullptr || !word.starts_with("--")) {
       args.words.push_back(word);  // also a stand-alone option among other words
+    } else if (args.error.empty()) {
+      args.error = optionError(word, table);
+    }
   }
   return args;
 }
@@ -126,7 +141,7 @@ std::string helpText(std::span<const LongOption> table) {
       "\n"
       "Environment:\n"
       "  VOXTALLY_DRIVE_X  the host directory of DOS drive X:, e.g. VOXTALLY_DRIVE_C=/srv/bbs\n"
-      "  NO_COLOR          when set and not empty, the interactive screen has no colours\n"
+      "  NO_COLOR          when set and not empty, colours in the colours menu only\n"
       "  TERM              unset, empty or dumb: a plain transcript instead of the screen\n"
       "\n"
       "The manual page tells the rest: man voxtally\n";

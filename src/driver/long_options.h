@@ -1,11 +1,13 @@
-// Long options: the words of the command line that start with "--" and are
-// in the table below. They are taken out of the arguments before the
-// command tail is formed; every other word, also one that starts with "-"
-// or names an unknown long option, stays in the tail exactly as typed.
+// Long options: the words of the command line that start with "--". The
+// ones in the table below are taken out of the arguments before the command
+// tail is formed; any other word that starts with "--" is an error, so that
+// a mistyped option is not passed over without a word. Every word that does
+// not start with "--" (also "-=NAME") stays in the tail exactly as typed.
 //
 // A stand-alone option (--help, --version) counts only as the whole
 // command line; anywhere else it is an ordinary tail word. An option with
-// a value is written --name=VALUE and may stand among the tail's words.
+// a value is written --name=VALUE and may stand among the tail's words;
+// written without "=" it is an error too.
 #pragma once
 
 #include <span>
@@ -52,6 +54,9 @@ struct Arguments {
   const LongOption* alone = nullptr;  ///< the stand-alone option that is the whole line, if any
   std::vector<OptionValue> values;    ///< options with a value, in command-line order
   std::vector<std::string> words;     ///< everything else, in order, for the command tail
+  /// The first word that is no usable long option, as the message for
+  /// standard error (without "voxtally: "); empty when there is none.
+  std::string error;
 };
 
 /// Sort `words` (the arguments after the program's name) by `table`; pure.

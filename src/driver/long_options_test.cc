@@ -31,19 +31,14 @@ TEST(LongOptions, SplitsTheCommandLine) {
       // Not the whole command line: an ordinary tail word, as before.
       {{"--help", "A=X"}, nullptr, {}, {"--help", "A=X"}},
       {{"A=X", "--version"}, nullptr, {}, {"A=X", "--version"}},
-      // Not known, or not exactly a known name: stays in the tail.
-      {{"--HELP"}, nullptr, {}, {"--HELP"}},
-      {{"--help=x"}, nullptr, {}, {"--help=x"}},
-      {{"--he"}, nullptr, {}, {"--he"}},
+      // Words that do not begin with "--" stay in the tail.
       {{"-h"}, nullptr, {}, {"-h"}},
       {{"-=SURVEY"}, nullptr, {}, {"-=SURVEY"}},
-      {{"--"}, nullptr, {}, {"--"}},
+      {{"A=--X", "S"}, nullptr, {}, {"A=--X", "S"}},
       // A value option is taken out wherever it stands; the rest keep order.
       {{"A=X", "--chart=C:\\OUT\\C.TXT", "-=Y"}, nullptr, {"C:\\OUT\\C.TXT"}, {"A=X", "-=Y"}},
       {{"--chart=", "--chart=B"}, nullptr, {"", "B"}, {}},
       {{"--chart=A"}, nullptr, {"A"}, {}},
-      {{"--chart"}, nullptr, {}, {"--chart"}},
-      {{"--charts=A"}, nullptr, {}, {"--charts=A"}},
       {{"--help", "--chart=A"}, nullptr, {"A"}, {"--help"}},
   };
   for (const SplitCase& c : cases) {
@@ -63,6 +58,30 @@ TEST(LongOptions, SplitsTheCommandLine) {
     }
     EXPECT_EQ(values, c.values) << shown;
     EXPECT_EQ(args.words, c.tail) << shown;
+    EXPECT_EQ(args.error, "") << shown;
+  }
+}
+
+TEST(LongOptions, AnyOtherWordBeginningWithTwoDashesIsAnError) {
+  const struct {
+    std::vector<std::string> words;
+    const char* error;
+  } cases[] = {
+      {{"--chrat=SURVEY"}, "unknown option '--chrat=SURVEY' (voxtally --help lists them)"},
+      {{"A=X", "--CHART=SURVEY"}, "unknown option '--CHART=SURVEY' (voxtally --help lists them)"},
+      {{"--charts=A"}, "unknown option '--charts=A' (voxtally --help lists them)"},
+      {{"--help=x"}, "unknown option '--help=x' (voxtally --help lists them)"},
+      {{"--HELP"}, "unknown option '--HELP' (voxtally --help lists them)"},
+      {{"--he"}, "unknown option '--he' (voxtally --help lists them)"},
+      {{"--"}, "unknown option '--' (voxtally --help lists them)"},
+      // The name given as the next word: the option says what it lacks.
+      {{"--chart", "SURVEY"},
+       "option '--chart' is missing its name: --chart=NAME (voxtally --help lists them)"},
+      // The first of several is reported.
+      {{"--x", "--chart"}, "unknown option '--x' (voxtally --help lists them)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(splitArguments(c.words, kTable).error, c.error) << c.words[0];
   }
 }
 

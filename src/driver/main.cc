@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/cp437.h"
+#include "base/failure.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "driver/command_tail.h"
@@ -18,6 +19,12 @@ int main(int argc, char** argv) {
   // loses the rest of its lines; the run itself goes on and writes its files.
   std::signal(SIGPIPE, SIG_IGN);
   vox::Arguments args = vox::splitArguments(argc, argv);
+  if (!args.error.empty()) {
+    // Before the console is opened: the terminal and every file stay as
+    // they are.
+    std::fputs(("voxtally: " + args.error + "\n").c_str(), stderr);
+    return vox::kExitUsage;
+  }
   if (args.alone != nullptr) {
     // --help and --version print and stop before the console is opened:
     // the terminal and VOXTALLY.CFG stay as they are.

@@ -61,6 +61,13 @@ void warnEndMark(std::string_view name, const std::optional<EndMark>& mark) {
                         " bytes after it were not read (tr -d '\\032' removes end marks)");
 }
 
+/// Why the run's file `name`, its `role`, is refused as an output: "SURVEY.ANS
+/// is the run's answer file: an output never replaces an input".
+std::string keptReason(std::string_view name, std::string_view role, bool input) {
+  return std::string(name) + " is the run's " + std::string(role) +
+         (input ? ": an output never replaces an input" : ": an output never replaces another");
+}
+
 /// The console line of an extra output: "Now outputting NAME... ".
 void extraOutputLine(Console& console, std::string_view name) {
   console.setColor(15);
@@ -113,8 +120,12 @@ void extraOutputLine(Console& console, std::string_view name) {
   answers.close();
   // Nothing the run has read or written is written over by what follows,
   // under whatever name it is reached: neither input, the settings file,
-  // nor an output made before.
-  std::vector<FileId> touched = {answers.fileId(), listId, p.settingsFile};
+  // nor an output made before. A refusal says which of them it is.
+  std::vector<KeptFile> touched = {
+      {answers.fileId(), keptReason(p.jobs.answerFile, "answer file", true)},
+      {listId, keptReason(p.jobs.listFile, "question list", true)},
+      {p.settingsFile, keptReason("VOXTALLY.CFG", "settings file", true)},
+  };
 
   setLocation(Step::OutputLine);
   console.setColor(15);
@@ -127,7 +138,7 @@ void extraOutputLine(Console& console, std::string_view name) {
   const ColorScheme colors = p.settings.colors;
   const FileId report = writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile,
                                     p.tally, p.list, p.settings.colors, touched);
-  touched.push_back(report);
+  touched.push_back({report, keptReason(p.jobs.outputFile, "report", false)});
   setLocation(Step::Done);
   if (reportedQuestions(p.tally) == 0)
     diagnostics().warning(p.jobs.outputFile + " holds no question: no line of " +
@@ -138,14 +149,15 @@ void extraOutputLine(Console& console, std::string_view name) {
     extraOutputLine(console, *p.jobs.chartFile);
     const FileId chart =
         writeChart(*p.jobs.chartFile, p.jobs.answerFile, p.tally, p.list, colors, touched);
-    touched.push_back(chart);
+    touched.push_back({chart, keptReason(*p.jobs.chartFile, "chart", false)});
     setLocation(Step::ChartLine);
     console.writeLine("DONE.");
   }
   if (p.jobs.csvFile) {
     setLocation(Step::CsvLine);
     extraOutputLine(console, *p.jobs.csvFile);
-    touched.push_back(writeCsv(*p.jobs.csvFile, p.tally, p.list, touched));
+    const FileId csv = writeCsv(*p.jobs.csvFile, p.tally, p.list, touched);
+    touched.push_back({csv, keptReason(*p.jobs.csvFile, "CSV file", false)});
     setLocation(Step::CsvLine);
     console.writeLine("DONE.");
   }
@@ -175,18 +187,18 @@ int runProgram(Console& console, std::string_view rawTail, std::span<const Optio
       program->jobs = parseCommandTail(program->tail);
       takeOutputOptions(options, program->jobs);
       runSequence(*program);
-    } catch (const Failure& failure) {
+    } catch (const Failure& first) {
       int where = location();
-      int code = failure.code();
+      Failure failure = first;
       // The handler never returns: it ends in a ProgramStop. From the setup
       // menu it enters, a new failure (a failed save, say) can come; that one
       // goes to the handler in turn, with its own location.
       for (;;) {
         try {
-          handleFailure(*program, where, code);
+          handleFailure(*program, where, failure);
         } catch (const Failure& again) {
           where = location();
-          code = again.code();
+          failure = again;
         }
       }
     }

@@ -119,6 +119,15 @@ const char* driveMapping(char letter) {
   return value && *value ? value : nullptr;
 }
 
+/// Why a name on drive `letter`, which no variable maps, cannot be reached.
+std::string unmappedDriveReason(char letter) {
+  const std::string d(1, upper(letter));
+  const std::string variable = "VOXTALLY_DRIVE_" + d;
+  // Set but empty, as from an unset shell variable in a crontab line.
+  return "Drive " + d + ": is not mapped: " + variable +
+         (std::getenv(variable.c_str()) ? " is empty" : " is not set");
+}
+
 }  // namespace
 
 std::string normalizeDosName(std::string_view dosName) {
@@ -154,9 +163,13 @@ std::string hostPath(std::string_view dosName) {
   if (rest.size() >= 2 && rest[1] == ':') {
     bool backslash = rest.size() > 2 && rest[2] == '\\';
     const char* mapped = driveMapping(rest[0]);
-    if (!mapped) fail(backslash ? ErrorCode::PathNotFound : ErrorCode::DeviceUnavailable);
+    if (!mapped)
+      refuse(backslash ? ErrorCode::PathNotFound : ErrorCode::DeviceUnavailable,
+             unmappedDriveReason(rest[0]));
     root = mapped;
-    if (!isDirectory(root)) fail(ErrorCode::PathNotFound);
+    struct stat st;
+    if (::stat(root.c_str(), &st) != 0) failHost(ErrorCode::PathNotFound, errno, root);
+    if (!S_ISDIR(st.st_mode)) failHost(ErrorCode::PathNotFound, ENOTDIR, root);
     anchored = true;
     rest.remove_prefix(backslash ? 3 : 2);
   } else if (!rest.empty() && rest[0] == '\\') {
@@ -200,7 +213,7 @@ std::string hostPath(std::string_view dosName) {
         fail(ErrorCode::PathNotFound);
       } else {
         ++climbed;
-        if (!isDirectory(current())) fail(ErrorCode::PathNotFound);
+        if (!isDirectory(current())) failHost(ErrorCode::PathNotFound, ENOENT, current());
       }
       continue;
     }
@@ -208,7 +221,13 @@ std::string hostPath(std::string_view dosName) {
     std::string dir = current();
     std::optional<std::string> found = findEntry(dir, want, !last);
     if (!last) {
-      if (!found) fail(ErrorCode::PathNotFound);
+      if (!found) {
+        // As the host would have said it: an entry that is no directory, or
+        // the directory that is not there.
+        if (std::optional<std::string> entry = findEntry(dir, want, false))
+          failHost(ErrorCode::PathNotFound, ENOTDIR, joinPath(dir, *entry));
+        failHost(ErrorCode::PathNotFound, ENOENT, joinPath(dir, toUtf8(want)));
+      }
       steps.push_back(*found);
     } else {
       steps.push_back(found ? *found : toUtf8(want));
@@ -216,11 +235,6 @@ std::string hostPath(std::string_view dosName) {
   }
   std::string path = current();
   return path.empty() ? "." : path;
-}
-
-char unmappedDrive(std::string_view dosName) {
-  if (dosName.size() < 2 || dosName[1] != ':' || !isAsciiLetter(dosName[0])) return 0;
-  return driveMapping(dosName[0]) == nullptr ? upper(dosName[0]) : 0;
 }
 
 }  // namespace vox

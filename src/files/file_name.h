@@ -9,7 +9,8 @@
 // form, and host entries are compared after decoding. Failures throw
 // vox::Failure: 52 for an empty name, 64 for a bad name, 68 for an unmapped
 // drive with no "\" after it, 76 for a missing directory or an unmapped
-// drive otherwise.
+// drive otherwise. A missing directory carries its host path, an unmapped
+// drive the reason that names its variable.
 //
 // "/" is the host's separator, so it is a bad-name character here (64): a
 // component can never reach outside the directory it is looked up in.
@@ -37,9 +38,5 @@ std::string normalizeDosName(std::string_view dosName);
 /// existing entry when one matches, else its capital form: opening that for
 /// reading fails as a missing file, creating it makes a capital name.
 std::string hostPath(std::string_view dosName);
-
-/// The drive letter of `dosName`, in capitals, when it names a drive that
-/// no VOXTALLY_DRIVE_X maps; 0 for a mapped drive or a name without one.
-char unmappedDrive(std::string_view dosName);
 
 }  // namespace vox

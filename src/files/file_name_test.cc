@@ -189,17 +189,20 @@ TEST_F(HostPathTest, DriveMappings) {
   unsetenv("VOXTALLY_DRIVE_D");
 }
 
-TEST_F(HostPathTest, UnmappedDriveOfAName) {
-  setenv("VOXTALLY_DRIVE_q", at("wc").c_str(), 1);
-  setenv("VOXTALLY_DRIVE_D", "", 1);  // empty: not mapped
-  EXPECT_EQ(unmappedDrive("d:\\WC\\X.ANS"), 'D');
-  EXPECT_EQ(unmappedDrive("Z:X"), 'Z');
-  EXPECT_EQ(unmappedDrive("C:\\X"), 0);  // mapped by the fixture
-  EXPECT_EQ(unmappedDrive("Q:X"), 0);    // mapped in lower case
-  EXPECT_EQ(unmappedDrive("\\WC\\X"), 0);
-  EXPECT_EQ(unmappedDrive("X.ANS"), 0);
-  EXPECT_EQ(unmappedDrive("1:X"), 0);
-  EXPECT_EQ(unmappedDrive(""), 0);
+TEST_F(HostPathTest, FailuresSayWhatIsMissing) {
+  auto detail = [](const char* name) { return voxtest::failureDetail([&] { hostPath(name); }); };
+  // The directory that is not there, by its host path; a drive without a
+  // variable, by the variable to set.
+  EXPECT_EQ(detail("C:\\WC\\NOSUCH\\SURVEY.ANS"), at("wc/NOSUCH") + ": No such file or directory");
+  EXPECT_EQ(detail("C:\\WC\\SURVEY.ANS\\X"), at("wc/survey.ans") + ": Not a directory");
+  EXPECT_EQ(detail("d:\\WC\\X.ANS"), "Drive D: is not mapped: VOXTALLY_DRIVE_D is not set");
+  EXPECT_EQ(detail("Z:X"), "Drive Z: is not mapped: VOXTALLY_DRIVE_Z is not set");
+  setenv("VOXTALLY_DRIVE_D", "", 1);  // set to nothing, as from an unset shell variable
+  EXPECT_EQ(detail("D:\\X"), "Drive D: is not mapped: VOXTALLY_DRIVE_D is empty");
+  setenv("VOXTALLY_DRIVE_D", at("gone").c_str(), 1);
+  EXPECT_EQ(detail("D:\\X"), at("gone") + ": No such file or directory");
+  setenv("VOXTALLY_DRIVE_D", at("wc/survey.ans").c_str(), 1);
+  EXPECT_EQ(detail("D:\\X"), at("wc/survey.ans") + ": Not a directory");
   unsetenv("VOXTALLY_DRIVE_D");
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/failure.h"
 #include "files/text_file.h"
 
@@ -85,11 +86,13 @@ LinkTarget followLinks(const std::string& path) {
       done = std::move(next);
       continue;
     }
-    if (++links > kMaxLinks) fail(errorCodeFor(ELOOP, FileStep::OpenWrite));
+    if (++links > kMaxLinks) failFor(ELOOP, FileStep::OpenWrite, next);
     struct stat dir;
     if (::stat(done.empty() ? "." : done.c_str(), &dir) != 0 ||
         !linkMayBeFollowed(st.st_uid, dir.st_mode, dir.st_uid, ::geteuid()))
-      fail(ErrorCode::PathFileAccessError);
+      refuse(
+          ErrorCode::PathFileAccessError,
+          fromUtf8(fromRoot(next)) + " is another user's link in a shared directory: not followed");
     if (procDevice() != 0 && st.st_dev == procDevice()) {
       // The rest goes through the open file that the link stands for.
       for (auto it = todo.rbegin(); it != todo.rend(); ++it) next = join(next, *it);
@@ -97,7 +100,7 @@ LinkTarget followLinks(const std::string& path) {
     }
     char text[4096];
     ssize_t n = ::readlink(next.c_str(), text, sizeof text);
-    if (n < 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+    if (n < 0) failFor(errno, FileStep::OpenWrite, next);
     if (static_cast<std::size_t>(n) == sizeof text) fail(ErrorCode::BadFileName);
     std::string target(text, static_cast<std::size_t>(n));
     if (target.starts_with('/')) done = "/";

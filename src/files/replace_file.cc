@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/failure.h"
 #include "files/link_rule.h"
 
@@ -93,14 +94,14 @@ int makeHidden(const std::string& dir, const std::string& name, mode_t mode, std
 }
 
 /// The whole content of the file open at `fd`, read from its start
-/// without moving its offset.
-std::string contentOf(int fd) {
+/// without moving its offset; `path` names it in a failure.
+std::string contentOf(int fd, const std::string& path) {
   std::string bytes;
   char chunk[64 * 1024];
   for (;;) {
     ssize_t n = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail(errorCodeFor(errno, FileStep::Read));
+    if (n < 0) failFor(errno, FileStep::Read, path);
     if (n == 0) return bytes;
     bytes.append(chunk, static_cast<std::size_t>(n));
   }
@@ -193,24 +194,27 @@ FileReplacement::FileReplacement(const std::string& path, const ReplaceLimits& l
   const int lookError = errno;
   if (found) {
     const FileId id = idOf(st);
-    if (std::find(limits.notOver.begin(), limits.notOver.end(), id) != limits.notOver.end() ||
-        (S_ISREG(st.st_mode) && FileHold::isHeld(id)))
-      fail(ErrorCode::FileAlreadyOpen);
+    for (const KeptFile& kept : limits.notOver)
+      if (kept.id == id) refuse(ErrorCode::FileAlreadyOpen, kept.reason);
+    if (S_ISREG(st.st_mode) && FileHold::isHeld(id))
+      refuse(ErrorCode::FileAlreadyOpen,
+             fromUtf8(fromRoot(target_)) + " is open in the program already");
     // A link where the links were just followed has been put there since.
     if (S_ISLNK(st.st_mode)) fail(ErrorCode::PathFileAccessError);
     if (!S_ISREG(st.st_mode)) {
-      if (limits.regularOnly) fail(ErrorCode::PathFileAccessError);
+      if (limits.regularOnly)
+        refuse(ErrorCode::PathFileAccessError, fromUtf8(fromRoot(target_)) + " is no regular file");
       startDirect(link.handedOn);
       return;
     }
     // A file that this user may not write is not replaced either.
     if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
-      fail(errorCodeFor(errno, FileStep::OpenWrite));
+      failFor(errno, FileStep::OpenWrite, target_);
     exists_ = true;
     old_ = st;
     hold_ = FileHold(id);
   } else if (link.handedOn) {
-    fail(errorCodeFor(lookError, FileStep::OpenWrite));
+    failFor(lookError, FileStep::OpenWrite, target_);
   }
   // The open file behind a link of /proc has no directory to write beside.
   if (link.handedOn || !startRename()) startInPlace(link.handedOn);
@@ -225,7 +229,7 @@ bool FileReplacement::startRename() {
   int fd = makeHidden(dir, name, exists_ ? 0600 : 0666, &temp_.path);
   if (fd < 0) {
     if (exists_ && (errno == EACCES || errno == EPERM)) return false;
-    fail(errorCodeFor(errno, FileStep::OpenWrite));
+    failFor(errno, FileStep::OpenWrite, target_);
   }
   Descriptor made(fd);
   if (exists_ && !takeOldFilesPlace(fd)) {
@@ -233,8 +237,8 @@ bool FileReplacement::startRename() {
     return false;
   }
   keep_ = Descriptor(::dup(fd));
-  if (!keep_.isOpen()) fail(errorCodeFor(errno, FileStep::OpenWrite));
-  writer_.emplace(TextWriter::adopt(std::move(made)));
+  if (!keep_.isOpen()) failFor(errno, FileStep::OpenWrite, target_);
+  writer_.emplace(TextWriter::adopt(std::move(made), false, target_));
   way_ = Way::Rename;
   return true;
 }
@@ -273,18 +277,18 @@ bool FileReplacement::takeOldFilesPlace(int fd) {
 void FileReplacement::startInPlace(bool handedOn) {
   const int fd = openRetrying(
       target_, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (handedOn ? 0 : O_NOFOLLOW));
-  if (fd < 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+  if (fd < 0) failFor(errno, FileStep::OpenWrite, target_);
   Descriptor opened(fd);
   struct stat st;
-  if (::fstat(fd, &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+  if (::fstat(fd, &st) != 0) failFor(errno, FileStep::OpenWrite, target_);
   // Still the regular file that was looked at.
   if (!S_ISREG(st.st_mode) || (exists_ && idOf(st) != idOf(old_)))
     fail(ErrorCode::PathFileAccessError);
   blockAgain(fd);
-  oldBytes_ = contentOf(fd);
+  oldBytes_ = contentOf(fd, target_);
   keep_ = Descriptor(::dup(fd));
-  if (!keep_.isOpen()) fail(errorCodeFor(errno, FileStep::OpenWrite));
-  writer_.emplace(TextWriter::adopt(std::move(opened), true));
+  if (!keep_.isOpen()) failFor(errno, FileStep::OpenWrite, target_);
+  writer_.emplace(TextWriter::adopt(std::move(opened), true, target_));
   way_ = Way::InPlace;
 }
 
@@ -293,10 +297,10 @@ void FileReplacement::startDirect(bool handedOn) {
   // at once (ENXIO, the drive not ready).
   const int fd = openRetrying(
       target_, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (handedOn ? 0 : O_NOFOLLOW));
-  if (fd < 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+  if (fd < 0) failFor(errno, FileStep::OpenWrite, target_);
   Descriptor opened(fd);
   blockAgain(fd);
-  writer_.emplace(TextWriter::adopt(std::move(opened)));
+  writer_.emplace(TextWriter::adopt(std::move(opened), false, target_));
   way_ = Way::Direct;
 }
 
@@ -317,11 +321,11 @@ std::optional<std::string> FileReplacement::oldBytes() {
   if (!exists_) return std::nullopt;
   if (!oldBytes_) {
     const int fd = openRetrying(target_, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) fail(errorCodeFor(errno, FileStep::OpenRead));
+    if (fd < 0) failFor(errno, FileStep::OpenRead, target_);
     Descriptor opened(fd);
     struct stat st;
     if (::fstat(fd, &st) != 0 || idOf(st) != idOf(old_)) fail(ErrorCode::PathFileAccessError);
-    oldBytes_ = contentOf(fd);
+    oldBytes_ = contentOf(fd, target_);
   }
   return oldBytes_;
 }
@@ -336,7 +340,7 @@ FileId FileReplacement::commit() {
   }
   // On the disk before it takes the name: after a crash the name holds
   // the old file or the whole new one.
-  if (::fsync(keep_.get()) != 0) fail(errorCodeFor(errno, FileStep::Write));
+  if (::fsync(keep_.get()) != 0) failFor(errno, FileStep::Write, target_);
   if (::rename(temp_.path.c_str(), target_.c_str()) == 0) {
     temp_.path.clear();
     committed_ = true;
@@ -345,8 +349,8 @@ FileId FileReplacement::commit() {
   const int error = errno;
   // Refused to replace the old file by name (a sticky directory lets only
   // its owner do that): its bytes are written over it instead.
-  if (!exists_ || (error != EPERM && error != EACCES)) fail(errorCodeFor(error, FileStep::Replace));
-  const std::string bytes = contentOf(keep_.get());
+  if (!exists_ || (error != EPERM && error != EACCES)) failFor(error, FileStep::Replace, target_);
+  const std::string bytes = contentOf(keep_.get(), target_);
   temp_.remove();
   keep_.reset();
   startInPlace(false);

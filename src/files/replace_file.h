@@ -46,8 +46,8 @@ namespace vox {
 /// What a replacement must leave alone.
 struct ReplaceLimits {
   /// Files not to be written over, under whatever name they are reached
-  /// (the run's inputs and outputs): 55.
-  std::span<const FileId> notOver = {};
+  /// (the run's inputs and outputs): 55, with the file's reason.
+  std::span<const KeptFile> notOver = {};
   /// Refuse what is no regular file (75) instead of writing to it.
   bool regularOnly = false;
 };

@@ -129,13 +129,19 @@ TEST_F(InTempDir, FilesNotToBeWrittenOver) {
   writeFile("IN.ANS", "input");
   ASSERT_EQ(::link("IN.ANS", "HARD.TXT"), 0);
   ASSERT_EQ(::symlink("IN.ANS", "SOFT.TXT"), 0);
-  const FileId input{statOf("IN.ANS").st_dev, statOf("IN.ANS").st_ino};
-  for (const char* name : {"HARD.TXT", "SOFT.TXT", "IN.ANS"})
+  const KeptFile input{{statOf("IN.ANS").st_dev, statOf("IN.ANS").st_ino}, "IN.ANS is kept"};
+  for (const char* name : {"HARD.TXT", "SOFT.TXT", "IN.ANS"}) {
     EXPECT_EQ(voxtest::failureCode([&] {
                 replaceFile(name, "x", {.notOver = {&input, 1}});
               }),
               55)
         << name;
+    try {
+      replaceFile(name, "x", {.notOver = {&input, 1}});
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.reason(), "IN.ANS is kept") << name;
+    }
+  }
   {
     TextReader held = TextReader::openHost("IN.ANS");
     EXPECT_EQ(voxtest::failureCode([] { replaceFile("HARD.TXT", "x"); }), 55);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/cp437.h"
 #include "base/failure.h"
 #include "base/value_text.h"
 #include "files/block_scan.h"
@@ -126,6 +127,10 @@ float numberFromField(std::string_view field) {
 
 }  // namespace
 
+void failFor(int hostErrno, FileStep step, std::string_view hostPath) {
+  failHost(errorCodeFor(hostErrno, step), hostErrno, hostPath);
+}
+
 ErrorCode errorCodeFor(int hostErrno, FileStep step) {
   // What the host says about the medium or the name means the same at
   // every step.
@@ -239,17 +244,20 @@ void TextReader::open(const std::string& hostPath, bool regularOnly) {
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT && parentMissing(path)) fail(ErrorCode::PathNotFound);
-    fail(errorCodeFor(err, FileStep::OpenRead));
+    if (err == ENOENT && parentMissing(path)) failHost(ErrorCode::PathNotFound, err, path);
+    failFor(err, FileStep::OpenRead, path);
   }
   Descriptor opened(fd);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) fail(ErrorCode::PathFileAccessError);
+  if (::fstat(fd, &st) != 0) failHost(ErrorCode::PathFileAccessError, errno, hostPath);
+  if (S_ISDIR(st.st_mode)) failHost(ErrorCode::PathFileAccessError, EISDIR, hostPath);
   if (regularOnly) {
-    if (!S_ISREG(st.st_mode)) fail(ErrorCode::PathFileAccessError);
+    if (!S_ISREG(st.st_mode))
+      refuse(ErrorCode::PathFileAccessError, fromUtf8(hostPath) + " is not a regular file");
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   fd_ = std::move(opened);
+  path_ = hostPath;
   id_ = idOf(st);
   if (S_ISREG(st.st_mode)) hold_ = FileHold(id_);
   startReading(kReadBlock);
@@ -325,7 +333,7 @@ bool TextReader::fillBlock(std::size_t carried) {
     ssize_t got;
     do got = ::read(fd_.get(), buffer + carried, readSize_);
     while (got < 0 && errno == EINTR);
-    if (got < 0) fail(errorCodeFor(errno, FileStep::Read));
+    if (got < 0) failFor(errno, FileStep::Read, path_);
     n = static_cast<std::size_t>(got);
   }
   const std::size_t size = carried + n;
@@ -615,13 +623,14 @@ TextWriter TextWriter::createHost(const std::string& hostPath) {
   return writer;
 }
 
-TextWriter TextWriter::adopt(Descriptor fd, bool cutAtClose) {
+TextWriter TextWriter::adopt(Descriptor fd, bool cutAtClose, std::string path) {
   TextWriter writer;
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+  if (::fstat(fd.get(), &st) != 0) failFor(errno, FileStep::OpenWrite, path);
   writer.id_ = idOf(st);
   if (S_ISREG(st.st_mode)) writer.hold_ = FileHold(writer.id_);
   writer.cutAtClose_ = cutAtClose;
+  writer.path_ = std::move(path);
   writer.fd_ = std::move(fd);
   writer.buffer_.reserve(kBufferSize);
   return writer;
@@ -634,15 +643,17 @@ void TextWriter::open(const std::string& hostPath) {
   int fd;
   do fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+  if (fd < 0) failFor(errno, FileStep::OpenWrite, hostPath);
   Descriptor opened(fd);
-  if (::fstat(fd, &st) != 0) fail(errorCodeFor(errno, FileStep::OpenWrite));
+  if (::fstat(fd, &st) != 0) failFor(errno, FileStep::OpenWrite, hostPath);
   id_ = idOf(st);
   if (S_ISREG(st.st_mode)) {
-    if (FileHold::isHeld(id_)) fail(ErrorCode::FileAlreadyOpen);
+    if (FileHold::isHeld(id_))
+      refuse(ErrorCode::FileAlreadyOpen, fromUtf8(hostPath) + " is open in the program already");
     hold_ = FileHold(id_);
   }
   fd_ = std::move(opened);
+  path_ = hostPath;
   truncatePending_ = true;
   buffer_.clear();
   buffer_.reserve(kBufferSize);
@@ -683,8 +694,9 @@ void TextWriter::flush() {
   auto failWith = [this](int err) {
     ErrorCode error = errorCodeFor(err, FileStep::Write);
     buffer_.clear();
+    const std::string path = path_;
     if (error == ErrorCode::DiskFull) release();  // a full disk closes the file
-    fail(error);
+    failHost(error, err, path);
   };
   if (truncatePending_) {
     truncatePending_ = false;
@@ -714,7 +726,7 @@ void TextWriter::close() {
   }
   hold_.reset();
   int fd = fd_.release();
-  if (::close(fd) != 0 && errno != EINTR) fail(errorCodeFor(errno, FileStep::Write));
+  if (::close(fd) != 0 && errno != EINTR) failFor(errno, FileStep::Write, path_);
 }
 
 }  // namespace vox

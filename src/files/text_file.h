@@ -21,7 +21,8 @@
 // itself, which is emptied at the first flush; the program's own files are
 // replaced through files/replace_file.h instead, which hands its writer a
 // descriptor (adopt). Every failure throws vox::Failure with its code (53,
-// 57, 61, 62, 67, 70, 75, 76, ...), never returning to the caller. Using a
+// 57, 61, 62, 67, 70, 75, 76, ...), and where the host refused with its
+// error number and the host path, never returning to the caller. Using a
 // closed reader or writer fails with 52; creating a writer on a file that a
 // reader or writer of the program holds open fails with 55, before anything
 // of it is changed.
@@ -62,12 +63,24 @@ enum class FileStep {
 /// DiskFull, ...). The one map from host errors to the program's codes.
 ErrorCode errorCodeFor(int hostErrno, FileStep step);
 
+/// Fail with the code of `hostErrno` at `step`, carrying the host's error
+/// and `hostPath` (may be empty) to the failure handler.
+[[noreturn]] void failFor(int hostErrno, FileStep step, std::string_view hostPath);
+
 /// A file's identity on the host, the same through every name and link.
 struct FileId {
   dev_t dev = 0;  ///< the device that holds it
   ino_t ino = 0;  ///< its inode there
   /// The same file.
   bool operator==(const FileId&) const = default;
+};
+
+/// A file that no output may replace, and why: the reason a writer's
+/// refusal carries, one line of code page 437 ("SURVEY.ANS is the run's
+/// answer file: an output never replaces an input").
+struct KeptFile {
+  FileId id;           ///< the file, by whatever name it is reached
+  std::string reason;  ///< why it is kept
 };
 
 /// A regular file counted among the files that readers and writers of the
@@ -238,6 +251,7 @@ class TextReader {
   Source source_;
   FileHold hold_;  ///< a regular file, counted among the program's open files
   FileId id_;
+  std::string path_;                ///< the host path, for the failures of reading it
   std::unique_ptr<char[]> buffer_;  ///< a carried CR, kReadBlock bytes and LineRun::kSlack
   std::size_t pos_ = 0;
   std::size_t fill_ = 0;
@@ -287,8 +301,9 @@ class TextWriter {
   /// Write to the file open for writing at `fd` from where it stands; the
   /// writer owns it. With `cutAtClose`, close() cuts the file to the bytes
   /// written, so that an old file written over from its start is never
-  /// emptied first. A file held by the program is counted as held.
-  static TextWriter adopt(Descriptor fd, bool cutAtClose = false);
+  /// emptied first. A file held by the program is counted as held. `path`
+  /// is the host path its failures name.
+  static TextWriter adopt(Descriptor fd, bool cutAtClose = false, std::string path = {});
   /// A moved-from writer is closed. Assigning over a writer is refused:
   /// writing out the old buffer could fail where nobody sees it.
   TextWriter(TextWriter&&) noexcept = default;
@@ -323,6 +338,7 @@ class TextWriter {
   Descriptor fd_;
   FileHold hold_;  ///< a regular file, counted among the program's open files
   FileId id_;
+  std::string path_;  ///< the host path, for the failures of writing it
   bool truncatePending_ = false;
   bool cutAtClose_ = false;
   std::uint64_t written_ = 0;

@@ -434,24 +434,40 @@ TEST_F(TextFileTest, OpenFailures) {
   put("file.txt", "x");
   mkdir(path("sub").c_str(), 0755);
   setenv("VOXTALLY_DRIVE_C", dir_.c_str(), 1);
+  unsetenv("VOXTALLY_DRIVE_Q");
+  unsetenv("VOXTALLY_DRIVE_q");
+  const std::string kNoEntry = ": No such file or directory";
   struct Case {
     const char* what;
     std::function<void()> step;
     int code;
+    std::string detail;  // the host path and the host's text, or the program's reason
   } cases[] = {
-      {"missing file", [&] { TextReader::openHost(path("none.txt")); }, 53},
-      {"missing directory", [&] { TextReader::openHost(path("none/x.txt")); }, 76},
-      {"missing DOS directory", [&] { TextReader r("C:\\NONE\\X.TXT"); }, 76},
-      {"file as directory", [&] { TextReader::openHost(path("file.txt/x")); }, 76},
-      {"directory", [&] { TextReader::openHost(path("sub")); }, 75},
-      {"empty name", [&] { TextReader r(""); }, 52},
-      {"bad name", [&] { TextReader r("A+B.TXT"); }, 64},
-      {"write, missing directory", [&] { TextWriter::createHost(path("none/x.txt")); }, 76},
-      {"write, missing DOS directory", [&] { TextWriter w("C:\\NONE\\X.TXT"); }, 76},
-      {"write, directory", [&] { TextWriter::createHost(path("sub")); }, 75},
-      {"write, unmapped drive", [&] { TextWriter w("Q:X.TXT"); }, 68},
+      {"missing file", [&] { TextReader::openHost(path("none.txt")); }, 53,
+       path("none.txt") + kNoEntry},
+      {"missing directory", [&] { TextReader::openHost(path("none/x.txt")); }, 76,
+       path("none/x.txt") + kNoEntry},
+      {"missing DOS directory", [&] { TextReader r("C:\\NONE\\X.TXT"); }, 76,
+       path("NONE") + kNoEntry},
+      {"file as directory", [&] { TextReader::openHost(path("file.txt/x")); }, 76,
+       path("file.txt/x") + ": Not a directory"},
+      {"directory", [&] { TextReader::openHost(path("sub")); }, 75,
+       path("sub") + ": Is a directory"},
+      {"empty name", [&] { TextReader r(""); }, 52, ""},
+      {"bad name", [&] { TextReader r("A+B.TXT"); }, 64, ""},
+      {"write, missing directory", [&] { TextWriter::createHost(path("none/x.txt")); }, 76,
+       path("none/x.txt") + kNoEntry},
+      {"write, missing DOS directory", [&] { TextWriter w("C:\\NONE\\X.TXT"); }, 76,
+       path("NONE") + kNoEntry},
+      {"write, directory", [&] { TextWriter::createHost(path("sub")); }, 75,
+       path("sub") + ": Is a directory"},
+      {"write, unmapped drive", [&] { TextWriter w("Q:X.TXT"); }, 68,
+       "Drive Q: is not mapped: VOXTALLY_DRIVE_Q is not set"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.code, codeOf(c.step)) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.code, codeOf(c.step)) << c.what;
+    EXPECT_EQ(c.detail, voxtest::failureDetail(c.step)) << c.what;
+  }
 }
 
 /// The code that `step` fails with when run without root's privileges: as
@@ -545,7 +561,13 @@ TEST_F(TextFileTest, FullDisk) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   TextWriter writer = TextWriter::createHost("/dev/full");
   writer.write(std::string(511, 'x'));
-  EXPECT_EQ(61, codeOf([&] { writer.write("yz"); })) << "the write that fills the buffer fails";
+  try {
+    writer.write("yz");
+    ADD_FAILURE() << "the write that fills the buffer fails";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(61, failure.code());
+    EXPECT_EQ("/dev/full: No space left on device", failure.detail());  // the host's reason
+  }
   EXPECT_EQ(52, codeOf([&] { writer.write("x"); })) << "and the file is closed";
 
   TextWriter atClose = TextWriter::createHost("/dev/full");
@@ -561,6 +583,8 @@ TEST_F(TextFileTest, FileOpenInTheProgram) {
   put("held.txt", "keep\r\n");
   TextReader reader = TextReader::openHost(path("held.txt"));
   EXPECT_EQ(55, codeOf([&] { TextWriter::createHost(path("held.txt")); }));
+  EXPECT_EQ(path("held.txt") + " is open in the program already",
+            voxtest::failureDetail([&] { TextWriter::createHost(path("held.txt")); }));
   EXPECT_EQ("keep", reader.readLine());
   TextReader again = TextReader::openHost(path("held.txt"));  // reading twice is fine
   reader.close();

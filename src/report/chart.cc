@@ -46,7 +46,40 @@ std::string cut(std::string_view text, int width) {
   return std::string(text.substr(0, static_cast<std::size_t>(width)));
 }
 
+/// A count in the chart: plain digits right-aligned in `width`, with a
+/// space on either side (after the bar, before the percentage).
+std::string countText(std::uint64_t count, int width) {
+  const std::string digits = std::to_string(count);
+  return std::string(static_cast<std::size_t>(width) - digits.size() + 1, ' ') + digits + ' ';
+}
+
+/// True when `key`, the text between an answer text's brackets, is the
+/// key of `answer`: its letter ("A" for 1), "Y" or "N" for 1 or 2, or its
+/// number (" 3", "10", "03").
+bool isOwnKey(int answer, std::string_view key) {
+  if (key.size() == 1 && key[0] == 'A' + answer - 1) return true;
+  if ((answer == 1 && key == "Y") || (answer == 2 && key == "N")) return true;
+  key.remove_prefix(std::min(key.find_first_not_of(' '), key.size()));
+  if (key.empty()) return false;
+  int number = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  return number == answer;
+}
+
 }  // namespace
+
+std::string_view chartAnswerText(int answer, std::string_view text) {
+  constexpr std::string_view kDash = " - ";
+  if (text.size() < 3 || text[0] != '[') return text;
+  const std::size_t close = text.find(']');
+  if (close != 2 && close != 3) return text;
+  if (text.substr(close + 1, kDash.size()) != kDash) return text;
+  if (!isOwnKey(answer, text.substr(1, close - 1))) return text;
+  return text.substr(close + 1 + kDash.size());
+}
 
 int barHalves(std::uint64_t count, std::uint64_t sum, int cells) {
   // count * halves / sum by long multiplication over the 16 bits of halves
@@ -82,18 +115,20 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
 
   // One layout for the whole chart: the text column as wide as the longest
   // answer text (at most kChartTextColumn), the count column as wide as the
-  // widest count field, and the bar in what is left.
-  int textColumn = 0, countColumn = 0;
+  // largest count's digits and a space either side, and the bar in what is
+  // left.
+  int textColumn = 0, countDigits = 1;
   for (int q = 1; q < kQuestions; ++q) {
     for (int a = 1; a < kAnswers; ++a) {
       if (tally.answerCount[q][a] == 0) continue;
-      const std::string text = shownText(tally.answerText[q][a]);
+      const std::string text = shownText(chartAnswerText(a, tally.answerText[q][a]));
       textColumn = std::max(textColumn, static_cast<int>(text.size()));
-      countColumn =
-          std::max(countColumn, static_cast<int>(countField(tally.answerCount[q][a]).size()));
+      countDigits =
+          std::max(countDigits, static_cast<int>(std::to_string(tally.answerCount[q][a]).size()));
     }
   }
   textColumn = std::min(textColumn, kChartTextColumn);
+  const int countColumn = countDigits + 2;
   const int percentColumn = static_cast<int>(percentField(0).size());
   const int barCells = kChartWidth - (kLabelColumn + 1) - (textColumn > 0 ? textColumn + 1 : 0) -
                        countColumn - percentColumn;
@@ -106,7 +141,7 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
     for (int a = 1; a < kAnswers; ++a) {
       const std::uint64_t count = tally.answerCount[q][a];
       if (count == 0) continue;
-      const std::string text = shownText(tally.answerText[q][a]);
+      const std::string text = shownText(chartAnswerText(a, tally.answerText[q][a]));
       std::string line = code(colors, ReportElement::Answer);
       std::string label = answerLabel(a, tally.answerText[q][a]);
       line.append(kLabelColumn - label.size(), ' ');
@@ -118,15 +153,12 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
         line.append(static_cast<std::size_t>(textColumn) - shown.size() + 1, ' ');
       }
       const int halves = barHalves(count, sum, barCells);
-      const std::string counted = countField(count);
+      const std::string counted = countText(count, countDigits);
       line += code(colors, ReportElement::PercentColumn);
       line.append(static_cast<std::size_t>(halves / 2), kFullBlock);
       if (halves % 2 != 0) line += kHalfBlock;
-      // Narrower count fields are padded in front, so that every line ends
-      // in the last column.
-      line.append(
-          static_cast<std::size_t>(barCells - (halves + 1) / 2 + countColumn) - counted.size(),
-          ' ');
+      // The bar's unused cells, so that every line ends in the last column.
+      line.append(static_cast<std::size_t>(barCells - (halves + 1) / 2), ' ');
       line += code(colors, ReportElement::NumberColumn) + counted;
       line += code(colors, ReportElement::PercentColumn) + percentField(cutPercent(count, sum));
       lines.push_back(std::move(line));
@@ -147,7 +179,7 @@ std::string chartText(const TallyTable& tally, const QuestionList& list, const C
 
 FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
                   const QuestionList& list, const ColorScheme& colors,
-                  std::span<const FileId> notOver) {
+                  std::span<const KeptFile> notOver) {
   const std::string text = chartText(tally, list, colors, answerFile, todayText());
   setLocation(Step::ChartOpen);
   FileReplacement chart(hostPath(chartFile), {.notOver = notOver});

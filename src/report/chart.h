@@ -3,14 +3,18 @@
 // The report's header and credit line and an empty line, then per question
 // with counted answers its text and one line per answer: its label, its
 // text, a bar of full and half blocks (bytes DB and DD) for its share of
-// the question's answers, and the report's count and percentage fields.
+// the question's answers, its count and the report's percentage field.
 // Every piece stands behind its element's colour code; the bars take the
 // PercentColumn colour. Question and answer texts keep nothing of any
 // escape sequence (clean_text.h) and show a TAB as a space, so that they
 // cannot move the columns. No line passes column 79:
 // the header shortens the answer file's name from the left, question texts are cut, and answer
 // texts are cut to a column of at most 30. An answer text that is just the
-// label ("Yes") leaves the text column blank.
+// label ("Yes") leaves the text column blank, and one that begins with the
+// answer's own key in brackets and " - " ("[A] - A friend", "[10] - Every
+// day") shows without that prefix: the label column names the key once.
+// Counts are plain digits (never the report's overflow form from 100 on),
+// right-aligned in a column as wide as the chart's largest count.
 //
 // All answer lines of a chart end in column 79. The bar of a whole
 // question's answers fills the columns the line leaves (the same for every
@@ -46,6 +50,12 @@ constexpr int kChartTextColumn = 30;
 /// bars of up to 32767 cells.
 int barHalves(std::uint64_t count, std::uint64_t sum, int cells);
 
+/// The text of `answer` (1 to 26) as the chart's text column takes it:
+/// `text` without a leading "[KEY] - " whose KEY is the answer's own (its
+/// letter, Y or N for answers 1 and 2, or its number, as in "[ 3]" and
+/// "[10]"); any other text as it is.
+std::string_view chartAnswerText(int answer, std::string_view text);
+
 /// The chart's lines, in order, without line ends. `date` is the header's
 /// MM-DD-YYYY text.
 std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList& list,
@@ -59,9 +69,9 @@ std::string chartText(const TallyTable& tally, const QuestionList& list, const C
 /// Create or replace the chart file `chartFile`, whole or not at all
 /// (files/replace_file.h), with the chart of today's date; a file that is
 /// one of `notOver` (the files the run has read or written) fails with 55
-/// untouched. The identity of the file written.
+/// and its reason, untouched. The identity of the file written.
 FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
                   const QuestionList& list, const ColorScheme& colors,
-                  std::span<const FileId> notOver);
+                  std::span<const KeptFile> notOver);
 
 }  // namespace vox

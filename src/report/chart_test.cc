@@ -52,8 +52,9 @@ TEST(Chart, HalfBlocksRoundToNearestHalfUpAndExactly) {
 }
 
 // A question answered only "A" and one answered 1000 to 1: the full bar, no
-// half block, 100.0%; the wide count field pushes no line past column 79,
-// the narrower ones are padded to end there too.
+// half block, 100.0%; the count 1000 in plain digits, never the report's
+// overflow form; the widest count pushes no line past column 79, the
+// narrower ones are padded to end there too.
 TEST(Chart, WholeShareFillsTheBarAndLinesEndInColumn79) {
   auto t = std::make_unique<TallyTable>();
   QuestionList list;
@@ -66,14 +67,60 @@ TEST(Chart, WholeShareFillsTheBarAndLinesEndInColumn79) {
   t->answerText[4][1] = "[Y]";
   const std::vector<std::string> lines = chartLines(*t, list, ColorScheme{}, "X.ANS", "01-01-2000");
   ASSERT_EQ(lines.size(), 3u + 2 + 3);
-  // Label 4, text 20 + 1, count field 10 ("    %1000 " is the widest), 7.
-  const std::string fullBar(79 - 4 - 21 - 10 - 7, '\xDB');
+  // Label 4, text 14 + 1 ("Yes, all of us"), count 1 + 4 + 1 (the digits of
+  // 1000), percentage 7.
+  const std::string fullBar(79 - 4 - 15 - 6 - 7, '\xDB');
   EXPECT_EQ(lines[3], "Everyone agrees?");
-  EXPECT_EQ(lines[4], "  A [A] - Yes, all of us " + fullBar + "       12 100.0% ");
-  EXPECT_EQ(lines[6], "Yes [Y]                  \xDD" + std::string(fullBar.size() - 1, ' ') +
-                          "        1   0.0% ");
-  // 73.9 halves of 74 round up to the full bar.
-  EXPECT_EQ(lines[7], " No                      " + fullBar + "    %1000  99.9% ");
+  EXPECT_EQ(lines[4], "  A Yes, all of us " + fullBar + "   12 100.0% ");
+  EXPECT_EQ(lines[6],
+            "Yes [Y]            \xDD" + std::string(fullBar.size() - 1, ' ') + "    1   0.0% ");
+  // 93.9 halves of 94 round up to the full bar.
+  EXPECT_EQ(lines[7], " No                " + fullBar + " 1000  99.9% ");
+  for (std::size_t i : {4, 6, 7}) EXPECT_EQ(lines[i].size(), 79u) << i;
+}
+
+TEST(Chart, CountsOfAHundredAndMoreInPlainDigits) {
+  auto t = std::make_unique<TallyTable>();
+  QuestionList list;
+  t->answerCount[1][1] = 129;
+  t->answerText[1][1] = "Y";
+  t->answerCount[1][2] = 7;
+  t->answerText[1][2] = "N";
+  const std::vector<std::string> lines = chartLines(*t, list, ColorScheme{}, "X.ANS", "01-01-2000");
+  ASSERT_EQ(lines.size(), 3u + 3);
+  EXPECT_TRUE(lines[4].ends_with(" 129  94.8% ")) << lines[4];
+  EXPECT_TRUE(lines[5].ends_with("   7   5.1% ")) << lines[5];
+  EXPECT_EQ(lines[4].size(), 79u);
+  EXPECT_EQ(lines[5].size(), 79u);
+}
+
+TEST(Chart, AnswerTextWithoutItsOwnBracketedKey) {
+  const struct {
+    int answer;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {1, "[A] - A friend told me.", "A friend told me."},
+      {10, "[10] - Every day", "Every day"},
+      {3, "[ 3] - Three", "Three"},
+      {3, "[03] - Three", "Three"},
+      {1, "[Y] - Sure", "Sure"},
+      {2, "[N] - Never", "Never"},
+      {4, "[D] - ", ""},
+      // Any other text stays as it is.
+      {1, "[B] - Not its key", "[B] - Not its key"},
+      {25, "[Y] - Letter Y", "Letter Y"},
+      {3, "[ 4] - Four", "[ 4] - Four"},
+      {1, "[Y]", "[Y]"},
+      {1, "[A]- tight", "[A]- tight"},
+      {1, "[A] -\ttab", "[A] -\ttab"},
+      {1, "[A]  - two", "[A]  - two"},
+      {1, "[ A] - spaced", "[ A] - spaced"},
+      {1, "Yes", "Yes"},
+      {1, "", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(chartAnswerText(c.answer, c.text), c.shown) << c.answer << " " << c.text;
 }
 
 TEST(Chart, LongTextsAreCutAtTheirColumns) {
@@ -95,7 +142,7 @@ TEST(Chart, LongTextsAreCutAtTheirColumns) {
             "File: ...DDDDD\\SURVEYS\\2026\\DECEMBER.ANS   Answered by:  2    As of: 01-01-2000");
   EXPECT_EQ(plain[0].size(), 79u);
   EXPECT_EQ(plain[3], std::string(70, 'q') + " and then");
-  EXPECT_EQ(plain[4].substr(0, 35), "  A [A] - " + std::string(24, 'a') + " ");
+  EXPECT_EQ(plain[4].substr(0, 35), "  A " + std::string(30, 'a') + " ");
   EXPECT_EQ(plain[5].substr(0, 35), "  B [B] - short" + std::string(20, ' '));
   for (const std::string& line : plain) EXPECT_LE(line.size(), 79u) << line;
   // The coloured chart holds the same text with one code in front of each piece.

@@ -57,7 +57,7 @@ std::string csvText(const TallyTable& tally, const QuestionList& list) {
 }
 
 FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
-                std::span<const FileId> notOver) {
+                std::span<const KeptFile> notOver) {
   const std::string text = csvText(tally, list);
   setLocation(Step::CsvOpen);
   FileReplacement csv(hostPath(csvFile), {.notOver = notOver});

@@ -41,8 +41,9 @@ std::string csvText(const TallyTable& tally, const QuestionList& list);
 
 /// Create or replace `csvFile`, whole or not at all (files/replace_file.h),
 /// with the counts; a file that is one of `notOver` (the files the run has
-/// read or written) fails with 55 untouched. The identity of the file.
+/// read or written) fails with 55 and its reason, untouched. The identity
+/// of the file.
 FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
-                std::span<const FileId> notOver);
+                std::span<const KeptFile> notOver);
 
 }  // namespace vox

@@ -267,7 +267,7 @@ std::string htmlText(const TallyTable& tally, const QuestionList& list, const Co
 
 FileId writeHtml(std::string_view htmlFile, std::string_view answerFile, const TallyTable& tally,
                  const QuestionList& list, const ColorScheme& colors,
-                 std::span<const FileId> notOver) {
+                 std::span<const KeptFile> notOver) {
   const std::string text = htmlText(tally, list, colors, answerFile, todayText());
   setLocation(Step::HtmlOpen);
   FileReplacement page(hostPath(htmlFile), {.notOver = notOver});

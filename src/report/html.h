@@ -78,11 +78,12 @@ std::string pageText(std::string_view cp437);
 std::string htmlText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                      std::string_view answerFile, std::string_view date);
 
-/// Create or replace the page file `htmlFile` and write the page with
-/// today's date; a file that is one of `notOver` (the files the run has
-/// read or written) fails with 55 untouched. The identity of the file.
+/// Create or replace the page file `htmlFile`, whole or not at all
+/// (files/replace_file.h), with the page of today's date; a file that is
+/// one of `notOver` (the files the run has read or written) fails with 55
+/// and its reason, untouched. The identity of the file.
 FileId writeHtml(std::string_view htmlFile, std::string_view answerFile, const TallyTable& tally,
                  const QuestionList& list, const ColorScheme& colors,
-                 std::span<const FileId> notOver);
+                 std::span<const KeptFile> notOver);
 
 }  // namespace vox

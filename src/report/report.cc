@@ -118,7 +118,7 @@ std::string reportText(const TallyTable& tally, const QuestionList& list, const 
 
 FileId writeReport(std::string_view outputFile, OutputKind kind, std::string_view answerFile,
                    const TallyTable& tally, const QuestionList& list, ColorScheme& colors,
-                   std::span<const FileId> inputs) {
+                   std::span<const KeptFile> inputs) {
   if (kind == OutputKind::Ascii) blankColors(colors);
   const EscapeRule texts = kind == OutputKind::Ansi ? EscapeRule::Colors : EscapeRule::None;
   const std::vector<std::string> lines =

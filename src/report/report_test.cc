@@ -192,15 +192,15 @@ TEST_F(ReportFileTest, AnInputIsNeverWrittenOver) {
   // The input reached by its own name, by a link, and a file that is no input.
   writeFile("IN.ANS", "answers\r\n");
   ASSERT_EQ(::symlink("IN.ANS", "LINK.TXT"), 0);
-  const FileId input = TextReader("IN.ANS").fileId();
+  const KeptFile input{TextReader("IN.ANS").fileId(), "IN.ANS is kept"};
   Example ex;
   for (const char* name : {"IN.ANS", "LINK.TXT"}) {
     ColorScheme colors = defaultColors();
-    EXPECT_EQ(
-        55, voxtest::failureCode([&] {
-          writeReport(name, OutputKind::Ascii, "IN.ANS", *ex.tally, ex.list, colors, {&input, 1});
-        }))
-        << name;
+    auto write = [&] {
+      writeReport(name, OutputKind::Ascii, "IN.ANS", *ex.tally, ex.list, colors, {&input, 1});
+    };
+    EXPECT_EQ(55, voxtest::failureCode(write)) << name;
+    EXPECT_EQ("IN.ANS is kept", voxtest::failureDetail(write)) << name;  // the caller's reason
     EXPECT_GE(location(), 190);
     EXPECT_LE(location(), 250);
     EXPECT_EQ(contents("IN.ANS"), "answers\r\n");

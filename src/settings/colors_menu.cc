@@ -49,6 +49,21 @@ const PreviewPiece kPreview[] = {
     {7, "", true},
 };
 
+/// What is written while it lives is colour content (Console::setColorContent),
+/// also when a failure leaves the writing.
+class ColorContent {
+ public:
+  /// Mark the output of `console` from now on.
+  explicit ColorContent(Console& console) : console_(console) { console_.setColorContent(true); }
+  ColorContent(const ColorContent&) = delete;
+  ColorContent& operator=(const ColorContent&) = delete;
+  /// End the mark.
+  ~ColorContent() { console_.setColorContent(false); }
+
+ private:
+  Console& console_;
+};
+
 /// Clear the screen; the title, the preview and the change list.
 void drawMenu(Console& console, const Settings& settings) {
   console.clearScreen();
@@ -56,13 +71,17 @@ void drawMenu(Console& console, const Settings& settings) {
   console.writeLine("Colors for VOXTALLY ANSI output:");
   setLocation(Step::ColorsPreview);
   const std::string today = todayText();
-  for (const PreviewPiece& piece : kPreview) {
-    console.setColor(toWhole(settings.colors.elements[piece.element - 1].colorNumber));
-    std::string_view text = piece.text == kDate ? std::string_view(today) : piece.text;
-    if (piece.lineEnd)
-      console.writeLine(text);
-    else
-      console.write(text);
+  {
+    // The preview's colours are what it shows: in colour also without colours.
+    ColorContent content(console);
+    for (const PreviewPiece& piece : kPreview) {
+      console.setColor(toWhole(settings.colors.elements[piece.element - 1].colorNumber));
+      std::string_view text = piece.text == kDate ? std::string_view(today) : piece.text;
+      if (piece.lineEnd)
+        console.writeLine(text);
+      else
+        console.write(text);
+    }
   }
   console.setColor(15);
   console.writeLine("Change:");
@@ -76,12 +95,16 @@ void chooseColor(Console& console, Settings& settings, float element) {
   setLocation(Step::ColorsSelect);
   console.setColor(15);
   console.writeLine("Color Selection:");
-  for (int n = 1; n <= 15; ++n) {
-    console.setColor(n);
-    if (n % 3 == 0)
-      console.writeLine(kColorTable[n - 1].listText);
-    else
-      console.writeZoned(kColorTable[n - 1].listText);
+  {
+    // Each choice in its colour, also without colours: the colour is the choice.
+    ColorContent content(console);
+    for (int n = 1; n <= 15; ++n) {
+      console.setColor(n);
+      if (n % 3 == 0)
+        console.writeLine(kColorTable[n - 1].listText);
+      else
+        console.writeZoned(kColorTable[n - 1].listText);
+    }
   }
   for (;;) {
     float color = storeReal(parseNumber(console.readLine("Your Choice? ")));

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/cp437.h"
 #include "base/failure.h"
 #include "base/location.h"
 #include "base/value_text.h"
@@ -112,7 +113,7 @@ bool writeSettingsFile(const Settings& settings, const DamagedConfig* damaged) {
   if (damaged != nullptr) {
     setLocation(Step::SaveBackup);
     if (std::optional<std::string> old = file.oldBytes()) {
-      const FileId cfg = *file.oldId();
+      const KeptFile cfg{*file.oldId(), "VOXTALLY.BAK is VOXTALLY.CFG itself"};
       replaceFile(hostPath(kBackupName), *old, {.notOver = {&cfg, 1}, .regularOnly = true});
       keptOld = true;
       if (damaged->tell) damaged->tell(kBackupMessage);

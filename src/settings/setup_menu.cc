@@ -71,13 +71,16 @@ int readChoice(Console& console) {
   }
 }
 
-/// Items 1 to 3.
+/// Items 1 to 3; a host path is refused and the question asked again.
 void directoryDialogue(Console& console, std::string& field, const char* question) {
-  console.setColor(14);
-  console.writeLine(question);
-  console.writeLine("(. for current directory, Enter for no change)");
-  console.setColor(15);
-  applyDirectoryEntry(field, console.readLine(""));
+  for (;;) {
+    console.setColor(14);
+    console.writeLine(question);
+    console.writeLine("(. for current directory, Enter for no change)");
+    console.setColor(15);
+    if (applyDirectoryEntry(field, console.readLine(""))) return;
+    console.writeLine(kHostPathRefusal);
+  }
 }
 
 /// Items 4 to 7.
@@ -98,14 +101,18 @@ void extensionDialogue(Console& console, std::string& field, const char* questio
 
 }  // namespace
 
-void applyDirectoryEntry(std::string& field, const std::string& typed) {
-  if (typed.empty()) return;
+bool applyDirectoryEntry(std::string& field, const std::string& typed) {
+  if (typed.empty()) return true;
   if (typed[0] == '.') {
     field.clear();
-    return;
+    return true;
   }
+  // No DOS name holds a "/": this is a host path, which every later run
+  // would fail to open.
+  if (typed.find('/') != std::string::npos) return false;
   field = typed;
   if (field.back() != '\\') field += '\\';
+  return true;
 }
 
 SetupOutcome runSetupMenu(Console& console, Settings& settings, const DamagedConfig* damaged) {

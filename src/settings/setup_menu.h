@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "settings/settings.h"
 
@@ -16,8 +17,13 @@ class Console;
 SetupOutcome runSetupMenu(Console& console, Settings& settings,
                           const DamagedConfig* damaged = nullptr);
 
+/// The line that refuses a directory typed as a host path ("/srv/bbs/").
+inline constexpr std::string_view kHostPathRefusal =
+    "No / in a DOS path: map a drive (VOXTALLY_DRIVE_C=/srv/bbs), then type C:\\WC\\";
+
 /// The directory dialogue's rule for a typed line: empty keeps `field`,
-/// a leading "." makes it empty, anything else gets a final "\".
-void applyDirectoryEntry(std::string& field, const std::string& typed);
+/// a leading "." makes it empty, a line holding a "/" is refused (false,
+/// `field` kept), anything else gets a final "\".
+bool applyDirectoryEntry(std::string& field, const std::string& typed);
 
 }  // namespace vox

@@ -1,6 +1,8 @@
 // The error code a step fails with, for tests that expect a failure.
 #pragma once
 
+#include <string>
+
 #include "base/failure.h"
 
 namespace voxtest {
@@ -14,6 +16,18 @@ int failureCode(Step&& step) {
     return failure.code();
   }
   return 0;
+}
+
+/// What the Failure that `step` throws tells beyond its code
+/// (Failure::detail), or "<no failure>" when it returns.
+template <typename Step>
+std::string failureDetail(Step&& step) {
+  try {
+    step();
+  } catch (const vox::Failure& failure) {
+    return failure.detail();
+  }
+  return "<no failure>";
 }
 
 }  // namespace voxtest
