@@ -36,10 +36,14 @@ bool numbers(const std::string& params, int& first, int& modifier) {
 // A modifier parameter (2 = Shift, 3 = Alt, 5 = Ctrl, ...) holding Ctrl.
 bool ctrl(int modifier) { return modifier >= 2 && ((modifier - 1) & 4) != 0; }
 
-// Keys of the "ESC [ n ~" family; `final` also takes rxvt's "^" (Ctrl) and
-// "$" (Shift) forms.
-Key tildeKey(int number, char final, bool withCtrl) {
-  bool c = withCtrl || final == '^';
+// True when `params` is a plain number, as in rxvt's "ESC [ 8 $".
+bool plainNumber(const std::string& params) {
+  return !params.empty() && params.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Keys of the "ESC [ n ~" family, and of rxvt's "ESC [ n ^" (Ctrl), "ESC [ n $"
+// (Shift) and "ESC [ n @" (Ctrl-Shift) forms.
+Key tildeKey(int number, bool withCtrl) {
   switch (number) {
     case 1:
     case 7:
@@ -50,7 +54,7 @@ Key tildeKey(int number, char final, bool withCtrl) {
       return key(KeyCode::Del);
     case 4:
     case 8:
-      return key(c ? KeyCode::CtrlEnd : KeyCode::End);
+      return key(withCtrl ? KeyCode::CtrlEnd : KeyCode::End);
     default:
       return key(KeyCode::Ignored);
   }
@@ -81,9 +85,12 @@ Key csiKey(const std::string& params, char final) {
   if (!numbers(params, number, modifier)) return key(KeyCode::Ignored);
   switch (final) {
     case '~':
-    case '^':
     case '$':
-      return tildeKey(number, final, ctrl(modifier));
+      return tildeKey(number, ctrl(modifier));
+    case '^':
+      return tildeKey(number, true);
+    case '@':
+      return plainNumber(params) ? tildeKey(number, true) : key(KeyCode::Ignored);
     case 'a':  // rxvt Shift-arrows
       return key(KeyCode::Up);
     case 'b':
@@ -221,7 +228,9 @@ void KeyDecoder::feed(unsigned char byte, std::vector<Key>& out) {
         state_ = State::CsiLinux;  // Linux console F1-F5: ESC [ [ A
         return;
       }
-      if (byte >= 0x20 && byte <= 0x3F && byte != '$') {
+      // A '$' after a plain number ends rxvt's Shift form; elsewhere it is
+      // an intermediate byte, as in a terminal's report "ESC [ ? 1 ; 2 $ y".
+      if (byte >= 0x20 && byte <= 0x3F && !(byte == '$' && plainNumber(params_))) {
         if (params_.size() < 32) params_ += static_cast<char>(byte);
         return;
       }

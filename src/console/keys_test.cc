@@ -30,10 +30,26 @@ TEST(KeyDecoder, EachSequenceIsOneKey) {
       {"\x1b[8^", k(KeyCode::CtrlEnd)},    {"\x1b[4^", k(KeyCode::CtrlEnd)},
       {"\x1b[8$", k(KeyCode::End)},        {"\x1b[3;5~", k(KeyCode::Del)},
       {"\x1bOM", k(KeyCode::Enter)},
+      {"\x1bOA", k(KeyCode::Up)},          {"\x1bOB", k(KeyCode::Down)},
+      // rxvt: Shift-arrows as ESC [ a, Ctrl-arrows as ESC O a, and the
+      // editing keys' "$" (Shift), "^" (Ctrl) and "@" (Ctrl-Shift) forms.
+      {"\x1b[a", k(KeyCode::Up)},          {"\x1b[b", k(KeyCode::Down)},
+      {"\x1b[c", k(KeyCode::Right)},       {"\x1b[d", k(KeyCode::Left)},
+      {"\x1bOa", k(KeyCode::Up)},          {"\x1bOb", k(KeyCode::Down)},
+      {"\x1b[7$", k(KeyCode::Home)},       {"\x1b[7^", k(KeyCode::Home)},
+      {"\x1b[7@", k(KeyCode::Home)},       {"\x1b[8@", k(KeyCode::CtrlEnd)},
+      {"\x1b[2$", k(KeyCode::Ins)},        {"\x1b[2^", k(KeyCode::Ins)},
+      {"\x1b[2@", k(KeyCode::Ins)},        {"\x1b[3$", k(KeyCode::Del)},
+      {"\x1b[3^", k(KeyCode::Del)},        {"\x1b[3@", k(KeyCode::Del)},
       // Sequences the editor has no use for are swallowed whole.
       {"\x1b[5~", k(KeyCode::Ignored)},    {"\x1b[15;2~", k(KeyCode::Ignored)},
       {"\x1bOP", k(KeyCode::Ignored)},     {"\x1b[[A", k(KeyCode::Ignored)},
       {"\x1b[<0;12;5M", k(KeyCode::Ignored)}, {"\x1b[Z", k(KeyCode::Ignored)},
+      {"\x1b[@", k(KeyCode::Ignored)},     {"\x1b[I", k(KeyCode::Ignored)},
+      // So are private forms, whatever their final, and the terminal's
+      // reports with "$" inside.
+      {"\x1b[?64;1;2c", k(KeyCode::Ignored)}, {"\x1b[?1;5D", k(KeyCode::Ignored)},
+      {"\x1b[?2004;1$y", k(KeyCode::Ignored)}, {"\x1b[4;2$y", k(KeyCode::Ignored)},
       // The control bytes of the key table.
       {"\r", k(KeyCode::Enter)},           {"\n", k(KeyCode::Enter)},
       {"\t", k(KeyCode::Tab)},             {"\x7f", k(KeyCode::Backspace)},
@@ -87,6 +103,7 @@ TEST(KeyDecoder, StreamsOfKeys) {
       {"\x1b\x1b\x1b", {k(KeyCode::Esc), k(KeyCode::Esc)}},
       {"\x1b[1;5", {k(KeyCode::Ignored)}},  // cut off by the timeout
       {"\x1b[1\x1b[C", {k(KeyCode::Ignored), k(KeyCode::Right)}},
+      {"\x1b[?64;1;2c\x1b[Dx", {k(KeyCode::Ignored), k(KeyCode::Left), ch('x')}},
       {"\xc3"
        "a",
        {k(KeyCode::Unmappable), ch('a')}},
@@ -95,6 +112,34 @@ TEST(KeyDecoder, StreamsOfKeys) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(decodeKeys(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
+}
+
+TEST(KeyDecoder, KeysComeWithTheirLastByte) {
+  // Nothing waits for the timeout or the next key but a lone ESC and
+  // unfinished bytes: a character of four bytes, which code page 437 never
+  // has, rings the bell with its fourth.
+  struct Case {
+    const char* bytes;
+    Key key;
+  };
+  const Case cases[] = {
+      {"\xf0\x9f\x98\x80", k(KeyCode::Unmappable)},
+      {"\xf4\x8f\xbf\xbf", k(KeyCode::Unmappable)},
+      {"\xf5", k(KeyCode::Unmappable)},
+      {"\xe2\x94\xbc", ch(0xC5)},
+      {"\xc3\xa9", ch(0x82)},
+      {"\x1b[8^", k(KeyCode::CtrlEnd)},
+      {"\x1b[7$", k(KeyCode::Home)},
+      {"\x1bOd", k(KeyCode::CtrlLeft)},
+      {"\x1b[?2004;1$y", k(KeyCode::Ignored)},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    std::vector<Key> keys;
+    for (const char* b = c.bytes; *b != '\0'; ++b) d.feed(static_cast<unsigned char>(*b), keys);
+    EXPECT_EQ(keys, std::vector<Key>{c.key}) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_FALSE(d.pending()) << testing::PrintToString(std::string(c.bytes));
+  }
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
