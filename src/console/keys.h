@@ -3,13 +3,15 @@
 // A terminal sends UTF-8 characters, control bytes and xterm/VT escape
 // sequences (CSI "ESC [" and SS3 "ESC O" forms, with the rxvt variants).
 // KeyDecoder is a byte-fed state machine: every sequence is taken whole,
-// known ones become keys and unknown ones (a terminal's reports, "ESC [ ? 6
-// 4 ; 1 c", among them) Ignored, never an Esc plus letters. A lone ESC stays pending until the
-// reader reports that no more bytes came in time (timeout), and only then is the Esc key. An ESC
-// that a byte follows at once which starts no sequence is an Alt-key (Alt-b comes as ESC b,
-// Alt-Backspace as ESC DEL): AltKey, which the editor refuses with the bell, never an Esc that
-// clears the line. Two ESCs at once are Alt and a sequence when one follows ("ESC ESC [ A", Alt-Up:
-// Up), else the Esc key. Typed characters become code page 437 bytes; one the code page lacks is
+// known ones become keys and unknown ones Ignored (a terminal's reports,
+// such as "ESC [ ? 6 4 ; 1 c", too), never an Esc plus letters. A lone ESC
+// stays pending until the reader reports that no more bytes came in time
+// (timeout), and only then is the Esc key. An ESC that a byte follows at
+// once which starts no sequence is an Alt-key (Alt-b comes as ESC b,
+// Alt-Backspace as ESC DEL): AltKey, which the editor refuses with the
+// bell, never an Esc that clears the line. Two ESCs at once are Alt and a
+// sequence when one follows ("ESC ESC [ A", Alt-Up: Up), else the Esc key.
+// Typed characters become code page 437 bytes; one the code page lacks is
 // Unmappable (the editor sounds the bell).
 #pragma once
 
