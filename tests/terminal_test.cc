@@ -176,9 +176,12 @@ TEST_F(Terminal, BellWithoutChange) {
   s.type("up");
   s.keys({"Up", "Down"});
   ASSERT_TRUE(s.waitUntil([&] { return s.bells() == 2; })) << s.bells();
+  s.type("\U0001F600");  // four bytes, and no character of code page 437
+  ASSERT_TRUE(s.waitUntil([&] { return s.bells() == 3; })) << s.bells();
+  EXPECT_EQ(s.screen()[1], "> up");
   s.type(std::string(253, 'z'));  // 255 characters
   s.type("!");                    // the 256th
-  ASSERT_TRUE(s.waitUntil([&] { return s.bells() == 3; })) << s.bells();
+  ASSERT_TRUE(s.waitUntil([&] { return s.bells() == 4; })) << s.bells();
   s.keys({"Enter"});
   ASSERT_TRUE(s.waitRow(6, "[up" + std::string(77, 'z')));
   EXPECT_EQ(s.screen()[8], std::string(16, 'z') + "] 255");

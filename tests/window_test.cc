@@ -37,14 +37,16 @@ void putExample(const TempDir& dir) {
     dir.put(name, voxtest::readFile(std::string(VOXTALLY_SOURCE_DIR) + "/examples/" + name));
 }
 
-/// The first `columns` characters of UTF-8 `text`.
-std::string firstColumns(const std::string& text, int columns) {
-  size_t at = 0;
-  for (int seen = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
-    if (seen++ == columns) break;
+/// The `columns` characters of UTF-8 `text` from column `left` (1-based)
+/// on, trailing blanks cut.
+std::string columnsOf(const std::string& text, int columns, int left = 1) {
+  std::string cut;
+  int column = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) ++column;
+    if (column >= left + columns) break;
+    if (column >= left) cut += text[at];
   }
-  std::string cut = text.substr(0, at);
   return cut.substr(0, cut.find_last_not_of(' ') + 1);
 }
 
@@ -242,7 +244,7 @@ TEST_F(Window, ResizesRedrawTheScreenFromTheModel) {
         EXPECT_EQ(static_cast<int>(rows.size()), std::max(c.rows, 25)) << c.what;
         // A window larger than the model shows nothing below it.
         for (size_t r = 25; r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << c.what << p.dump();
-        for (std::string& row : rows) row = firstColumns(row, 80);
+        for (std::string& row : rows) row = columnsOf(row, 80);
         rows.resize(25);
       }
       screens.push_back(rows);
@@ -320,35 +322,50 @@ TEST_F(Window, ResizeDuringATallyIsRedrawnWhenTheTallyGoesOn) {
 
 TEST_F(Window, SmallWindowsShowThePartWithThePrompt) {
   // 80 x 24 holds the whole print area: all of it, no notice. Narrower than
-  // the notice, its short form.
-  for (auto [columns, rows] : {std::pair{60, 15}, std::pair{80, 24}, std::pair{40, 12}}) {
+  // the notice, its short form; one row high, no room for it.
+  for (auto [columns, rows] : {std::pair{60, 15}, std::pair{80, 24}, std::pair{40, 12},
+                               std::pair{60, 2}, std::pair{80, 1}}) {
     Pane reference(80, 25);
     Pane small(columns, rows);
     ASSERT_TRUE(reference.ready() && small.ready());
+    // A name typed to one column past the window's right edge.
+    std::string typed;
+    while (static_cast<int>(typed.size()) < columns) typed += "0123456789";
+    typed.resize(static_cast<size_t>(columns));
     // Each screen: the notice above the model's rows that end with the
-    // cursor's, as far as the window reaches; then without the notice.
-    for (int step = 0; step < 2; ++step) {
+    // cursor's, as far as the window reaches; then without the notice; then
+    // moved right just far enough for the cursor.
+    for (int step = 0; step < 3; ++step) {
       for (Pane* p : {&reference, &small}) {
         if (step == 0) p->start("A=BADNAME122");
         if (step == 1) p->answer("SURVEY");
-        ASSERT_TRUE(p->waitFor(step == 0 ? "Default extension: .ANS  Default path:"
-                                         : "Default extension: .LST  Default path:"))
-            << p->dump();
+        if (step == 2) p->type(typed);
       }
+      const char* shown[] = {"Default extension: .ANS  Default path:",
+                             "Default extension: .LST  Default path:", typed.c_str()};
+      ASSERT_TRUE(reference.waitFor(shown[step])) << reference.dump();
       std::vector<std::string> model = reference.settled();
       auto [column, row] = reference.cursor();
       std::vector<std::string> want;
-      int notice = step == 0 && (columns < 80 || rows < 24) ? 1 : 0;
+      int notice = step == 0 && (columns < 80 || rows < 24) && rows > 1 ? 1 : 0;
       if (notice)
         want.push_back(columns >= 51 ? "VOXTALLY wants 80x24; this window shows part of it."
                                      : "VOXTALLY wants 80x24");
       int height = rows - notice;
       int top = std::max(1, row - height + 1);
-      for (int r = top; r < top + height; ++r) want.push_back(firstColumns(model[r - 1], columns));
-      std::vector<std::string> seen = small.settled();
-      seen.resize(static_cast<size_t>(rows));
-      EXPECT_EQ(seen, want) << columns << "x" << rows << " step " << step << small.dump();
-      EXPECT_EQ(small.cursor(), std::make_pair(column, row - top + 1 + notice)) << columns;
+      int left = std::max(1, column - columns + 1);
+      for (int r = top; r < top + height; ++r)
+        want.push_back(columnsOf(model[r - 1], columns, left));
+      auto seen = [&] {
+        std::vector<std::string> all = small.rows();
+        all.resize(static_cast<size_t>(rows));
+        return all;
+      };
+      voxtest::waitUntil([&] { return seen() == want; });
+      small.settled();
+      EXPECT_EQ(seen(), want) << columns << "x" << rows << " step " << step << small.dump();
+      EXPECT_EQ(small.cursor(), std::make_pair(column - left + 1, row - top + 1 + notice))
+          << columns << "x" << rows << " step " << step;
     }
   }
 }

@@ -79,9 +79,10 @@ void Painter::resize(int rows, int columns) {
   // Row 25 is never written: a window that shows rows 1 to 24 shows it all.
   bool small = view.windowColumns() < Screen::kColumns || view.windowRows() < Screen::kPrintRows;
   // The notice comes when the window becomes too small, and goes with the
-  // next resize.
-  notice_ = small && !small_;
-  small_ = small;
+  // next resize. A window of one row has no room for it: it comes when the
+  // window grows, should it still be too small.
+  notice_ = small && !warned_ && view.windowRows() > 1;
+  warned_ = small && (warned_ || notice_);
 }
 
 void Painter::dismissNotice() {

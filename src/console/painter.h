@@ -9,7 +9,7 @@
 // window becomes too small for the print area (80 x 24), a one-row notice
 // says so on its top row, above the viewport, until it is dismissed or the
 // window is resized; a window of 80 x 24 shows all the print area, and no
-// notice.
+// notice, and a window of one row only the cursor's row (no room for it).
 // A repaint assumes nothing of the colours the terminal has (another program
 // may have set any while this one was stopped): it sets black and the
 // cell's colour again before it erases or draws anything. Without colours
@@ -93,8 +93,9 @@ struct Painter {
 
   /// The window is now `rows` x `columns`. One that has just become too
   /// small for the print area, smaller than 80 x 24 (or is so from the
-  /// start), gets the notice. What the window shows is then unknown:
-  /// repaint, or clear the model before the next paint.
+  /// start), gets the notice, unless it is one row high (then it gets it
+  /// when it grows and is still too small). What the window shows is then
+  /// unknown: repaint, or clear the model before the next paint.
   void resize(int rows, int columns);
   /// Drop the notice; the next paint draws the window whole.
   void dismissNotice();
@@ -119,7 +120,7 @@ struct Painter {
   void moveTo(std::string& out, int windowRow, int windowColumn);
   void paintCells(std::string& out, const Screen& screen, int row, int first, int last);
 
-  bool small_ = false;   // the window is smaller than 80 x 24
+  bool warned_ = false;  // the notice came since the window became too small
   bool notice_ = false;  // the notice takes the window's top row
   bool stale_ = false;   // the next paint draws everything
 };

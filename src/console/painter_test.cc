@@ -15,11 +15,16 @@ TEST(Viewport, FollowsTheCursorAsLittleAsItTakes) {
     bool moved;
   };
   // One window of 60 x 15 with the notice row, the cursor going down,
-  // right, back up and left; then other windows from the start.
+  // right, back up and left; the same made two rows high, the notice's and
+  // one of the view, the cursor reaching the right edge and going one
+  // column past it, then one row down and one column on; then other
+  // windows from the start.
   const Case cases[] = {
       {15, 60, 1, 1, 1, 1, 1, false},     {15, 60, 1, 14, 1, 1, 1, false},
       {15, 60, 1, 15, 1, 2, 1, true},     {15, 60, 1, 24, 81, 11, 21, true},
       {15, 60, 1, 20, 30, 11, 21, false}, {15, 60, 1, 3, 5, 3, 5, true},
+      {2, 60, 1, 3, 64, 3, 5, false},     {2, 60, 1, 3, 65, 3, 6, true},
+      {2, 60, 1, 4, 66, 4, 7, true},
   };
   Viewport v;
   for (const Case& c : cases) {
@@ -30,9 +35,9 @@ TEST(Viewport, FollowsTheCursorAsLittleAsItTakes) {
     EXPECT_EQ(v.top(), c.top) << c.cursorRow;
     EXPECT_EQ(v.left(), c.left) << c.cursorColumn;
   }
-  // The cursor's cell in the window: below the notice row, shifted by the view.
-  EXPECT_EQ(v.windowRow(3), 2);
-  EXPECT_EQ(v.windowColumn(5), 1);
+  // The cursor's cell in the window: below the notice row, on the right edge.
+  EXPECT_EQ(v.windowRow(4), 2);
+  EXPECT_EQ(v.windowColumn(66), 60);
 
   struct Size {
     int rows, columns;
@@ -111,6 +116,40 @@ TEST(Painter, SmallWindowShowsTheCursorsPartAndTheNoticeOnce) {
   p.resize(25, 80);
   p.resize(23, 80);
   EXPECT_TRUE(p.noticeShown());
+}
+
+TEST(Painter, TheNoticeNeedsARowOfItsOwn) {
+  // Two rows: the notice, and under it the cursor's row.
+  Screen s = thirtyRows();
+  const std::string notice = "\x1b[1;1H" + std::string(kSmallWindowNotice);
+  Painter two;
+  two.color = false;
+  two.resize(2, 80);
+  std::string out;
+  two.paint(out, s, s.takeDamage());
+  EXPECT_NE(out.find(notice), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[2;1H>"), std::string::npos) << out;
+  EXPECT_EQ(out.find("row 30"), std::string::npos) << out;
+  out.clear();
+  two.placeCursor(out, s.row(), s.column());
+  EXPECT_EQ(out, "\x1b[2;3H");
+
+  // One row has no room for it: the cursor's row alone, and the notice
+  // once the window grows while still too small.
+  Painter one;
+  one.color = false;
+  one.resize(1, 80);
+  EXPECT_FALSE(one.noticeShown());
+  out.clear();
+  one.paint(out, s, s.takeDamage());
+  one.placeCursor(out, s.row(), s.column());
+  EXPECT_EQ(out.find(notice), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[1;1H>"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.size() - 6), "\x1b[1;3H");
+  one.resize(1, 60);
+  EXPECT_FALSE(one.noticeShown());
+  one.resize(2, 60);
+  EXPECT_TRUE(one.noticeShown());
 }
 
 TEST(Painter, NoticeHasAShortFormForNarrowWindows) {
