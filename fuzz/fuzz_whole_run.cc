@@ -225,8 +225,8 @@ class Bench {
     for (char** e = environ; *e != nullptr; ++e) {
       std::string_view entry = *e;
       std::string_view name = entry.substr(0, entry.find('='));
-      if (name.size() == 16 && (name.substr(0, 15) == "VOXTALLY_DRIVE_" ||
-                                name.substr(0, 15) == "voxtally_drive_"))
+      if (name.size() == 16 &&
+          (name.substr(0, 15) == "VOXTALLY_DRIVE_" || name.substr(0, 15) == "voxtally_drive_"))
         drives.emplace_back(name);
     }
     for (const std::string& name : drives) ::unsetenv(name.c_str());
@@ -454,6 +454,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (std::getenv("VOXFUZZ_SHOW") != nullptr) show(bench, status);
   checkRun(bench, p, status, freeBefore);
+  // The run's lines go with it, so that libFuzzer does not take them for a
+  // leak and run the input again to see.
+  vox::diagnostics() = vox::Diagnostics(-1);
   bench.leave();
   return 0;
 }
