@@ -65,6 +65,11 @@ void reportFits(const vox::TallyTable& table, std::size_t expected, const vox::C
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  voxfuzz::absoluteArtifactPaths(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   voxfuzz::InScratchDir inScratch;
   static voxfuzz::ScratchFile answers(voxfuzz::scratchDir() + "/FUZZ.ANS");

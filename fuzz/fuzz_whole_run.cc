@@ -428,6 +428,11 @@ VOXFUZZ_NO_COVERAGE void show(Bench& bench, int status) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  voxfuzz::absoluteArtifactPaths(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Bench bench;
   const Parts p = splitParts(std::string_view(reinterpret_cast<const char*>(data), size));
