@@ -97,21 +97,11 @@ struct Parts {
 
 /// `data` split into its five parts.
 Parts splitParts(std::string_view data) {
-  std::string_view* parts[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   Parts p;
-  parts[0] = &p.commandLine;
-  parts[1] = &p.config;
-  parts[2] = &p.answers;
-  parts[3] = &p.list;
-  parts[4] = &p.input;
-  for (int i = 0; i < 4; ++i) {
-    std::size_t end = data.find(kSeparator);
-    if (end == std::string_view::npos) {
-      *parts[i] = data;
-      return p;
-    }
-    *parts[i] = data.substr(0, end);
-    data.remove_prefix(end + kSeparator.size());
+  for (std::string_view* part : {&p.commandLine, &p.config, &p.answers, &p.list}) {
+    const std::size_t end = data.find(kSeparator);
+    *part = data.substr(0, end);
+    data.remove_prefix(end == std::string_view::npos ? data.size() : end + kSeparator.size());
   }
   p.input = data;
   return p;
