@@ -81,6 +81,11 @@ VOXFUZZ_NO_COVERAGE void endMarkFits(const std::optional<vox::EndMark>& mark,
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  voxfuzz::absoluteArtifactPaths(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   voxfuzz::InScratchDir inScratch;
   static voxfuzz::ScratchFile answers(voxfuzz::scratchDir() + "/FUZZ.ANS");

@@ -15,6 +15,11 @@
 using voxfuzz::check;
 using voxfuzz::checkCode;
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  voxfuzz::absoluteArtifactPaths(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   voxfuzz::InScratchDir inScratch;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

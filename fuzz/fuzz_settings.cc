@@ -14,6 +14,11 @@
 using voxfuzz::check;
 using voxfuzz::checkCode;
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  voxfuzz::absoluteArtifactPaths(argc, argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   voxfuzz::InScratchDir inScratch;
   voxfuzz::writeFile(vox::kConfigName, std::string_view(reinterpret_cast<const char*>(data), size));

@@ -125,9 +125,38 @@ class ScratchFile {
   int fd_;
 };
 
+/// For a target that runs its inputs in another current directory: call
+/// from LLVMFuzzerInitialize. libFuzzer writes the input of a crash, a
+/// sanitizer report or a timeout by -artifact_prefix (or
+/// -exact_artifact_path) from the directory that is current when it
+/// happens, mid-input; a relative one is made absolute here, from the
+/// starting directory, and without a prefix the starting directory is it.
+inline void absoluteArtifactPaths(int* argc, char*** argv) {
+  static std::vector<std::string> args;
+  static std::vector<char*> pointers;
+  std::error_code ignored;
+  const std::string start = std::filesystem::current_path(ignored).string() + "/";
+  bool prefixed = false;
+  for (int i = 0; i < *argc; ++i) {
+    std::string arg = (*argv)[i];
+    for (std::string_view flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
+      if (arg.rfind(flag, 0) != 0) continue;
+      if (flag == "-artifact_prefix=") prefixed = true;
+      if (arg.size() > flag.size() && arg[flag.size()] != '/') arg.insert(flag.size(), start);
+    }
+    args.push_back(std::move(arg));
+  }
+  if (!prefixed) args.push_back("-artifact_prefix=" + start);
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(args.size());
+  *argv = pointers.data();
+}
+
 /// The scratch directory is the current directory while this lives; the
 /// old one is back afterwards, so that libFuzzer's own relative paths
-/// (corpus, artifacts) keep working.
+/// (corpus, artifacts) keep working. A target that uses it calls
+/// absoluteArtifactPaths too: a crash comes before the way back.
 class InScratchDir {
  public:
   InScratchDir() {

@@ -13,8 +13,6 @@ namespace vox {
 
 namespace {
 
-const std::string& code(const ColorScheme& colors, ReportElement e) { return colors[e].colorCode; }
-
 constexpr char kFullBlock = '\xDB';
 constexpr char kHalfBlock = '\xDD';
 /// Width of the label column ("  A", " 26", "Yes").
@@ -136,13 +134,13 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
   for (int q = 1; q < kQuestions; ++q) {
     const std::uint64_t sum = questionSum(tally, q);
     if (sum == 0) continue;
-    lines.push_back(code(colors, ReportElement::Question) +
+    lines.push_back(lineCode(colors, ReportElement::Question) +
                     cut(shownText(list.questionText[q]), kChartWidth));
     for (int a = 1; a < kAnswers; ++a) {
       const std::uint64_t count = tally.answerCount[q][a];
       if (count == 0) continue;
       const std::string text = shownText(chartAnswerText(a, tally.answerText[q][a]));
-      std::string line = code(colors, ReportElement::Answer);
+      std::string line = lineCode(colors, ReportElement::Answer);
       std::string label = answerLabel(a, tally.answerText[q][a]);
       line.append(kLabelColumn - label.size(), ' ');
       line += label + ' ';
@@ -154,13 +152,13 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
       }
       const int halves = barHalves(count, sum, barCells);
       const std::string counted = countText(count, countDigits);
-      line += code(colors, ReportElement::PercentColumn);
+      line += lineCode(colors, ReportElement::PercentColumn);
       line.append(static_cast<std::size_t>(halves / 2), kFullBlock);
       if (halves % 2 != 0) line += kHalfBlock;
       // The bar's unused cells, so that every line ends in the last column.
       line.append(static_cast<std::size_t>(barCells - (halves + 1) / 2), ' ');
-      line += code(colors, ReportElement::NumberColumn) + counted;
-      line += code(colors, ReportElement::PercentColumn) + percentField(cutPercent(count, sum));
+      line += lineCode(colors, ReportElement::NumberColumn) + counted;
+      line += lineCode(colors, ReportElement::PercentColumn) + percentField(cutPercent(count, sum));
       lines.push_back(std::move(line));
     }
   }

@@ -28,6 +28,15 @@ TEST(Chart, BundledExampleByteForByte) {
             voxtest::fixture("SURVEY.BUL"));
 }
 
+// Colour codes with CR and LF bytes in them leave the chart's lines whole.
+TEST(Chart, LineEndsInColourCodesDoNotBreakLines) {
+  voxtest::BundledExample ex;
+  ColorScheme broken = defaultColors();
+  for (ElementColor& e : broken.elements) e.colorCode = "\n" + e.colorCode.insert(3, "\r\n") + "\r";
+  EXPECT_EQ(chartText(*ex.tally, ex.list, broken, "SURVEY.ANS", "12-23-2026"),
+            voxtest::fixture("SURVEY.BUL"));
+}
+
 TEST(Chart, HalfBlocksRoundToNearestHalfUpAndExactly) {
   struct Case {
     std::uint64_t count, sum;

@@ -12,26 +12,30 @@ namespace vox {
 
 namespace {
 
-const std::string& code(const ColorScheme& colors, ReportElement e) { return colors[e].colorCode; }
-
 /// One answer line: count, percentage of the question's sum, answer text.
 std::string answerLine(const ColorScheme& colors, std::uint64_t count, std::uint64_t sum,
                        const std::string& text, EscapeRule texts) {
-  std::string line = code(colors, ReportElement::NumberColumn);
+  std::string line = lineCode(colors, ReportElement::NumberColumn);
   line += countField(count);
-  line += code(colors, ReportElement::PercentColumn);
+  line += lineCode(colors, ReportElement::PercentColumn);
   line += percentField(cutPercent(count, sum));
-  line += code(colors, ReportElement::Answer);
+  line += lineCode(colors, ReportElement::Answer);
   line += cleanText(text, texts);
   return line;
 }
 
 }  // namespace
 
+std::string lineCode(const ColorScheme& colors, ReportElement e) {
+  std::string code = colors[e].colorCode;
+  std::erase_if(code, [](char c) { return c == '\r' || c == '\n'; });
+  return code;
+}
+
 std::string headerLine(const ColorScheme& colors, std::string_view answerFile,
                        std::uint64_t respondents, std::string_view date) {
-  const std::string& labels = code(colors, ReportElement::Labels);
-  const std::string& values = code(colors, ReportElement::HeaderValues);
+  const std::string labels = lineCode(colors, ReportElement::Labels);
+  const std::string values = lineCode(colors, ReportElement::HeaderValues);
   std::string header = labels + "File: " + values;
   header.append(answerFile);
   header += "   " + labels + "Answered by: " + values;
@@ -42,7 +46,7 @@ std::string headerLine(const ColorScheme& colors, std::string_view answerFile,
 }
 
 std::string creditLine(const ColorScheme& colors) {
-  return code(colors, ReportElement::ProgramLine) +
+  return lineCode(colors, ReportElement::ProgramLine) +
          "                Courtesy of Voxtally by Brightwell Software";
 }
 
@@ -90,7 +94,8 @@ std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList
   for (int q = 1; q < kQuestions; ++q) {
     const std::uint64_t sum = questionSum(tally, q);
     if (sum == 0) continue;
-    lines.push_back(code(colors, ReportElement::Question) + cleanText(list.questionText[q], texts));
+    lines.push_back(lineCode(colors, ReportElement::Question) +
+                    cleanText(list.questionText[q], texts));
     for (int a = 1; a < kAnswers; ++a) {
       if (tally.answerCount[q][a] == 0) continue;
       lines.push_back(

@@ -21,6 +21,11 @@
 
 namespace vox {
 
+/// The colour code of `e` as a line of a report or chart holds it: without
+/// CR and LF bytes, which would end the line early (a VOXTALLY.CFG with
+/// mixed line ends leaves a LF in a code it loads).
+std::string lineCode(const ColorScheme& colors, ReportElement e);
+
 /// The header line: labels and values behind their colour codes.
 std::string headerLine(const ColorScheme& colors, std::string_view answerFile,
                        std::uint64_t respondents, std::string_view date);

@@ -149,6 +149,17 @@ TEST(Report, InputTextsLoseWhatDrivesATerminal) {
   EXPECT_EQ(ansi[4], "\x1b[1;35m     1 \x1b[1;31m100.0% \x1b[1;36m[Y] \x1b[5mhi\x1b[0m");
 }
 
+// A colour code with a LF in it (a VOXTALLY.CFG with mixed line ends) or a
+// CR: the report's lines are the same as with the code without them.
+TEST(Report, LineEndsInColourCodesDoNotBreakLines) {
+  Example ex;
+  ColorScheme broken = defaultColors();
+  for (ElementColor& e : broken.elements) e.colorCode = "\n" + e.colorCode.insert(3, "\r\n") + "\r";
+  EXPECT_EQ(
+      reportText(*ex.tally, ex.list, broken, "X.ANS", "01-01-2000", EscapeRule::Colors),
+      reportText(*ex.tally, ex.list, defaultColors(), "X.ANS", "01-01-2000", EscapeRule::Colors));
+}
+
 class ReportFileTest : public voxtest::InScratchDir {};
 
 TEST_F(ReportFileTest, AsciiReportReplacesTheFileAndBlanksTheColours) {
