@@ -1,7 +1,7 @@
 // The common closing routine of a run.
 #pragma once
 
-#include "settings/setup_outcome.h"
+#include "menus/setup_outcome.h"
 
 namespace vox {
 

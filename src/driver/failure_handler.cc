@@ -10,7 +10,7 @@
 #include "driver/command_tail.h"
 #include "driver/diagnostics.h"
 #include "driver/run.h"
-#include "settings/setup_menu.h"
+#include "menus/setup_menu.h"
 
 namespace vox {
 

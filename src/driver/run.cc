@@ -13,11 +13,11 @@
 #include "driver/failure_handler.h"
 #include "driver/file_entry.h"
 #include "files/text_file.h"
+#include "menus/setup_menu.h"
 #include "report/chart.h"
 #include "report/csv.h"
 #include "report/html.h"
 #include "report/report.h"
-#include "settings/setup_menu.h"
 
 namespace vox {
 

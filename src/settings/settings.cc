@@ -7,7 +7,6 @@
 #include "base/failure.h"
 #include "base/location.h"
 #include "base/value_text.h"
-#include "console/console.h"
 #include "files/file_name.h"
 #include "files/replace_file.h"
 #include "files/text_file.h"
@@ -94,15 +93,6 @@ std::vector<std::string> settingsLines(const Settings& settings) {
   return lines;
 }
 
-namespace {
-
-/// The screen's line, and standard error's, once a VOXTALLY.CFG that could
-/// not be loaded has been kept.
-constexpr std::string_view kBackupMessage =
-    "The VOXTALLY.CFG that could not be loaded is kept as VOXTALLY.BAK.";
-
-}  // namespace
-
 bool writeSettingsFile(const Settings& settings, const DamagedConfig* damaged) {
   setLocation(Step::SaveOpen);
   // A VOXTALLY.CFG that is a link (a settings file shared by several
@@ -130,23 +120,6 @@ bool writeSettingsFile(const Settings& settings, const DamagedConfig* damaged) {
   setLocation(Step::SaveClose);
   file.commit();
   return keptOld;
-}
-
-SetupOutcome saveSettings(Console& console, const Settings& settings,
-                          const DamagedConfig* damaged) {
-  console.setColor(15);
-  console.write("Save VOXTALLY.CFG? ([Y],n) ");
-  std::string answer = console.readLine("");
-  if (!answer.empty() && (answer[0] == 'N' || answer[0] == 'n')) {
-    console.writeLine("Changes aborted... ");
-    return SetupOutcome::Abandoned;
-  }
-  console.setColor(12);
-  console.write("Saving VOXTALLY.CFG in current directory... ");
-  const bool keptOld = writeSettingsFile(settings, damaged);
-  console.writeLine("done!");
-  if (keptOld) console.writeLine(kBackupMessage);
-  return SetupOutcome::Saved;
 }
 
 }  // namespace vox

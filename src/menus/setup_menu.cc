@@ -1,4 +1,4 @@
-#include "settings/setup_menu.h"
+#include "menus/setup_menu.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "base/location.h"
 #include "base/value_text.h"
 #include "console/console.h"
-#include "settings/colors_menu.h"
+#include "menus/colors_menu.h"
 #include "settings/settings.h"
 
 namespace vox {
@@ -131,6 +131,23 @@ SetupOutcome runSetupMenu(Console& console, Settings& settings, const DamagedCon
     else
       extensionDialogue(console, settings.*chosen.field, chosen.question);
   }
+}
+
+SetupOutcome saveSettings(Console& console, const Settings& settings,
+                          const DamagedConfig* damaged) {
+  console.setColor(15);
+  console.write("Save VOXTALLY.CFG? ([Y],n) ");
+  std::string answer = console.readLine("");
+  if (!answer.empty() && (answer[0] == 'N' || answer[0] == 'n')) {
+    console.writeLine("Changes aborted... ");
+    return SetupOutcome::Abandoned;
+  }
+  console.setColor(12);
+  console.write("Saving VOXTALLY.CFG in current directory... ");
+  const bool keptOld = writeSettingsFile(settings, damaged);
+  console.writeLine("done!");
+  if (keptOld) console.writeLine(kBackupMessage);
+  return SetupOutcome::Saved;
 }
 
 }  // namespace vox

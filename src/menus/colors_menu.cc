@@ -1,4 +1,4 @@
-#include "settings/colors_menu.h"
+#include "menus/colors_menu.h"
 
 #include <string>
 
