@@ -8,6 +8,7 @@
 
 #include "base/failure.h"
 #include "base/location.h"
+#include "base/palette.h"
 #include "console/console.h"
 #include "driver/diagnostics.h"
 #include "driver/failure_handler.h"
@@ -23,7 +24,7 @@ namespace vox {
 
 void showBanner(Console& console) {
   console.clearScreen();
-  console.setColor(11);
+  console.setColor(LightCyan);
   console.writeLine(
       "\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5"
       "\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5");
@@ -39,7 +40,7 @@ void showUsage(Console& console) {
   console.writeLine("");
   for (std::string_view line : usageLines()) console.writeLine(line);
   console.writeLine("");
-  console.setColor(14);
+  console.setColor(Yellow);
 }
 
 namespace {
@@ -70,9 +71,9 @@ std::string keptReason(std::string_view name, std::string_view role, bool input)
 
 /// The console line of an extra output: "Now outputting NAME... ".
 void extraOutputLine(Console& console, std::string_view name) {
-  console.setColor(15);
+  console.setColor(White);
   console.write("Now outputting ");
-  console.setColor(14);
+  console.setColor(Yellow);
   console.write(name);
   console.write("... ");
 }
@@ -88,7 +89,7 @@ void extraOutputLine(Console& console, std::string_view name) {
     throw;
   }
   warnLfAlone(kConfigName, settingsLfAlone);
-  console.setColor(15);
+  console.setColor(White);
   setLocation(Step::SetupTest);
   if (p.tail == "S") endAfterSetup(console, runSetupMenu(console, p.settings));
   setLocation(Step::Usage);
@@ -97,21 +98,21 @@ void extraOutputLine(Console& console, std::string_view name) {
   enterJobFiles(console, p.jobs, p.settings);
 
   setLocation(Step::Working);
-  console.setColor(12);
+  console.setColor(LightRed);
   console.writeLine("");
   console.writeLine("Working...");
-  console.setColor(15);
+  console.setColor(White);
   console.write("Loading answer file ");
-  console.setColor(14);
+  console.setColor(Yellow);
   console.writeLine(p.jobs.answerFile);
   TextReader answers = readAnswerFile(p.jobs.answerFile, p.tally);
   warnLfAlone(p.jobs.answerFile, answers.lfAloneLine());
   warnEndMark(p.jobs.answerFile, answers.endMark());
 
   setLocation(Step::ListMessage);
-  console.setColor(15);
+  console.setColor(White);
   console.write("Now loading question file ");
-  console.setColor(14);
+  console.setColor(Yellow);
   console.writeLine(p.jobs.listFile);
   std::uint64_t listLfAlone = 0;
   const FileId listId = readQuestionList(p.jobs.listFile, p.list, &listLfAlone);
@@ -128,9 +129,9 @@ void extraOutputLine(Console& console, std::string_view name) {
   };
 
   setLocation(Step::OutputLine);
-  console.setColor(15);
+  console.setColor(White);
   console.write("Done compiling results, now outputting ");
-  console.setColor(14);
+  console.setColor(Yellow);
   console.write(p.jobs.outputFile);
   console.write("... ");
   // The chart is in the scheme's colours also beside an ASCII report, whose
