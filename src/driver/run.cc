@@ -122,7 +122,7 @@ void extraOutputLine(Console& console, std::string_view name) {
   // Nothing the run has read or written is written over by what follows,
   // under whatever name it is reached: neither input, the settings file,
   // nor an output made before. A refusal says which of them it is.
-  std::vector<KeptFile> touched = {
+  std::vector<KeptFile> kept = {
       {answers.fileId(), keptReason(p.jobs.answerFile, "answer file", true)},
       {listId, keptReason(p.jobs.listFile, "question list", true)},
       {p.settingsFile, keptReason("VOXTALLY.CFG", "settings file", true)},
@@ -138,8 +138,8 @@ void extraOutputLine(Console& console, std::string_view name) {
   // writing blanks them.
   const ColorScheme colors = p.settings.colors;
   const FileId report = writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile,
-                                    p.tally, p.list, p.settings.colors, touched);
-  touched.push_back({report, keptReason(p.jobs.outputFile, "report", false)});
+                                    p.tally, p.list, p.settings.colors, kept);
+  kept.push_back({report, keptReason(p.jobs.outputFile, "report", false)});
   setLocation(Step::Done);
   if (reportedQuestions(p.tally) == 0)
     diagnostics().warning(p.jobs.outputFile + " holds no question: no line of " +
@@ -149,16 +149,16 @@ void extraOutputLine(Console& console, std::string_view name) {
     setLocation(Step::ChartLine);
     extraOutputLine(console, *p.jobs.chartFile);
     const FileId chart =
-        writeChart(*p.jobs.chartFile, p.jobs.answerFile, p.tally, p.list, colors, touched);
-    touched.push_back({chart, keptReason(*p.jobs.chartFile, "chart", false)});
+        writeChart(*p.jobs.chartFile, p.jobs.answerFile, p.tally, p.list, colors, kept);
+    kept.push_back({chart, keptReason(*p.jobs.chartFile, "chart", false)});
     setLocation(Step::ChartLine);
     console.writeLine("DONE.");
   }
   if (p.jobs.csvFile) {
     setLocation(Step::CsvLine);
     extraOutputLine(console, *p.jobs.csvFile);
-    const FileId csv = writeCsv(*p.jobs.csvFile, p.tally, p.list, touched);
-    touched.push_back({csv, keptReason(*p.jobs.csvFile, "CSV file", false)});
+    const FileId csv = writeCsv(*p.jobs.csvFile, p.tally, p.list, kept);
+    kept.push_back({csv, keptReason(*p.jobs.csvFile, "CSV file", false)});
     setLocation(Step::CsvLine);
     console.writeLine("DONE.");
   }
@@ -166,7 +166,7 @@ void extraOutputLine(Console& console, std::string_view name) {
     setLocation(Step::HtmlLine);
     extraOutputLine(console, *p.jobs.htmlFile);
     // The page's colours are the chart's: the scheme's, beside any report.
-    writeHtml(*p.jobs.htmlFile, p.jobs.answerFile, p.tally, p.list, colors, touched);
+    writeHtml(*p.jobs.htmlFile, p.jobs.answerFile, p.tally, p.list, colors, kept);
     setLocation(Step::HtmlLine);
     console.writeLine("DONE.");
   }

@@ -57,10 +57,10 @@ std::string csvText(const TallyTable& tally, const QuestionList& list) {
 }
 
 FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
-                std::span<const KeptFile> notOver) {
+                KeptFiles kept) {
   const std::string text = csvText(tally, list);
   setLocation(Step::CsvOpen);
-  FileReplacement csv(hostPath(csvFile), {.notOver = notOver});
+  FileReplacement csv(hostPath(csvFile), {.kept = kept});
   setLocation(Step::CsvWrite);
   csv.writer().write(text);
   setLocation(Step::CsvClose);

@@ -267,11 +267,10 @@ std::string htmlText(const TallyTable& tally, const QuestionList& list, const Co
 }
 
 FileId writeHtml(std::string_view htmlFile, std::string_view answerFile, const TallyTable& tally,
-                 const QuestionList& list, const ColorScheme& colors,
-                 std::span<const KeptFile> notOver) {
+                 const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
   const std::string text = htmlText(tally, list, colors, answerFile, todayText());
   setLocation(Step::HtmlOpen);
-  FileReplacement page(hostPath(htmlFile), {.notOver = notOver});
+  FileReplacement page(hostPath(htmlFile), {.kept = kept});
   setLocation(Step::HtmlWrite);
   page.writer().write(text);
   setLocation(Step::HtmlClose);

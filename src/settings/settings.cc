@@ -104,7 +104,7 @@ bool writeSettingsFile(const Settings& settings, const DamagedConfig* damaged) {
     setLocation(Step::SaveBackup);
     if (std::optional<std::string> old = file.oldBytes()) {
       const KeptFile cfg{*file.oldId(), "VOXTALLY.BAK is VOXTALLY.CFG itself"};
-      replaceFile(hostPath(kBackupName), *old, {.notOver = {&cfg, 1}, .regularOnly = true});
+      replaceFile(hostPath(kBackupName), *old, {.kept = {&cfg, 1}, .regularOnly = true});
       keptOld = true;
       if (damaged->tell) damaged->tell(kBackupMessage);
     }
