@@ -653,7 +653,7 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
   };
   for (const Case& c : cases) {
     Board board;
-    c.prepare(board);
+    ASSERT_NO_FATAL_FAILURE(c.prepare(board)) << c.name;
     RunResult r = board.run(c.args, c.input);
     std::string err = c.err;
     for (auto [mark, path] : {std::pair{"$C", board.drive.path()}, {"$D", board.cwd.path()}})
@@ -713,7 +713,7 @@ TEST(Program, WarningsOnStandardErrorOnly) {
   };
   for (const Case& c : cases) {
     Board board;
-    c.prepare(board);
+    ASSERT_NO_FATAL_FAILURE(c.prepare(board)) << c.name;
     RunResult r = board.run(c.args, "");
     EXPECT_EQ(r.err, c.err) << c.name;
     EXPECT_EQ(r.out.find("warning"), std::string::npos) << c.name;
