@@ -114,9 +114,8 @@ void extraOutputLine(Console& console, std::string_view name) {
   console.write("Now loading question file ");
   console.setColor(Yellow);
   console.writeLine(p.jobs.listFile);
-  std::uint64_t listLfAlone = 0;
-  const FileId listId = readQuestionList(p.jobs.listFile, p.list, &listLfAlone);
-  warnLfAlone(p.jobs.listFile, listLfAlone);
+  const TextReader questions = readQuestionList(p.jobs.listFile, p.list);
+  warnLfAlone(p.jobs.listFile, questions.lfAloneLine());
   setLocation(Step::AnswerClose);
   answers.close();
   // Nothing the run has read or written is written over by what follows,
@@ -124,7 +123,7 @@ void extraOutputLine(Console& console, std::string_view name) {
   // nor an output made before. A refusal says which of them it is.
   std::vector<KeptFile> kept = {
       {answers.fileId(), keptReason(p.jobs.answerFile, "answer file", true)},
-      {listId, keptReason(p.jobs.listFile, "question list", true)},
+      {questions.fileId(), keptReason(p.jobs.listFile, "question list", true)},
       {p.settingsFile, keptReason("VOXTALLY.CFG", "settings file", true)},
   };
 

@@ -38,8 +38,9 @@ void tallyLine(TallyTable& table, std::string_view line);
 void tallyAnswers(TallyTable& table, TextReader& reader);
 
 /// Open the answer file `answerFile` (step AnswerOpen) and read it to its end
-/// into `table`; the open reader is returned so that the run can close it
-/// after the question list has been read.
+/// into `table`. The reader is returned, still open, so that the run can
+/// close it after the question list has been read; the caller asks it what
+/// it found (fileId, lfAloneLine, endMark), as of readQuestionList's.
 TextReader readAnswerFile(std::string_view answerFile, TallyTable& table);
 
 }  // namespace vox

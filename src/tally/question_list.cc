@@ -27,7 +27,7 @@ void listLine(QuestionList& list, std::string_view line) {
   list.questionText[q].assign(text.data(), text.size());
 }
 
-FileId readQuestionList(std::string_view listFile, QuestionList& list, std::uint64_t* lfAloneLine) {
+TextReader readQuestionList(std::string_view listFile, QuestionList& list) {
   setLocation(Step::ListOpen);
   TextReader reader(listFile);
   setLocation(Step::ListRead);
@@ -36,10 +36,9 @@ FileId readQuestionList(std::string_view listFile, QuestionList& list, std::uint
     reader.readLine(line);
     listLine(list, line);
   }
-  if (lfAloneLine != nullptr) *lfAloneLine = reader.lfAloneLine();
   setLocation(Step::ListClose);
   reader.close();
-  return reader.fileId();
+  return reader;
 }
 
 }  // namespace vox

@@ -100,6 +100,16 @@ TEST_F(QuestionFileTest, ReadsEveryLineAndCloses) {
   EXPECT_EQ(list.questionText[15], "Anything else?");
 }
 
+TEST_F(QuestionFileTest, TheClosedReaderTellsWhatItFound) {
+  // CR LF line ends, and LF alone from line 2 on.
+  writeFile("MIXED.LST", "1. One\r\n2. Two\n3. Three\n");
+  QuestionList list;
+  const TextReader reader = readQuestionList("MIXED.LST", list);
+  EXPECT_EQ(reader.lfAloneLine(), 2u);
+  EXPECT_EQ(reader.fileId(), TextReader("MIXED.LST").fileId());
+  EXPECT_EQ(list.questionText[1], "One");
+}
+
 TEST_F(QuestionFileTest, MissingFileFailsAtTheOpeningLocation) {
   QuestionList list;
   EXPECT_EQ(53, voxtest::failureCode([&] { readQuestionList("NONE.LST", list); }));
