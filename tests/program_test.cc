@@ -576,6 +576,22 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        "",
        "voxtally: Error opening C:\\WC\\NONE.LST. Possibilities:  File doesn't exist or bad "
        "pathname. ($C/WC/NONE.LST: No such file or directory)\n"},
+      {"answer file that cannot be read once open",
+       [](Board& b) {
+         ASSERT_EQ(::symlink("/proc/self/mem", b.drive.file("WC/MEM.ANS").c_str()), 0);
+       },
+       {"A=MEM", "Q=SURVEY", "+=SURVEY"},
+       "",
+       "voxtally: Error 57 (Device I/O error) in line 100. ($C/WC/MEM.ANS: Input/output "
+       "error)\n"},
+      {"question list that cannot be read once open",
+       [](Board& b) {
+         ASSERT_EQ(::symlink("/proc/self/mem", b.drive.file("WC/MEM.LST").c_str()), 0);
+       },
+       {"A=SURVEY", "Q=MEM", "+=SURVEY"},
+       "",
+       "voxtally: Error 57 (Device I/O error) in line 180. ($C/WC/MEM.LST: Input/output "
+       "error)\n"},
       {"report in a missing directory",
        [](Board&) {},
        {"A=SURVEY", "Q=SURVEY", "+=C:\\NODIR\\SURVEY"},

@@ -8,7 +8,7 @@
 namespace vox {
 
 void runExit(Console& console, int status) {
-  setLocation(Step::Exit);
+  StepScope step(Step::Exit);
   console.setColor(White);
   console.writeLine("");
   console.setColor(LightGray);

@@ -90,14 +90,14 @@ void extraOutputLine(Console& console, std::string_view name) {
   }
   warnLfAlone(kConfigName, settingsLfAlone);
   console.setColor(White);
-  setLocation(Step::SetupTest);
+  StepScope step(Step::SetupTest);
   if (p.tail == "S") endAfterSetup(console, runSetupMenu(console, p.settings));
-  setLocation(Step::Usage);
+  step.next(Step::Usage);
   showUsage(console);
-  setLocation(Step::NameEntry);
+  step.next(Step::NameEntry);
   enterJobFiles(console, p.jobs, p.settings);
 
-  setLocation(Step::Working);
+  step.next(Step::Working);
   console.setColor(LightRed);
   console.writeLine("");
   console.writeLine("Working...");
@@ -109,14 +109,14 @@ void extraOutputLine(Console& console, std::string_view name) {
   warnLfAlone(p.jobs.answerFile, answers.lfAloneLine());
   warnEndMark(p.jobs.answerFile, answers.endMark());
 
-  setLocation(Step::ListMessage);
+  step.next(Step::ListMessage);
   console.setColor(White);
   console.write("Now loading question file ");
   console.setColor(Yellow);
   console.writeLine(p.jobs.listFile);
   const TextReader questions = readQuestionList(p.jobs.listFile, p.list);
   warnLfAlone(p.jobs.listFile, questions.lfAloneLine());
-  setLocation(Step::AnswerClose);
+  step.next(Step::AnswerClose);
   answers.close();
   // Nothing the run has read or written is written over by what follows,
   // under whatever name it is reached: neither input, the settings file,
@@ -127,7 +127,7 @@ void extraOutputLine(Console& console, std::string_view name) {
       {p.settingsFile, keptReason("VOXTALLY.CFG", "settings file", true)},
   };
 
-  setLocation(Step::OutputLine);
+  step.next(Step::OutputLine);
   console.setColor(White);
   console.write("Done compiling results, now outputting ");
   console.setColor(Yellow);
@@ -139,34 +139,31 @@ void extraOutputLine(Console& console, std::string_view name) {
   const FileId report = writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile,
                                     p.tally, p.list, p.settings.colors, kept);
   kept.push_back({report, keptReason(p.jobs.outputFile, "report", false)});
-  setLocation(Step::Done);
+  step.next(Step::Done);
   if (reportedQuestions(p.tally) == 0)
     diagnostics().warning(p.jobs.outputFile + " holds no question: no line of " +
                           p.jobs.answerFile + " fitted an answer form");
   console.writeLine("DONE.");
   if (p.jobs.chartFile) {
-    setLocation(Step::ChartLine);
+    step.next(Step::ChartLine);
     extraOutputLine(console, *p.jobs.chartFile);
     const FileId chart =
         writeChart(*p.jobs.chartFile, p.jobs.answerFile, p.tally, p.list, colors, kept);
     kept.push_back({chart, keptReason(*p.jobs.chartFile, "chart", false)});
-    setLocation(Step::ChartLine);
     console.writeLine("DONE.");
   }
   if (p.jobs.csvFile) {
-    setLocation(Step::CsvLine);
+    step.next(Step::CsvLine);
     extraOutputLine(console, *p.jobs.csvFile);
     const FileId csv = writeCsv(*p.jobs.csvFile, p.tally, p.list, kept);
     kept.push_back({csv, keptReason(*p.jobs.csvFile, "CSV file", false)});
-    setLocation(Step::CsvLine);
     console.writeLine("DONE.");
   }
   if (p.jobs.htmlFile) {
-    setLocation(Step::HtmlLine);
+    step.next(Step::HtmlLine);
     extraOutputLine(console, *p.jobs.htmlFile);
     // The page's colours are the chart's: the scheme's, beside any report.
     writeHtml(*p.jobs.htmlFile, p.jobs.answerFile, p.tally, p.list, colors, kept);
-    setLocation(Step::HtmlLine);
     console.writeLine("DONE.");
   }
   runExit(console, kExitOk);
@@ -178,11 +175,11 @@ int runProgram(Console& console, std::string_view rawTail, std::span<const Optio
   // The tally table is large; keep it off the stack.
   auto program = std::make_unique<Program>(console);
   try {
-    setLocation(Step::Banner);
+    StepScope step(Step::Banner);
     showBanner(console);
     // From here on every failure goes to the failure handler.
     try {
-      setLocation(Step::Tail);
+      step.next(Step::Tail);
       program->tail = normalizeTail(rawTail);
       program->jobs = parseCommandTail(program->tail);
       takeOutputOptions(options, program->jobs);

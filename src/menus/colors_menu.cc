@@ -70,7 +70,7 @@ void drawMenu(Console& console, const Settings& settings) {
   console.clearScreen();
   console.setColor(White);
   console.writeLine("Colors for VOXTALLY ANSI output:");
-  setLocation(Step::ColorsPreview);
+  StepScope step(Step::ColorsPreview);
   const std::string today = todayText();
   {
     // The preview's colours are what it shows: in colour also without colours.
@@ -93,7 +93,7 @@ void drawMenu(Console& console, const Settings& settings) {
 }  // namespace
 
 void chooseColor(Console& console, Settings& settings, float element) {
-  setLocation(Step::ColorsSelect);
+  StepScope step(Step::ColorsSelect);
   console.setColor(White);
   console.writeLine("Color Selection:");
   {
@@ -121,7 +121,7 @@ void runColorsMenu(Console& console, Settings& settings) {
   for (;;) {
     drawMenu(console, settings);
     for (;;) {
-      setLocation(Step::ColorsChoice);
+      StepScope step(Step::ColorsChoice);
       console.setColor(White);
       float element = storeReal(parseNumber(console.readLine("Your Choice? ")));
       if (element == 0) return;

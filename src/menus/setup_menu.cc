@@ -41,7 +41,7 @@ const MenuItem kItems[] = {
 
 /// Clear the screen and draw the menu.
 void drawMenu(Console& console, const Settings& settings) {
-  setLocation(Step::SetupDraw);
+  StepScope step(Step::SetupDraw);
   console.clearScreen();
   console.setColor(LightRed);
   console.writeLine("");
@@ -63,7 +63,7 @@ void drawMenu(Console& console, const Settings& settings) {
 /// 0 for done, else the item.
 int readChoice(Console& console) {
   for (;;) {
-    setLocation(Step::SetupChoice);
+    StepScope step(Step::SetupChoice);
     console.setColor(White);
     float value = storeReal(parseNumber(console.readLine("Your Choice? ")));
     if (value == 0) return 0;
@@ -121,7 +121,7 @@ SetupOutcome runSetupMenu(Console& console, Settings& settings, const DamagedCon
     drawMenu(console, settings);
     int item = readChoice(console);
     if (item == 0) return saveSettings(console, settings, damaged);
-    setLocation(Step::SetupItem);
+    StepScope step(Step::SetupItem);
     if (item == 8) {
       runColorsMenu(console, settings);
       continue;

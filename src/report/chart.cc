@@ -180,11 +180,11 @@ std::string chartText(const TallyTable& tally, const QuestionList& list, const C
 FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
                   const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
   const std::string text = chartText(tally, list, colors, answerFile, todayText());
-  setLocation(Step::ChartOpen);
+  StepScope step(Step::ChartOpen);
   FileReplacement chart(hostPath(chartFile), {.kept = kept});
-  setLocation(Step::ChartWrite);
+  step.next(Step::ChartWrite);
   chart.writer().write(text);
-  setLocation(Step::ChartClose);
+  step.next(Step::ChartClose);
   return chart.commit();
 }
 

@@ -59,11 +59,11 @@ std::string csvText(const TallyTable& tally, const QuestionList& list) {
 FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
                 KeptFiles kept) {
   const std::string text = csvText(tally, list);
-  setLocation(Step::CsvOpen);
+  StepScope step(Step::CsvOpen);
   FileReplacement csv(hostPath(csvFile), {.kept = kept});
-  setLocation(Step::CsvWrite);
+  step.next(Step::CsvWrite);
   csv.writer().write(text);
-  setLocation(Step::CsvClose);
+  step.next(Step::CsvClose);
   return csv.commit();
 }
 

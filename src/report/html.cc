@@ -269,11 +269,11 @@ std::string htmlText(const TallyTable& tally, const QuestionList& list, const Co
 FileId writeHtml(std::string_view htmlFile, std::string_view answerFile, const TallyTable& tally,
                  const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
   const std::string text = htmlText(tally, list, colors, answerFile, todayText());
-  setLocation(Step::HtmlOpen);
+  StepScope step(Step::HtmlOpen);
   FileReplacement page(hostPath(htmlFile), {.kept = kept});
-  setLocation(Step::HtmlWrite);
+  step.next(Step::HtmlWrite);
   page.writer().write(text);
-  setLocation(Step::HtmlClose);
+  step.next(Step::HtmlClose);
   return page.commit();
 }
 

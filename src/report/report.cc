@@ -123,11 +123,11 @@ FileId writeReport(std::string_view outputFile, OutputKind kind, std::string_vie
   const EscapeRule texts = kind == OutputKind::Ansi ? EscapeRule::Colors : EscapeRule::None;
   const std::vector<std::string> lines =
       reportLines(tally, list, colors, answerFile, todayText(), texts);
-  setLocation(Step::ReportOpen);
+  StepScope step(Step::ReportOpen);
   FileReplacement report(hostPath(outputFile), {.kept = kept});
-  setLocation(Step::ReportWrite);
+  step.next(Step::ReportWrite);
   for (const std::string& line : lines) report.writer().writeLine(line);
-  setLocation(Step::ReportClose);
+  step.next(Step::ReportClose);
   return report.commit();
 }
 

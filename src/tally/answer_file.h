@@ -33,8 +33,8 @@ struct TallyTable {
 /// Count one line (without its line end) into `table`.
 void tallyLine(TallyTable& table, std::string_view line);
 
-/// Read every line of `reader` into `table`, setting the location number
-/// of the reading steps. The reader is left open.
+/// Read every line of `reader` into `table`, under the caller's step
+/// (readAnswerFile's AnswerRead). The reader is left open.
 void tallyAnswers(TallyTable& table, TextReader& reader);
 
 /// Open the answer file `answerFile` (step AnswerOpen) and read it to its end

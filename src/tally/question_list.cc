@@ -28,15 +28,15 @@ void listLine(QuestionList& list, std::string_view line) {
 }
 
 TextReader readQuestionList(std::string_view listFile, QuestionList& list) {
-  setLocation(Step::ListOpen);
+  StepScope step(Step::ListOpen);
   TextReader reader(listFile);
-  setLocation(Step::ListRead);
+  step.next(Step::ListRead);
   std::string line;
   while (!reader.atEnd()) {
     reader.readLine(line);
     listLine(list, line);
   }
-  setLocation(Step::ListClose);
+  step.next(Step::ListClose);
   reader.close();
   return reader;
 }

@@ -93,8 +93,9 @@ class QuestionFileTest : public voxtest::InScratchDir {};
 TEST_F(QuestionFileTest, ReadsEveryLineAndCloses) {
   writeFile("SURVEY.LST", voxtest::crlf(kWorkedList));
   QuestionList list;
+  StepScope caller(Step::ListMessage);
   readQuestionList("SURVEY.LST", list);
-  EXPECT_EQ(location(), locationOf(Step::ListClose));
+  EXPECT_EQ(location(), locationOf(Step::ListMessage));  // its steps end with it
   EXPECT_EQ(list.questionText[2], "Do you like eggs at all?");
   EXPECT_EQ(list.questionText[5], " Toast or cereal?");
   EXPECT_EQ(list.questionText[15], "Anything else?");
@@ -114,6 +115,14 @@ TEST_F(QuestionFileTest, MissingFileFailsAtTheOpeningLocation) {
   QuestionList list;
   EXPECT_EQ(53, voxtest::failureCode([&] { readQuestionList("NONE.LST", list); }));
   EXPECT_EQ(location(), locationOf(Step::ListOpen));
+}
+
+TEST_F(QuestionFileTest, FileThatCannotBeReadFailsAtTheReadingLocation) {
+  // The process's own memory from address 0: opened, every read refused.
+  ASSERT_EQ(::symlink("/proc/self/mem", "MEM.LST"), 0);
+  QuestionList list;
+  EXPECT_EQ(57, voxtest::failureCode([&] { readQuestionList("MEM.LST", list); }));
+  EXPECT_EQ(location(), locationOf(Step::ListRead));
 }
 
 }  // namespace
