@@ -169,6 +169,26 @@ TEST(Faults, NoFileHandleLeftForTheQuestionList) {
   EXPECT_EQ(board.snapshot(), before);
 }
 
+/// Runs the survey on `board` into the report `output` (a tail word, "-=NAME"),
+/// whose writing fails: status 1, the screen's "Error writing" for the
+/// completed name `shown` with its possibilities and the line of `reason`
+/// (the program's own refusal; empty for none), and every file as it was.
+/// The run, for the caller's look at standard error.
+RunResult runWithoutReport(Board& board, const char* why, const std::string& output,
+                           const std::string& shown, const std::string& reason,
+                           bool asNobody = false) {
+  auto before = board.snapshot();
+  RunResult r = board.run({"A=SURVEY", "Q=SURVEY", output}, "", asNobody);
+  EXPECT_EQ(r.status, 1) << why;
+  EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", shown,
+                                             "... ", "Error writing ", shown, ".\n"}) +
+                                  possibilities(kWriteFailed, reason)))
+      << why << "\n"
+      << r.out;
+  EXPECT_EQ(board.snapshot(), before) << why;
+  return r;
+}
+
 TEST(Faults, ReportsThatCannotBeWritten) {
   struct Case {
     const char* why;
@@ -196,17 +216,10 @@ TEST(Faults, ReportsThatCannotBeWritten) {
   };
   for (const Case& c : cases) {
     Board board;
-    c.prepare(board);
-    auto before = board.snapshot();
-    RunResult r = board.run({"A=SURVEY", "Q=SURVEY", std::string("-=") + c.name}, "", c.asNobody);
-    EXPECT_EQ(r.status, 1) << c.why;
-    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", c.name,
-                                               "... ", "Error writing ", c.name, ".\n"}) +
-                                    possibilities(kWriteFailed, c.refused ? c.detail : "")))
-        << c.why << "\n"
-        << r.out;
+    ASSERT_NO_FATAL_FAILURE(c.prepare(board)) << c.why;
+    RunResult r = runWithoutReport(board, c.why, std::string("-=") + c.name, c.name,
+                                   c.refused ? c.detail : "", c.asNobody);
     EXPECT_TRUE(endsWith(r.err, detailEnd(board, c.detail))) << c.why << "\n" << r.err;
-    EXPECT_EQ(board.snapshot(), before) << c.why;
   }
 }
 
@@ -248,19 +261,11 @@ TEST(Faults, ReportThatWouldReplaceAnInput) {
   };
   for (const Case& c : cases) {
     Board board;
-    c.prepare(board);
-    auto before = board.snapshot();
-    RunResult r = board.run({"A=SURVEY", "Q=SURVEY", c.output});
-    EXPECT_EQ(r.status, 1) << c.why;
-    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", c.shown,
-                                               "... ", "Error writing ", c.shown, ".\n"}) +
-                                    possibilities(kWriteFailed, c.reason)))
-        << c.why << "\n"
-        << r.out;
+    ASSERT_NO_FATAL_FAILURE(c.prepare(board)) << c.why;
+    RunResult r = runWithoutReport(board, c.why, c.output, c.shown, c.reason);
     EXPECT_EQ(r.err, "voxtally: Error writing " + c.shown +
                          ". Possibilities:  Disk full or disk error. (" + c.reason + ")\n")
         << c.why;
-    EXPECT_EQ(board.snapshot(), before) << c.why;
   }
 }
 
@@ -348,7 +353,7 @@ TEST(Faults, ConfigurationThatIsNoRegularFileLeadsToSetup) {
   for (const Case& c : cases) {
     Board board;
     std::filesystem::remove(board.cwd.file("VOXTALLY.CFG"));
-    c.make(board.cwd.file("VOXTALLY.CFG"));
+    ASSERT_NO_FATAL_FAILURE(c.make(board.cwd.file("VOXTALLY.CFG"))) << c.why;
     RunResult r =
         runThroughPipe(board, {"A=SURVEY", "Q=SURVEY", "-=OUT"}, "0\nn\n", RunOptions{{board.env}});
     EXPECT_EQ(r.status, 1) << c.why << "\n" << r.out;  // the report asked for was not written

@@ -3,7 +3,11 @@
 # lowest first; a folder may include its own headers and those of lower ranks.
 set -euo pipefail
 src="$1/src"
-declare -A rank=([base]=0 [files]=1 [console]=1 [tally]=2 [settings]=2 [report]=3 [driver]=4)
+declare -A rank=([base]=0 [files]=1 [console]=1 [tally]=2 [settings]=2 [report]=3 [menus]=3
+  [driver]=4)
+# Lower folders that a folder still may not include: the tally, the settings
+# and the outputs show nothing on the screen, so that they link no console.
+declare -A never=([tally]=console [settings]=console [report]=console)
 bad=0
 for dir in "$src"/*/; do
   folder=$(basename "$dir")
@@ -16,7 +20,8 @@ for dir in "$src"/*/; do
     file=${hit%%:*}
     used=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$hit")
     [ "$used" = "$folder" ] && continue
-    if [ -z "${rank[$used]+x}" ] || ((rank[$used] >= rank[$folder])); then
+    if [ -z "${rank[$used]+x}" ] || ((rank[$used] >= rank[$folder])) ||
+      [[ " ${never[$folder]-} " == *" $used "* ]]; then
       echo "${file#"$1"/}: includes $used/ from $folder/"
       bad=1
     fi

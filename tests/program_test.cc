@@ -576,6 +576,22 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        "",
        "voxtally: Error opening C:\\WC\\NONE.LST. Possibilities:  File doesn't exist or bad "
        "pathname. ($C/WC/NONE.LST: No such file or directory)\n"},
+      {"answer file that cannot be read once open",
+       [](Board& b) {
+         ASSERT_EQ(::symlink("/proc/self/mem", b.drive.file("WC/MEM.ANS").c_str()), 0);
+       },
+       {"A=MEM", "Q=SURVEY", "+=SURVEY"},
+       "",
+       "voxtally: Error 57 (Device I/O error) in line 100. ($C/WC/MEM.ANS: Input/output "
+       "error)\n"},
+      {"question list that cannot be read once open",
+       [](Board& b) {
+         ASSERT_EQ(::symlink("/proc/self/mem", b.drive.file("WC/MEM.LST").c_str()), 0);
+       },
+       {"A=SURVEY", "Q=MEM", "+=SURVEY"},
+       "",
+       "voxtally: Error 57 (Device I/O error) in line 180. ($C/WC/MEM.LST: Input/output "
+       "error)\n"},
       {"report in a missing directory",
        [](Board&) {},
        {"A=SURVEY", "Q=SURVEY", "+=C:\\NODIR\\SURVEY"},
@@ -653,7 +669,7 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
   };
   for (const Case& c : cases) {
     Board board;
-    c.prepare(board);
+    ASSERT_NO_FATAL_FAILURE(c.prepare(board)) << c.name;
     RunResult r = board.run(c.args, c.input);
     std::string err = c.err;
     for (auto [mark, path] : {std::pair{"$C", board.drive.path()}, {"$D", board.cwd.path()}})
@@ -713,7 +729,7 @@ TEST(Program, WarningsOnStandardErrorOnly) {
   };
   for (const Case& c : cases) {
     Board board;
-    c.prepare(board);
+    ASSERT_NO_FATAL_FAILURE(c.prepare(board)) << c.name;
     RunResult r = board.run(c.args, "");
     EXPECT_EQ(r.err, c.err) << c.name;
     EXPECT_EQ(r.out.find("warning"), std::string::npos) << c.name;

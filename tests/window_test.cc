@@ -12,11 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/program_harness.h"
@@ -106,10 +104,13 @@ class Pane {
   void keys(std::initializer_list<std::string> keys) { tmux_.keys(keys); }
   /// Literal text.
   void type(const std::string& text) { tmux_.type(text); }
-  /// Resize the pane, and give the program a moment, as a user's drag does.
-  void resize(int columns, int rows) {
+  /// Resize the pane, as a user's drag does, until its terminal has the new
+  /// size; with `drawn`, until the program at its prompt has drawn the
+  /// window anew, too (one busy elsewhere redraws once it goes on).
+  void resize(int columns, int rows, bool drawn = true) {
     tmux_.resize(columns, rows);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    voxtest::waitUntil([&] { return tmux_.hasSize(columns, rows); });
+    if (drawn) settled();
   }
   /// Every row of the window, trailing blanks cut.
   std::vector<std::string> rows() { return tmux_.screen(); }
@@ -126,15 +127,19 @@ class Pane {
       return std::find(r.begin(), r.end(), text) != r.end();
     });
   }
-  /// Waits until the screen stops changing (a quarter second alike); its rows.
+  /// Waits until what is in the foreground (the program, or the shell
+  /// after it) waits for keys with nothing left to act on, and the screen
+  /// reads the same, on two looks in a row; its rows.
   std::vector<std::string> settled() {
-    std::vector<std::string> last = rows();
+    std::vector<std::string> last;
+    bool waited = false;
     voxtest::waitUntil([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      const bool waiting = tmux_.waitingForKeys();
       std::vector<std::string> now = rows();
-      bool same = now == last;
-      last = now;
-      return same;
+      const bool done = waiting && waited && now == last;
+      waited = waiting;
+      last = std::move(now);
+      return done;
     });
     return last;
   }
@@ -306,8 +311,8 @@ TEST_F(Window, ResizeDuringATallyIsRedrawnWhenTheTallyGoesOn) {
     big.feed();
     ASSERT_TRUE(p.waitFor("Loading answer file BIG.ANS")) << p.dump();
     if (disturbed) {
-      p.resize(40, 10);
-      p.resize(80, 25);
+      p.resize(40, 10, false);
+      p.resize(80, 25, false);
     }
     big.feed();
     big.close();

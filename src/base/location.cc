@@ -1,5 +1,7 @@
 #include "base/location.h"
 
+#include <exception>
+
 namespace vox {
 
 namespace {
@@ -17,6 +19,16 @@ FailureStage classifyLocation(int location) {
 }
 
 int location() { return gLocation; }
-void setLocation(Step step, int line) { gLocation = locationOf(step) + line; }
+
+StepScope::StepScope(Step step, int line)
+    : outer_(gLocation), exceptions_(std::uncaught_exceptions()) {
+  next(step, line);
+}
+
+StepScope::~StepScope() {
+  if (std::uncaught_exceptions() == exceptions_) gLocation = outer_;
+}
+
+void StepScope::next(Step step, int line) { gLocation = locationOf(step) + line; }
 
 }  // namespace vox

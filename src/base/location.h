@@ -1,6 +1,13 @@
 // Location numbers: every step of the program carries one, held while the
 // step runs and handed to the failure handler with the error code.
 //
+// A step is held by a StepScope, made where the step begins; a function
+// moves on through its own steps with next(). The steps are part of the
+// call: when the function returns, its caller's step is in force again, so
+// a helper's steps never outlast it, and code after a call fails under the
+// caller's own step. A failure that leaves a scope leaves the number as it
+// is, so that the failure handler gets the step where the failure happened.
+//
 // kSteps is the one table of steps: each with its number, how many numbers
 // it takes (a step per file line takes one for each line) and the failure
 // stage it belongs to. A stage spans from the first number of its steps to
@@ -167,11 +174,27 @@ constexpr StageSpan stageSpan(FailureStage stage) {
 FailureStage classifyLocation(int location);
 
 /// The current location number: the step being carried out, read by the
-/// failure handler. One value for the whole program.
+/// failure handler; after a failure, the step that failed. One value for
+/// the whole program.
 int location();
-/// Set the current location number as `step` begins; `line` counts from 0
-/// through the numbers of a step that takes one per line.
-void setLocation(Step step, int line = 0);
+
+/// The step being carried out, for as long as the scope lives (see above).
+class StepScope {
+ public:
+  /// Begin `step`; `line` counts from 0 through the numbers of a step that
+  /// takes one per line.
+  explicit StepScope(Step step, int line = 0);
+  StepScope(const StepScope&) = delete;
+  StepScope& operator=(const StepScope&) = delete;
+  /// The caller's step again, unless a failure (any exception) is leaving.
+  ~StepScope();
+  /// Move on to the function's next step, `step` (with `line` as above).
+  void next(Step step, int line = 0);
+
+ private:
+  int outer_;       ///< the location number before the scope
+  int exceptions_;  ///< exceptions in flight when it began
+};
 
 namespace location_checks {
 

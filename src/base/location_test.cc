@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/failure.h"
+
 namespace vox {
 namespace {
 
@@ -25,11 +27,24 @@ TEST(ClassifyLocation, StagesAndTheirEdges) {
         << c.location;
 }
 
-TEST(SetLocation, LinesCountOnFromTheirStep) {
-  setLocation(Step::ConfigLines, 6);
+TEST(StepScope, LinesCountOnFromTheirStep) {
+  StepScope step(Step::ConfigLines, 6);
   EXPECT_EQ(32, location());
-  setLocation(Step::SaveLines);
+  step.next(Step::SaveLines);
   EXPECT_EQ(422, location());
+}
+
+TEST(StepScope, ACallsStepsEndWithItAndAFailureKeepsItsStep) {
+  StepScope caller(Step::ChartLine);
+  auto helper = [](bool fails) {
+    StepScope step(Step::ChartOpen);
+    step.next(Step::ChartClose);
+    if (fails) fail(ErrorCode::DiskFull);
+  };
+  helper(false);
+  EXPECT_EQ(location(), locationOf(Step::ChartLine));  // what follows the call is the caller's
+  EXPECT_THROW(helper(true), Failure);
+  EXPECT_EQ(location(), locationOf(Step::ChartClose));  // for the failure handler
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/cp437.h"
+#include "base/palette.h"
 
 namespace vox {
 
@@ -10,7 +11,7 @@ namespace {
 
 void appendNumber(std::string& out, int n) { out += std::to_string(n); }
 
-constexpr unsigned char kNoticeAttribute = 14;  // yellow on black
+constexpr unsigned char kNoticeAttribute = Yellow;  // on black
 
 }  // namespace
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/palette.h"
+
 namespace vox {
 
 /// One character cell: a code page 437 byte and its attribute.
@@ -50,7 +52,7 @@ class Screen {
   static constexpr int kPrintRows = 24;  ///< rows 1 to this scroll; the rest is untouched
   static constexpr int kFitLimit = 255;  ///< longer texts always start on a new line
 
-  /// A blank screen, colour 7, cursor at row 1, column 1.
+  /// A blank screen, light grey, cursor at row 1, column 1.
   Screen();
 
   /// Later output uses foreground `color`; fails with 5 outside 0 to 31.
@@ -105,7 +107,7 @@ class Screen {
   void touch(int row, int column);
 
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
-  int color_ = 7;
+  int color_ = LightGray;
   bool colorContent_ = false;
   int row_ = 1;
   int column_ = 1;

@@ -2,15 +2,16 @@
 
 #include "base/failure.h"
 #include "base/location.h"
+#include "base/palette.h"
 #include "console/console.h"
 
 namespace vox {
 
 void runExit(Console& console, int status) {
-  setLocation(Step::Exit);
-  console.setColor(15);
+  StepScope step(Step::Exit);
+  console.setColor(White);
   console.writeLine("");
-  console.setColor(7);
+  console.setColor(LightGray);
   throw ProgramStop{status, StopReason::Closed};
 }
 

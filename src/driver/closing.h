@@ -1,13 +1,13 @@
 // The common closing routine of a run.
 #pragma once
 
-#include "settings/setup_outcome.h"
+#include "menus/setup_outcome.h"
 
 namespace vox {
 
 class Console;
 
-/// An empty line in colour 15, then colour 7, and the program stops with
+/// An empty line in white, then light grey, and the program stops with
 /// `status` (a ProgramStop, caught in main).
 [[noreturn]] void runExit(Console& console, int status);
 

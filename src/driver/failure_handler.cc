@@ -4,13 +4,14 @@
 
 #include "base/failure.h"
 #include "base/location.h"
+#include "base/palette.h"
 #include "base/value_text.h"
 #include "console/console.h"
 #include "driver/closing.h"
 #include "driver/command_tail.h"
 #include "driver/diagnostics.h"
 #include "driver/run.h"
-#include "settings/setup_menu.h"
+#include "menus/setup_menu.h"
 
 namespace vox {
 
@@ -77,7 +78,7 @@ void reasonLine(Console& console, const Failure& failure) {
 /// report says on standard error that it has not, and ends with status 1;
 /// a VOXTALLY.CFG that is there is kept as VOXTALLY.BAK before a save.
 [[noreturn]] void toSetup(Program& p, std::string_view message, std::string_view why) {
-  p.console.setColor(12);
+  p.console.setColor(LightRed);
   // The configuration file was closed as the failure left loadSettings.
   p.console.writeLine(message);
   resetSettings(p.settings);

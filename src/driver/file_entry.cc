@@ -1,6 +1,7 @@
 #include "driver/file_entry.h"
 
 #include "base/failure.h"
+#include "base/palette.h"
 #include "console/console.h"
 #include "driver/diagnostics.h"
 #include "report/chart.h"
@@ -40,7 +41,7 @@ CompletedName completeFileName(Console& console, std::string_view candidate,
   if (candidate.empty()) throw ProgramStop{kExitOk, StopReason::EmptyName};
   CompletedName result = completeName(candidate, defaultExt, defaultDir);
   if (result.rejected) {
-    console.setColor(13);
+    console.setColor(LightMagenta);
     console.write("Error in Filename ");
     console.write(result.name);
     console.writeLine("!");
@@ -71,21 +72,21 @@ std::string readAnswer(Console& console, std::string_view prompt, std::string_vi
 /// the name refused just before, if any.
 std::string askName(Console& console, std::string_view heading, std::string_view ext,
                     std::string_view dir, std::string_view refused) {
-  console.setColor(10);
+  console.setColor(LightGreen);
   console.writeLine(heading);
   console.write("Default extension: ");
   console.write(ext);
   console.write("  Default path: ");
   console.writeLine(dir);
-  console.setColor(14);
+  console.setColor(Yellow);
   return readAnswer(console, heading, refused);
 }
 
 /// The echo of a name that came from the command line.
 void echoName(Console& console, std::string_view label, std::string_view name) {
-  console.setColor(10);
+  console.setColor(LightGreen);
   console.write(label);
-  console.setColor(14);
+  console.setColor(Yellow);
   console.writeLine(name);
 }
 
@@ -142,9 +143,9 @@ void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings) {
   const bool fromTail = !jobs.outputFile.empty() && jobs.outputKind != OutputKind::None;
   bool askKind = !fromTail;
   while (askKind) {
-    console.setColor(10);
+    console.setColor(LightGreen);
     console.write("Output to:  (A)NSI file or AS(C)II file? ");
-    console.setColor(14);
+    console.setColor(Yellow);
     std::string answer = readAnswer(console, "Output to:  (A)NSI file or AS(C)II file?", "");
     jobs.outputKind = OutputKind::None;
     char first = answer.empty() ? '\0' : answer[0];

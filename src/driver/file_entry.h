@@ -29,7 +29,7 @@ CompletedName completeName(std::string_view candidate, std::string_view defaultE
 
 /// completeName with its console side: an empty candidate stops the
 /// program (status 0, no closing routine); a rejected name is reported as
-/// "Error in Filename <name>!" in colour 13.
+/// "Error in Filename <name>!" in light magenta.
 CompletedName completeFileName(Console& console, std::string_view candidate,
                                std::string_view defaultExt, std::string_view defaultDir);
 

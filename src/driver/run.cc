@@ -8,22 +8,23 @@
 
 #include "base/failure.h"
 #include "base/location.h"
+#include "base/palette.h"
 #include "console/console.h"
 #include "driver/diagnostics.h"
 #include "driver/failure_handler.h"
 #include "driver/file_entry.h"
 #include "files/text_file.h"
+#include "menus/setup_menu.h"
 #include "report/chart.h"
 #include "report/csv.h"
 #include "report/html.h"
 #include "report/report.h"
-#include "settings/setup_menu.h"
 
 namespace vox {
 
 void showBanner(Console& console) {
   console.clearScreen();
-  console.setColor(11);
+  console.setColor(LightCyan);
   console.writeLine(
       "\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5"
       "\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5\xC5");
@@ -39,7 +40,7 @@ void showUsage(Console& console) {
   console.writeLine("");
   for (std::string_view line : usageLines()) console.writeLine(line);
   console.writeLine("");
-  console.setColor(14);
+  console.setColor(Yellow);
 }
 
 namespace {
@@ -70,9 +71,9 @@ std::string keptReason(std::string_view name, std::string_view role, bool input)
 
 /// The console line of an extra output: "Now outputting NAME... ".
 void extraOutputLine(Console& console, std::string_view name) {
-  console.setColor(15);
+  console.setColor(White);
   console.write("Now outputting ");
-  console.setColor(14);
+  console.setColor(Yellow);
   console.write(name);
   console.write("... ");
 }
@@ -88,85 +89,81 @@ void extraOutputLine(Console& console, std::string_view name) {
     throw;
   }
   warnLfAlone(kConfigName, settingsLfAlone);
-  console.setColor(15);
-  setLocation(Step::SetupTest);
+  console.setColor(White);
+  StepScope step(Step::SetupTest);
   if (p.tail == "S") endAfterSetup(console, runSetupMenu(console, p.settings));
-  setLocation(Step::Usage);
+  step.next(Step::Usage);
   showUsage(console);
-  setLocation(Step::NameEntry);
+  step.next(Step::NameEntry);
   enterJobFiles(console, p.jobs, p.settings);
 
-  setLocation(Step::Working);
-  console.setColor(12);
+  step.next(Step::Working);
+  console.setColor(LightRed);
   console.writeLine("");
   console.writeLine("Working...");
-  console.setColor(15);
+  console.setColor(White);
   console.write("Loading answer file ");
-  console.setColor(14);
+  console.setColor(Yellow);
   console.writeLine(p.jobs.answerFile);
   TextReader answers = readAnswerFile(p.jobs.answerFile, p.tally);
   warnLfAlone(p.jobs.answerFile, answers.lfAloneLine());
   warnEndMark(p.jobs.answerFile, answers.endMark());
 
-  setLocation(Step::ListMessage);
-  console.setColor(15);
+  step.next(Step::ListMessage);
+  console.setColor(White);
   console.write("Now loading question file ");
-  console.setColor(14);
+  console.setColor(Yellow);
   console.writeLine(p.jobs.listFile);
-  std::uint64_t listLfAlone = 0;
-  const FileId listId = readQuestionList(p.jobs.listFile, p.list, &listLfAlone);
-  warnLfAlone(p.jobs.listFile, listLfAlone);
-  setLocation(Step::AnswerClose);
+  const TextReader questions = readQuestionList(p.jobs.listFile, p.list);
+  warnLfAlone(p.jobs.listFile, questions.lfAloneLine());
+  step.next(Step::AnswerClose);
   answers.close();
   // Nothing the run has read or written is written over by what follows,
   // under whatever name it is reached: neither input, the settings file,
   // nor an output made before. A refusal says which of them it is.
-  std::vector<KeptFile> touched = {
+  std::vector<KeptFile> kept = {
       {answers.fileId(), keptReason(p.jobs.answerFile, "answer file", true)},
-      {listId, keptReason(p.jobs.listFile, "question list", true)},
+      {questions.fileId(), keptReason(p.jobs.listFile, "question list", true)},
       {p.settingsFile, keptReason("VOXTALLY.CFG", "settings file", true)},
   };
 
-  setLocation(Step::OutputLine);
-  console.setColor(15);
+  step.next(Step::OutputLine);
+  console.setColor(White);
   console.write("Done compiling results, now outputting ");
-  console.setColor(14);
+  console.setColor(Yellow);
   console.write(p.jobs.outputFile);
   console.write("... ");
   // The chart is in the scheme's colours also beside an ASCII report, whose
   // writing blanks them.
   const ColorScheme colors = p.settings.colors;
   const FileId report = writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile,
-                                    p.tally, p.list, p.settings.colors, touched);
-  touched.push_back({report, keptReason(p.jobs.outputFile, "report", false)});
-  setLocation(Step::Done);
+                                    p.tally, p.list, p.settings.colors, kept);
+  kept.push_back({report, keptReason(p.jobs.outputFile, "report", false)});
+  step.next(Step::Done);
   if (reportedQuestions(p.tally) == 0)
     diagnostics().warning(p.jobs.outputFile + " holds no question: no line of " +
                           p.jobs.answerFile + " fitted an answer form");
   console.writeLine("DONE.");
   if (p.jobs.chartFile) {
-    setLocation(Step::ChartLine);
+    step.next(Step::ChartLine);
     extraOutputLine(console, *p.jobs.chartFile);
     const FileId chart =
-        writeChart(*p.jobs.chartFile, p.jobs.answerFile, p.tally, p.list, colors, touched);
-    touched.push_back({chart, keptReason(*p.jobs.chartFile, "chart", false)});
-    setLocation(Step::ChartLine);
+        writeChart(*p.jobs.chartFile, p.jobs.answerFile, p.tally, p.list, colors, kept);
+    kept.push_back({chart, keptReason(*p.jobs.chartFile, "chart", false)});
     console.writeLine("DONE.");
   }
   if (p.jobs.csvFile) {
-    setLocation(Step::CsvLine);
+    step.next(Step::CsvLine);
     extraOutputLine(console, *p.jobs.csvFile);
-    const FileId csv = writeCsv(*p.jobs.csvFile, p.tally, p.list, touched);
-    touched.push_back({csv, keptReason(*p.jobs.csvFile, "CSV file", false)});
-    setLocation(Step::CsvLine);
+    const FileId csv = writeCsv(*p.jobs.csvFile, p.tally, p.list, kept);
+    kept.push_back({csv, keptReason(*p.jobs.csvFile, "CSV file", false)});
     console.writeLine("DONE.");
   }
   if (p.jobs.htmlFile) {
-    setLocation(Step::HtmlLine);
+    step.next(Step::HtmlLine);
     extraOutputLine(console, *p.jobs.htmlFile);
     // The page's colours are the chart's: the scheme's, beside any report.
-    writeHtml(*p.jobs.htmlFile, p.jobs.answerFile, p.tally, p.list, colors, touched);
-    setLocation(Step::HtmlLine);
+    writeHtml(*p.jobs.htmlFile, p.jobs.answerFile, p.tally, p.list, colors, kept);
     console.writeLine("DONE.");
   }
   runExit(console, kExitOk);
@@ -178,11 +175,11 @@ int runProgram(Console& console, std::string_view rawTail, std::span<const Optio
   // The tally table is large; keep it off the stack.
   auto program = std::make_unique<Program>(console);
   try {
-    setLocation(Step::Banner);
+    StepScope step(Step::Banner);
     showBanner(console);
     // From here on every failure goes to the failure handler.
     try {
-      setLocation(Step::Tail);
+      step.next(Step::Tail);
       program->tail = normalizeTail(rawTail);
       program->jobs = parseCommandTail(program->tail);
       takeOutputOptions(options, program->jobs);

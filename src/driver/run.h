@@ -39,10 +39,10 @@ struct Program {
   QuestionList list;
 };
 
-/// Clear the screen and write the banner in colour 11.
+/// Clear the screen and write the banner in light cyan.
 void showBanner(Console& console);
 
-/// The usage text, in the colour in force; leaves colour 14.
+/// The usage text, in the colour in force; leaves yellow.
 void showUsage(Console& console);
 
 /// Run the whole program on `rawTail` and the long options with values

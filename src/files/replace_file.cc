@@ -194,8 +194,8 @@ FileReplacement::FileReplacement(const std::string& path, const ReplaceLimits& l
   const int lookError = errno;
   if (found) {
     const FileId id = idOf(st);
-    for (const KeptFile& kept : limits.notOver)
-      if (kept.id == id) refuse(ErrorCode::FileAlreadyOpen, kept.reason);
+    for (const KeptFile& file : limits.kept)
+      if (file.id == id) refuse(ErrorCode::FileAlreadyOpen, file.reason);
     if (S_ISREG(st.st_mode) && FileHold::isHeld(id))
       refuse(ErrorCode::FileAlreadyOpen,
              fromUtf8(fromRoot(target_)) + " is open in the program already");

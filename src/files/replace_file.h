@@ -47,7 +47,7 @@ namespace vox {
 struct ReplaceLimits {
   /// Files not to be written over, under whatever name they are reached
   /// (the run's inputs and outputs): 55, with the file's reason.
-  std::span<const KeptFile> notOver = {};
+  KeptFiles kept = {};
   /// Refuse what is no regular file (75) instead of writing to it.
   bool regularOnly = false;
 };

@@ -132,12 +132,12 @@ TEST_F(InTempDir, FilesNotToBeWrittenOver) {
   const KeptFile input{{statOf("IN.ANS").st_dev, statOf("IN.ANS").st_ino}, "IN.ANS is kept"};
   for (const char* name : {"HARD.TXT", "SOFT.TXT", "IN.ANS"}) {
     EXPECT_EQ(voxtest::failureCode([&] {
-                replaceFile(name, "x", {.notOver = {&input, 1}});
+                replaceFile(name, "x", {.kept = {&input, 1}});
               }),
               55)
         << name;
     try {
-      replaceFile(name, "x", {.notOver = {&input, 1}});
+      replaceFile(name, "x", {.kept = {&input, 1}});
     } catch (const Failure& f) {
       EXPECT_EQ(f.reason(), "IN.ANS is kept") << name;
     }

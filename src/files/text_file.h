@@ -83,6 +83,11 @@ struct KeptFile {
   std::string reason;  ///< why it is kept
 };
 
+/// The files that no output may replace, as every writer takes them: the
+/// run's inputs and the outputs it has made so far (the run holds them in a
+/// vector, `kept`, and adds each output it makes).
+using KeptFiles = std::span<const KeptFile>;
+
 /// A regular file counted among the files that readers and writers of the
 /// program hold open, so that creating a writer on it fails with
 /// FileAlreadyOpen. A move hands the entry over; the last owner removes it.

@@ -176,14 +176,13 @@ std::string chartText(const TallyTable& tally, const QuestionList& list, const C
 }
 
 FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
-                  const QuestionList& list, const ColorScheme& colors,
-                  std::span<const KeptFile> notOver) {
+                  const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
   const std::string text = chartText(tally, list, colors, answerFile, todayText());
-  setLocation(Step::ChartOpen);
-  FileReplacement chart(hostPath(chartFile), {.notOver = notOver});
-  setLocation(Step::ChartWrite);
+  StepScope step(Step::ChartOpen);
+  FileReplacement chart(hostPath(chartFile), {.kept = kept});
+  step.next(Step::ChartWrite);
   chart.writer().write(text);
-  setLocation(Step::ChartClose);
+  step.next(Step::ChartClose);
   return chart.commit();
 }
 

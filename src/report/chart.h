@@ -24,7 +24,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,10 +67,9 @@ std::string chartText(const TallyTable& tally, const QuestionList& list, const C
 
 /// Create or replace the chart file `chartFile`, whole or not at all
 /// (files/replace_file.h), with the chart of today's date; a file that is
-/// one of `notOver` (the files the run has read or written) fails with 55
+/// one of `kept` (the files the run has read or written) fails with 55
 /// and its reason, untouched. The identity of the file written.
 FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
-                  const QuestionList& list, const ColorScheme& colors,
-                  std::span<const KeptFile> notOver);
+                  const QuestionList& list, const ColorScheme& colors, KeptFiles kept);
 
 }  // namespace vox

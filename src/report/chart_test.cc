@@ -1,6 +1,7 @@
 #include "report/chart.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
@@ -174,9 +175,19 @@ class ChartFileTest : public voxtest::InScratchDir {};
 TEST_F(ChartFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
   voxtest::BundledExample ex;
   writeFile("OUT.BUL", std::string(9000, 'x'));
-  writeChart("OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
-  EXPECT_EQ(location(), locationOf(Step::ChartClose));
+  {
+    StepScope caller(Step::ChartLine);
+    writeChart("OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
+    EXPECT_EQ(location(), locationOf(Step::ChartLine));  // its steps end with it
+  }
   EXPECT_EQ(contents("OUT.BUL").size(), voxtest::fixture("SURVEY.BUL").size());
+  // The header alone goes out as the file is closed: a full disk fails there.
+  ASSERT_EQ(::symlink("/dev/full", "FULL.BUL"), 0);
+  auto empty = std::make_unique<TallyTable>();
+  EXPECT_EQ(61, voxtest::failureCode([&] {
+              writeChart("FULL.BUL", "E.ANS", *empty, ex.list, defaultColors(), {});
+            }));
+  EXPECT_EQ(location(), locationOf(Step::ChartClose));
   EXPECT_EQ(76, voxtest::failureCode([&] {
               writeChart("NODIR\\OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
             }));

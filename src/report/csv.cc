@@ -57,13 +57,13 @@ std::string csvText(const TallyTable& tally, const QuestionList& list) {
 }
 
 FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
-                std::span<const KeptFile> notOver) {
+                KeptFiles kept) {
   const std::string text = csvText(tally, list);
-  setLocation(Step::CsvOpen);
-  FileReplacement csv(hostPath(csvFile), {.notOver = notOver});
-  setLocation(Step::CsvWrite);
+  StepScope step(Step::CsvOpen);
+  FileReplacement csv(hostPath(csvFile), {.kept = kept});
+  step.next(Step::CsvWrite);
   csv.writer().write(text);
-  setLocation(Step::CsvClose);
+  step.next(Step::CsvClose);
   return csv.commit();
 }
 

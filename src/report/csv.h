@@ -10,7 +10,6 @@
 // UTF-8.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,10 +39,10 @@ std::string csvField(std::string_view field);
 std::string csvText(const TallyTable& tally, const QuestionList& list);
 
 /// Create or replace `csvFile`, whole or not at all (files/replace_file.h),
-/// with the counts; a file that is one of `notOver` (the files the run has
+/// with the counts; a file that is one of `kept` (the files the run has
 /// read or written) fails with 55 and its reason, untouched. The identity
 /// of the file.
 FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
-                std::span<const KeptFile> notOver);
+                KeptFiles kept);
 
 }  // namespace vox

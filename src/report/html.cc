@@ -7,6 +7,7 @@
 
 #include "base/cp437.h"
 #include "base/location.h"
+#include "base/palette.h"
 #include "base/value_text.h"
 #include "files/file_name.h"
 #include "files/replace_file.h"
@@ -38,10 +39,10 @@ namespace {
 
 /// The PC colour of each ANSI colour 0 to 7 (black, red, green, yellow,
 /// blue, magenta, cyan, white).
-constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kAnsiToPc[8] = {Black, Red, Green, Brown, Blue, Magenta, Cyan, LightGray};
 
 /// The light grey of fixed texts (the table heads).
-constexpr int kPlainColor = 7;
+constexpr int kPlainColor = LightGray;
 
 /// One channel's share of the luminance, linear light of its sRGB value.
 double linear(int channel) {
@@ -69,7 +70,7 @@ std::string styleSheet(const ColorScheme& colors, std::size_t countWidth) {
       "h2{font-size:1rem;margin:1.5rem 0 .25rem;white-space:pre-wrap;overflow-wrap:anywhere}\r\n"
       "table{width:100%;border-collapse:collapse;table-layout:fixed}\r\n"
       "th{font-weight:normal;text-align:left;border-bottom:1px solid " +
-      cssColor(readableOnBlack(kPcPalette[8])) +
+      cssColor(readableOnBlack(kPcPalette[DarkGray])) +
       "}\r\n"
       "th,td{padding:.15rem .4rem;vertical-align:top;white-space:nowrap}\r\n"
       "th:first-child,td:first-child{padding-left:0}\r\n"
@@ -266,14 +267,13 @@ std::string htmlText(const TallyTable& tally, const QuestionList& list, const Co
 }
 
 FileId writeHtml(std::string_view htmlFile, std::string_view answerFile, const TallyTable& tally,
-                 const QuestionList& list, const ColorScheme& colors,
-                 std::span<const KeptFile> notOver) {
+                 const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
   const std::string text = htmlText(tally, list, colors, answerFile, todayText());
-  setLocation(Step::HtmlOpen);
-  FileReplacement page(hostPath(htmlFile), {.notOver = notOver});
-  setLocation(Step::HtmlWrite);
+  StepScope step(Step::HtmlOpen);
+  FileReplacement page(hostPath(htmlFile), {.kept = kept});
+  step.next(Step::HtmlWrite);
   page.writer().write(text);
-  setLocation(Step::HtmlClose);
+  step.next(Step::HtmlClose);
   return page.commit();
 }
 

@@ -23,7 +23,6 @@
 #pragma once
 
 #include <array>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -80,10 +79,9 @@ std::string htmlText(const TallyTable& tally, const QuestionList& list, const Co
 
 /// Create or replace the page file `htmlFile`, whole or not at all
 /// (files/replace_file.h), with the page of today's date; a file that is
-/// one of `notOver` (the files the run has read or written) fails with 55
+/// one of `kept` (the files the run has read or written) fails with 55
 /// and its reason, untouched. The identity of the file.
 FileId writeHtml(std::string_view htmlFile, std::string_view answerFile, const TallyTable& tally,
-                 const QuestionList& list, const ColorScheme& colors,
-                 std::span<const KeptFile> notOver);
+                 const QuestionList& list, const ColorScheme& colors, KeptFiles kept);
 
 }  // namespace vox

@@ -1,6 +1,7 @@
 #include "report/html.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
@@ -223,9 +224,20 @@ class HtmlFileTest : public voxtest::InScratchDir {};
 TEST_F(HtmlFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
   voxtest::BundledExample ex;
   writeFile("OUT.HTM", std::string(20000, 'x'));
-  writeHtml("OUT.HTM", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
-  EXPECT_EQ(location(), locationOf(Step::HtmlClose));
+  {
+    StepScope caller(Step::HtmlLine);
+    writeHtml("OUT.HTM", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
+    EXPECT_EQ(location(), locationOf(Step::HtmlLine));  // its steps end with it
+  }
   EXPECT_EQ(contents("OUT.HTM").size(), voxtest::fixture("SURVEY.HTM").size());
+  // No page is small enough to wait for the closing: a full disk fails while
+  // it is written or as it is closed, in the page's steps.
+  ASSERT_EQ(::symlink("/dev/full", "FULL.HTM"), 0);
+  EXPECT_EQ(61, voxtest::failureCode([&] {
+              writeHtml("FULL.HTM", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
+            }));
+  EXPECT_GE(location(), locationOf(Step::HtmlWrite));
+  EXPECT_LE(location(), locationOf(Step::HtmlClose));
   EXPECT_EQ(76, voxtest::failureCode([&] {
               writeHtml("NODIR\\OUT.HTM", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
             }));

@@ -123,16 +123,16 @@ std::string reportText(const TallyTable& tally, const QuestionList& list, const 
 
 FileId writeReport(std::string_view outputFile, OutputKind kind, std::string_view answerFile,
                    const TallyTable& tally, const QuestionList& list, ColorScheme& colors,
-                   std::span<const KeptFile> inputs) {
+                   KeptFiles kept) {
   if (kind == OutputKind::Ascii) blankColors(colors);
   const EscapeRule texts = kind == OutputKind::Ansi ? EscapeRule::Colors : EscapeRule::None;
   const std::vector<std::string> lines =
       reportLines(tally, list, colors, answerFile, todayText(), texts);
-  setLocation(Step::ReportOpen);
-  FileReplacement report(hostPath(outputFile), {.notOver = inputs});
-  setLocation(Step::ReportWrite);
+  StepScope step(Step::ReportOpen);
+  FileReplacement report(hostPath(outputFile), {.kept = kept});
+  step.next(Step::ReportWrite);
   for (const std::string& line : lines) report.writer().writeLine(line);
-  setLocation(Step::ReportClose);
+  step.next(Step::ReportClose);
   return report.commit();
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,10 +75,10 @@ std::string reportText(const TallyTable& tally, const QuestionList& list, const 
 /// blanked first (and stay blanked). Today's date goes into the header. The
 /// input texts keep their colour sequences in an Ansi report and nothing of
 /// any escape sequence in an Ascii one. A report file that is one of
-/// `inputs` fails with 55 and its reason before anything of it is changed. The identity of
-/// the file written.
+/// `kept` fails with 55 and its reason before anything of it is changed. The
+/// identity of the file written.
 FileId writeReport(std::string_view outputFile, OutputKind kind, std::string_view answerFile,
                    const TallyTable& tally, const QuestionList& list, ColorScheme& colors,
-                   std::span<const KeptFile> inputs);
+                   KeptFiles kept);
 
 }  // namespace vox

@@ -166,8 +166,12 @@ TEST_F(ReportFileTest, AsciiReportReplacesTheFileAndBlanksTheColours) {
   std::ofstream("OUT.TXT", std::ios::binary) << std::string(5000, 'x');
   Example ex;
   ColorScheme colors = defaultColors();
-  writeReport("OUT.TXT", OutputKind::Ascii, "C:\\BBS\\SURVEY.ANS", *ex.tally, ex.list, colors, {});
-  EXPECT_EQ(location(), locationOf(Step::ReportClose));
+  {
+    StepScope caller(Step::OutputLine);
+    writeReport("OUT.TXT", OutputKind::Ascii, "C:\\BBS\\SURVEY.ANS", *ex.tally, ex.list, colors,
+                {});
+    EXPECT_EQ(location(), locationOf(Step::OutputLine));  // its steps end with it
+  }
   for (const ElementColor& c : colors.elements) {
     EXPECT_TRUE(c.colorCode.empty());
     EXPECT_EQ(c.colorNumber, 0);
@@ -177,6 +181,13 @@ TEST_F(ReportFileTest, AsciiReportReplacesTheFileAndBlanksTheColours) {
                              EscapeRule::None));
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_TRUE(std::regex_search(text, std::regex("As of: \\d\\d-\\d\\d-\\d{4}\r\n")));
+  // The header alone goes out as the file is closed: a full disk fails there.
+  ASSERT_EQ(::symlink("/dev/full", "FULL.TXT"), 0);
+  auto empty = std::make_unique<TallyTable>();
+  EXPECT_EQ(61, voxtest::failureCode([&] {
+              writeReport("FULL.TXT", OutputKind::Ascii, "E.ANS", *empty, ex.list, colors, {});
+            }));
+  EXPECT_EQ(location(), locationOf(Step::ReportClose));
 }
 
 TEST_F(ReportFileTest, AnsiReportKeepsTheColours) {

@@ -1,5 +1,6 @@
 #include "settings/color_scheme.h"
 
+#include "base/palette.h"
 #include "base/value_text.h"
 
 namespace vox {
@@ -69,7 +70,8 @@ void assignColor(ColorScheme& scheme, float element, float color) {
 }
 
 void assignDefaultColors(ColorScheme& scheme) {
-  static constexpr float kDefaults[7] = {14, 15, 10, 15, 13, 12, 11};
+  static constexpr PcColor kDefaults[7] = {Yellow,       White,    LightGreen, White,
+                                           LightMagenta, LightRed, LightCyan};
   for (int e = 1; e <= 7; ++e) assignColor(scheme, static_cast<float>(e), kDefaults[e - 1]);
 }
 

@@ -7,7 +7,6 @@
 #include "base/failure.h"
 #include "base/location.h"
 #include "base/value_text.h"
-#include "console/console.h"
 #include "files/file_name.h"
 #include "files/replace_file.h"
 #include "files/text_file.h"
@@ -42,12 +41,13 @@ void resetSettings(Settings& settings) {
 }
 
 void readSettings(TextReader& reader, Settings& settings) {
+  StepScope step(Step::ConfigLines);
   int line = 0;
   for (std::string Settings::*field : kTextFields) {
-    setLocation(Step::ConfigLines, line++);
+    step.next(Step::ConfigLines, line++);
     reader.readLine(settings.*field);
   }
-  setLocation(Step::ConfigColors);
+  step.next(Step::ConfigColors);
   for (ElementColor& element : settings.colors.elements) {
     reader.readLine(element.colorCode);
     element.colorNumber = reader.readNumber();
@@ -55,7 +55,7 @@ void readSettings(TextReader& reader, Settings& settings) {
 }
 
 FileId loadSettings(Settings& settings, std::uint64_t* lfAloneLine) {
-  setLocation(Step::ConfigOpen);
+  StepScope step(Step::ConfigOpen);
   // Only a regular file: a pipe or a device here would hold up the start.
   TextReader reader = TextReader::openRegular(kConfigName);
   try {
@@ -65,7 +65,7 @@ FileId loadSettings(Settings& settings, std::uint64_t* lfAloneLine) {
     throw;
   }
   if (lfAloneLine != nullptr) *lfAloneLine = reader.lfAloneLine();
-  setLocation(Step::ConfigClose);
+  step.next(Step::ConfigClose);
   reader.close();
   return reader.fileId();
 }
@@ -94,27 +94,18 @@ std::vector<std::string> settingsLines(const Settings& settings) {
   return lines;
 }
 
-namespace {
-
-/// The screen's line, and standard error's, once a VOXTALLY.CFG that could
-/// not be loaded has been kept.
-constexpr std::string_view kBackupMessage =
-    "The VOXTALLY.CFG that could not be loaded is kept as VOXTALLY.BAK.";
-
-}  // namespace
-
 bool writeSettingsFile(const Settings& settings, const DamagedConfig* damaged) {
-  setLocation(Step::SaveOpen);
+  StepScope step(Step::SaveOpen);
   // A VOXTALLY.CFG that is a link (a settings file shared by several
   // boards) is saved through it: the file it names is replaced. Only a
   // regular file is: a pipe or a device is left alone.
   FileReplacement file(hostPath(kConfigName), {.regularOnly = true});
   bool keptOld = false;
   if (damaged != nullptr) {
-    setLocation(Step::SaveBackup);
+    step.next(Step::SaveBackup);
     if (std::optional<std::string> old = file.oldBytes()) {
       const KeptFile cfg{*file.oldId(), "VOXTALLY.BAK is VOXTALLY.CFG itself"};
-      replaceFile(hostPath(kBackupName), *old, {.notOver = {&cfg, 1}, .regularOnly = true});
+      replaceFile(hostPath(kBackupName), *old, {.kept = {&cfg, 1}, .regularOnly = true});
       keptOld = true;
       if (damaged->tell) damaged->tell(kBackupMessage);
     }
@@ -122,31 +113,14 @@ bool writeSettingsFile(const Settings& settings, const DamagedConfig* damaged) {
   std::vector<std::string> lines = settingsLines(settings);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i < 7)
-      setLocation(Step::SaveLines, static_cast<int>(i));
+      step.next(Step::SaveLines, static_cast<int>(i));
     else
-      setLocation(Step::SaveColors);
+      step.next(Step::SaveColors);
     file.writer().writeLine(lines[i]);
   }
-  setLocation(Step::SaveClose);
+  step.next(Step::SaveClose);
   file.commit();
   return keptOld;
-}
-
-SetupOutcome saveSettings(Console& console, const Settings& settings,
-                          const DamagedConfig* damaged) {
-  console.setColor(15);
-  console.write("Save VOXTALLY.CFG? ([Y],n) ");
-  std::string answer = console.readLine("");
-  if (!answer.empty() && (answer[0] == 'N' || answer[0] == 'n')) {
-    console.writeLine("Changes aborted... ");
-    return SetupOutcome::Abandoned;
-  }
-  console.setColor(12);
-  console.write("Saving VOXTALLY.CFG in current directory... ");
-  const bool keptOld = writeSettingsFile(settings, damaged);
-  console.writeLine("done!");
-  if (keptOld) console.writeLine(kBackupMessage);
-  return SetupOutcome::Saved;
 }
 
 }  // namespace vox

@@ -4,7 +4,8 @@
 // default extensions, then for each report element its colour code line and
 // its colour number line. Saving replaces the file whole or not at all
 // (files/replace_file.h); a file that could not be loaded is first kept as
-// VOXTALLY.BAK.
+// VOXTALLY.BAK. Nothing here asks or shows anything: the setup menu
+// (menus/setup_menu.h) asks whether to save, and says what was done.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,9 @@
 
 #include "files/text_file.h"
 #include "settings/color_scheme.h"
-#include "settings/setup_outcome.h"
 
 namespace vox {
 
-class Console;
 class TextReader;
 
 /// What the user sets up once and every run uses. A new record is empty;
@@ -40,6 +39,11 @@ constexpr const char* kConfigName = "VOXTALLY.CFG";
 
 /// Where a save keeps a VOXTALLY.CFG that could not be loaded, beside it.
 constexpr const char* kBackupName = "VOXTALLY.BAK";
+
+/// The line, for the screen and standard error, that says a VOXTALLY.CFG
+/// that could not be loaded has been kept.
+inline constexpr std::string_view kBackupMessage =
+    "The VOXTALLY.CFG that could not be loaded is kept as VOXTALLY.BAK.";
 
 /// A save after VOXTALLY.CFG could not be loaded: the file there, if any,
 /// is kept as VOXTALLY.BAK before it is replaced.
@@ -85,11 +89,5 @@ std::vector<std::string> settingsLines(const Settings& settings);
 /// old file when anything fails. With `damaged`, a file that is there is
 /// first kept as VOXTALLY.BAK (SaveBackup): true when it was.
 bool writeSettingsFile(const Settings& settings, const DamagedConfig* damaged = nullptr);
-
-/// The save question: "Save VOXTALLY.CFG? ([Y],n) "; an answer starting
-/// with N or n abandons the changes, anything else saves them. A failed
-/// save throws its Failure, as every step does.
-SetupOutcome saveSettings(Console& console, const Settings& settings,
-                          const DamagedConfig* damaged = nullptr);
 
 }  // namespace vox

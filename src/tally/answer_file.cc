@@ -365,9 +365,9 @@ void tallyAnswers(TallyTable& table, TextReader& reader) {
 }
 
 TextReader readAnswerFile(std::string_view answerFile, TallyTable& table) {
-  setLocation(Step::AnswerOpen);
+  StepScope step(Step::AnswerOpen);
   TextReader reader(answerFile);
-  setLocation(Step::AnswerRead);
+  step.next(Step::AnswerRead);
   tallyAnswers(table, reader);
   return reader;
 }

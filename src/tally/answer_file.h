@@ -33,13 +33,14 @@ struct TallyTable {
 /// Count one line (without its line end) into `table`.
 void tallyLine(TallyTable& table, std::string_view line);
 
-/// Read every line of `reader` into `table`, setting the location number
-/// of the reading steps. The reader is left open.
+/// Read every line of `reader` into `table`, under the caller's step
+/// (readAnswerFile's AnswerRead). The reader is left open.
 void tallyAnswers(TallyTable& table, TextReader& reader);
 
 /// Open the answer file `answerFile` (step AnswerOpen) and read it to its end
-/// into `table`; the open reader is returned so that the run can close it
-/// after the question list has been read.
+/// into `table`. The reader is returned, still open, so that the run can
+/// close it after the question list has been read; the caller asks it what
+/// it found (fileId, lfAloneLine, endMark), as of readQuestionList's.
 TextReader readAnswerFile(std::string_view answerFile, TallyTable& table);
 
 }  // namespace vox

@@ -388,9 +388,10 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderOnHostileFiles) {
 TEST_F(AnswerFileTest, ReadsToTheEndAndLeavesTheFileOpen) {
   writeFile("SURVEY.ANS", voxtest::crlf(kWorkedAnswers) + "\x1a     1:    [B] - after the end\r\n");
   auto t = std::make_unique<TallyTable>();
+  StepScope caller(Step::Working);
   TextReader reader = readAnswerFile("SURVEY.ANS", *t);
-  EXPECT_EQ(location(), locationOf(Step::AnswerRead));
-  EXPECT_TRUE(reader.atEnd());  // still open: the end test does not fail
+  EXPECT_EQ(location(), locationOf(Step::Working));  // its steps end with it
+  EXPECT_TRUE(reader.atEnd());                       // still open: the end test does not fail
   EXPECT_EQ(t->respondentCount, 3u);
   EXPECT_EQ(t->answerCount[1][1], 2u);
   EXPECT_EQ(t->answerCount[1][2], 1u);
@@ -410,6 +411,14 @@ TEST_F(AnswerFileTest, MissingFileFailsAtTheOpeningLocation) {
   auto t = std::make_unique<TallyTable>();
   EXPECT_EQ(53, voxtest::failureCode([&] { readAnswerFile("NONE.ANS", *t); }));
   EXPECT_EQ(location(), locationOf(Step::AnswerOpen));
+}
+
+TEST_F(AnswerFileTest, FileThatCannotBeReadFailsAtTheReadingLocation) {
+  // The process's own memory from address 0: opened, every read refused.
+  ASSERT_EQ(::symlink("/proc/self/mem", "MEM.ANS"), 0);
+  auto t = std::make_unique<TallyTable>();
+  EXPECT_EQ(57, voxtest::failureCode([&] { readAnswerFile("MEM.ANS", *t); }));
+  EXPECT_EQ(location(), locationOf(Step::AnswerRead));
 }
 
 }  // namespace

@@ -27,19 +27,18 @@ void listLine(QuestionList& list, std::string_view line) {
   list.questionText[q].assign(text.data(), text.size());
 }
 
-FileId readQuestionList(std::string_view listFile, QuestionList& list, std::uint64_t* lfAloneLine) {
-  setLocation(Step::ListOpen);
+TextReader readQuestionList(std::string_view listFile, QuestionList& list) {
+  StepScope step(Step::ListOpen);
   TextReader reader(listFile);
-  setLocation(Step::ListRead);
+  step.next(Step::ListRead);
   std::string line;
   while (!reader.atEnd()) {
     reader.readLine(line);
     listLine(list, line);
   }
-  if (lfAloneLine != nullptr) *lfAloneLine = reader.lfAloneLine();
-  setLocation(Step::ListClose);
+  step.next(Step::ListClose);
   reader.close();
-  return reader.fileId();
+  return reader;
 }
 
 }  // namespace vox

@@ -5,7 +5,6 @@
 // from column 6. Lines without a question number 1 to 99 are skipped.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,10 +22,9 @@ struct QuestionList {
 /// Read one list line (without its line end) into `list`.
 void listLine(QuestionList& list, std::string_view line);
 
-/// Open `listFile` (step ListOpen), read it into `list` and close it; the
-/// identity of the file read. With `lfAloneLine`, tells where a file of CR
-/// line ends holds its first LF alone (TextReader::lfAloneLine).
-FileId readQuestionList(std::string_view listFile, QuestionList& list,
-                        std::uint64_t* lfAloneLine = nullptr);
+/// Open `listFile` (step ListOpen), read it into `list` and close it. The
+/// reader is returned, closed, as readAnswerFile returns its own: the
+/// caller asks it what it found (fileId, lfAloneLine).
+TextReader readQuestionList(std::string_view listFile, QuestionList& list);
 
 }  // namespace vox

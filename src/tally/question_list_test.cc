@@ -93,17 +93,36 @@ class QuestionFileTest : public voxtest::InScratchDir {};
 TEST_F(QuestionFileTest, ReadsEveryLineAndCloses) {
   writeFile("SURVEY.LST", voxtest::crlf(kWorkedList));
   QuestionList list;
+  StepScope caller(Step::ListMessage);
   readQuestionList("SURVEY.LST", list);
-  EXPECT_EQ(location(), locationOf(Step::ListClose));
+  EXPECT_EQ(location(), locationOf(Step::ListMessage));  // its steps end with it
   EXPECT_EQ(list.questionText[2], "Do you like eggs at all?");
   EXPECT_EQ(list.questionText[5], " Toast or cereal?");
   EXPECT_EQ(list.questionText[15], "Anything else?");
+}
+
+TEST_F(QuestionFileTest, TheClosedReaderTellsWhatItFound) {
+  // CR LF line ends, and LF alone from line 2 on.
+  writeFile("MIXED.LST", "1. One\r\n2. Two\n3. Three\n");
+  QuestionList list;
+  const TextReader reader = readQuestionList("MIXED.LST", list);
+  EXPECT_EQ(reader.lfAloneLine(), 2u);
+  EXPECT_EQ(reader.fileId(), TextReader("MIXED.LST").fileId());
+  EXPECT_EQ(list.questionText[1], "One");
 }
 
 TEST_F(QuestionFileTest, MissingFileFailsAtTheOpeningLocation) {
   QuestionList list;
   EXPECT_EQ(53, voxtest::failureCode([&] { readQuestionList("NONE.LST", list); }));
   EXPECT_EQ(location(), locationOf(Step::ListOpen));
+}
+
+TEST_F(QuestionFileTest, FileThatCannotBeReadFailsAtTheReadingLocation) {
+  // The process's own memory from address 0: opened, every read refused.
+  ASSERT_EQ(::symlink("/proc/self/mem", "MEM.LST"), 0);
+  QuestionList list;
+  EXPECT_EQ(57, voxtest::failureCode([&] { readQuestionList("MEM.LST", list); }));
+  EXPECT_EQ(location(), locationOf(Step::ListRead));
 }
 
 }  // namespace

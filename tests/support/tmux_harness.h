@@ -1,11 +1,16 @@
 // A detached tmux server of its own with one 80 x 25 pane, for tests that
 // drive a program in a real terminal: keys go in with send-keys, the screen
 // comes back with capture-pane, plain or as a picture of cells with their
-// colours in the PC palette's numbers. The server and its socket file go
-// when the object goes.
+// colours in the PC palette's numbers. Whether the program in the pane
+// waits for keys is read from the host (/proc and the pane's terminal), so
+// that a test waits for that instead of for a fixed time. The server and
+// its socket file go when the object goes.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -273,10 +278,71 @@ class Tmux {
   }
   /// The cursor as "column,row", both from 0, with a line end.
   std::string cursor() { return tmux("display -p -t t '#{cursor_x},#{cursor_y}'"); }
+  /// True when the pane's terminal has the size `columns` x `rows`: the
+  /// program in it has been sent its SIGWINCH.
+  bool hasSize(int columns, int rows) {
+    winsize size{};
+    const int fd = ::open(paneTty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool got = ::ioctl(fd, TIOCGWINSZ, &size) == 0;
+    ::close(fd);
+    return got && size.ws_col == columns && size.ws_row == rows;
+  }
+  /// True when the pane's foreground process (the shell at its prompt, or
+  /// the program started from it) waits for keys with nothing left to act
+  /// on: asleep, no signal pending, and every key sent to the terminal read.
+  /// (Asleep while its output waits for tmux is rare and short: a caller
+  /// looks twice.)
+  bool waitingForKeys() {
+    const std::string leader = std::to_string(foregroundGroup());
+    const std::string proc = "/proc/" + leader + "/";
+    const std::string stat = readFile(proc + "stat");
+    const std::size_t close = stat.rfind(')');
+    if (leader == "0" || close == std::string::npos || stat.compare(close, 3, ") S") != 0)
+      return false;
+    std::istringstream status(readFile(proc + "status"));
+    for (std::string line; std::getline(status, line);)
+      if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+          line.find_first_not_of("0\t ", 7) != std::string::npos)
+        return false;
+    int unread = -1;
+    const int fd = ::open(paneTty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    if (::ioctl(fd, FIONREAD, &unread) != 0) unread = -1;
+    ::close(fd);
+    return unread == 0;
+  }
 
  private:
+  /// tmux's format `what` for the pane, without the line end.
+  std::string display(const std::string& what) {
+    std::string value = tmux("display -p -t t '" + what + "'");
+    if (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+  /// The pane's terminal device.
+  const std::string& paneTty() {
+    if (paneTty_.empty()) paneTty_ = display("#{pane_tty}");
+    return paneTty_;
+  }
+  /// The process group in the foreground of the pane's terminal, 0 when unknown.
+  long foregroundGroup() {
+    if (panePid_.empty()) panePid_ = display("#{pane_pid}");
+    // After the command's name: state, ppid, pgrp, session, tty_nr, tpgid.
+    const std::string stat = readFile("/proc/" + panePid_ + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (panePid_.empty() || close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    long ppid = 0, pgrp = 0, session = 0, tty = 0, tpgid = 0;
+    fields >> state >> ppid >> pgrp >> session >> tty >> tpgid;
+    return tpgid > 0 ? tpgid : 0;
+  }
+
   std::string socket_;
   std::string socketPath_;
+  std::string paneTty_;
+  std::string panePid_;
 };
 
 }  // namespace voxtest

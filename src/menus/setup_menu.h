@@ -1,10 +1,13 @@
 // The setup menu: the default directories and extensions, the colours
-// menu, and the save question that ends it.
+// menu, and the save question that ends it. The console's side of the
+// settings: what they are and how VOXTALLY.CFG is read and written is
+// settings/settings.h.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "menus/setup_outcome.h"
 #include "settings/settings.h"
 
 namespace vox {
@@ -15,6 +18,13 @@ class Console;
 /// whose outcome it returns. The run ends after it. `damaged`: as for
 /// saveSettings.
 SetupOutcome runSetupMenu(Console& console, Settings& settings,
+                          const DamagedConfig* damaged = nullptr);
+
+/// The save question: "Save VOXTALLY.CFG? ([Y],n) "; an answer starting
+/// with N or n abandons the changes, anything else saves them
+/// (writeSettingsFile, with `damaged`). A failed save throws its Failure,
+/// as every step does.
+SetupOutcome saveSettings(Console& console, const Settings& settings,
                           const DamagedConfig* damaged = nullptr);
 
 /// The line that refuses a directory typed as a host path ("/srv/bbs/").

@@ -1,4 +1,4 @@
-#include "settings/setup_menu.h"
+#include "menus/setup_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,13 @@
-#include "settings/setup_menu.h"
+#include "menus/setup_menu.h"
 
 #include <string>
 
 #include "base/failure.h"
 #include "base/location.h"
+#include "base/palette.h"
 #include "base/value_text.h"
 #include "console/console.h"
-#include "settings/colors_menu.h"
+#include "menus/colors_menu.h"
 #include "settings/settings.h"
 
 namespace vox {
@@ -40,20 +41,20 @@ const MenuItem kItems[] = {
 
 /// Clear the screen and draw the menu.
 void drawMenu(Console& console, const Settings& settings) {
-  setLocation(Step::SetupDraw);
+  StepScope step(Step::SetupDraw);
   console.clearScreen();
-  console.setColor(12);
+  console.setColor(LightRed);
   console.writeLine("");
   console.writeLine("Setup Menu for Voxtally");
   console.writeLine("");
   for (const MenuItem& item : kItems) {
     const std::string& value = settings.*item.field;
-    console.setColor(14);
+    console.setColor(Yellow);
     console.write(item.label);
-    console.setColor(15);
+    console.setColor(White);
     console.writeLine(item.directory && value.empty() ? "Current Directory" : value);
   }
-  console.setColor(14);
+  console.setColor(Yellow);
   console.writeLine("8. Set Up Output Colors");
   console.writeLine("0. Done");
 }
@@ -62,8 +63,8 @@ void drawMenu(Console& console, const Settings& settings) {
 /// 0 for done, else the item.
 int readChoice(Console& console) {
   for (;;) {
-    setLocation(Step::SetupChoice);
-    console.setColor(15);
+    StepScope step(Step::SetupChoice);
+    console.setColor(White);
     float value = storeReal(parseNumber(console.readLine("Your Choice? ")));
     if (value == 0) return 0;
     if (value >= 1 && value <= 8) return toWhole(value);
@@ -74,10 +75,10 @@ int readChoice(Console& console) {
 /// Items 1 to 3; a host path is refused and the question asked again.
 void directoryDialogue(Console& console, std::string& field, const char* question) {
   for (;;) {
-    console.setColor(14);
+    console.setColor(Yellow);
     console.writeLine(question);
     console.writeLine("(. for current directory, Enter for no change)");
-    console.setColor(15);
+    console.setColor(White);
     if (applyDirectoryEntry(field, console.readLine(""))) return;
     console.writeLine(kHostPathRefusal);
   }
@@ -86,9 +87,9 @@ void directoryDialogue(Console& console, std::string& field, const char* questio
 /// Items 4 to 7.
 void extensionDialogue(Console& console, std::string& field, const char* question) {
   for (;;) {
-    console.setColor(14);
+    console.setColor(Yellow);
     console.writeLine(question);
-    console.setColor(15);
+    console.setColor(White);
     std::string typed = console.readLine("");
     if (typed.empty()) return;
     if (typed.size() <= 3) {
@@ -120,7 +121,7 @@ SetupOutcome runSetupMenu(Console& console, Settings& settings, const DamagedCon
     drawMenu(console, settings);
     int item = readChoice(console);
     if (item == 0) return saveSettings(console, settings, damaged);
-    setLocation(Step::SetupItem);
+    StepScope step(Step::SetupItem);
     if (item == 8) {
       runColorsMenu(console, settings);
       continue;
@@ -131,6 +132,23 @@ SetupOutcome runSetupMenu(Console& console, Settings& settings, const DamagedCon
     else
       extensionDialogue(console, settings.*chosen.field, chosen.question);
   }
+}
+
+SetupOutcome saveSettings(Console& console, const Settings& settings,
+                          const DamagedConfig* damaged) {
+  console.setColor(White);
+  console.write("Save VOXTALLY.CFG? ([Y],n) ");
+  std::string answer = console.readLine("");
+  if (!answer.empty() && (answer[0] == 'N' || answer[0] == 'n')) {
+    console.writeLine("Changes aborted... ");
+    return SetupOutcome::Abandoned;
+  }
+  console.setColor(LightRed);
+  console.write("Saving VOXTALLY.CFG in current directory... ");
+  const bool keptOld = writeSettingsFile(settings, damaged);
+  console.writeLine("done!");
+  if (keptOld) console.writeLine(kBackupMessage);
+  return SetupOutcome::Saved;
 }
 
 }  // namespace vox

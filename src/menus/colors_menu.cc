@@ -1,9 +1,10 @@
-#include "settings/colors_menu.h"
+#include "menus/colors_menu.h"
 
 #include <string>
 
 #include "base/failure.h"
 #include "base/location.h"
+#include "base/palette.h"
 #include "base/value_text.h"
 #include "console/console.h"
 #include "settings/color_scheme.h"
@@ -67,9 +68,9 @@ class ColorContent {
 /// Clear the screen; the title, the preview and the change list.
 void drawMenu(Console& console, const Settings& settings) {
   console.clearScreen();
-  console.setColor(15);
+  console.setColor(White);
   console.writeLine("Colors for VOXTALLY ANSI output:");
-  setLocation(Step::ColorsPreview);
+  StepScope step(Step::ColorsPreview);
   const std::string today = todayText();
   {
     // The preview's colours are what it shows: in colour also without colours.
@@ -83,7 +84,7 @@ void drawMenu(Console& console, const Settings& settings) {
         console.write(text);
     }
   }
-  console.setColor(15);
+  console.setColor(White);
   console.writeLine("Change:");
   for (int element = 1; element <= 7; ++element) console.writeLine(elementLabel(element));
   console.writeLine("0) Done");
@@ -92,8 +93,8 @@ void drawMenu(Console& console, const Settings& settings) {
 }  // namespace
 
 void chooseColor(Console& console, Settings& settings, float element) {
-  setLocation(Step::ColorsSelect);
-  console.setColor(15);
+  StepScope step(Step::ColorsSelect);
+  console.setColor(White);
   console.writeLine("Color Selection:");
   {
     // Each choice in its colour, also without colours: the colour is the choice.
@@ -120,15 +121,15 @@ void runColorsMenu(Console& console, Settings& settings) {
   for (;;) {
     drawMenu(console, settings);
     for (;;) {
-      setLocation(Step::ColorsChoice);
-      console.setColor(15);
+      StepScope step(Step::ColorsChoice);
+      console.setColor(White);
       float element = storeReal(parseNumber(console.readLine("Your Choice? ")));
       if (element == 0) return;
       if (element < 1 || element > 7) {
         console.writeLine("1 through 7, please.");
         continue;
       }
-      console.setColor(14);
+      console.setColor(Yellow);
       for (int whole = 1; whole <= 7; ++whole)
         if (element == static_cast<float>(whole)) console.writeLine(elementQuestion(whole));
       chooseColor(console, settings, element);

@@ -1,5 +1,5 @@
 // How the setup menu ended, on its own so that the run's ending needs
-// nothing else of the settings.
+// nothing else of the menus.
 #pragma once
 
 namespace vox {
