@@ -21,8 +21,9 @@ namespace vox {
 namespace {
 
 /// One read() fills this much of a reader's buffer. Nothing that a reader
-/// delivers depends on it.
-constexpr std::size_t kReadBlock = 64 * 1024;
+/// delivers depends on it; the host's copy costs less per byte in larger
+/// reads, up to about this size.
+constexpr std::size_t kReadBlock = 128 * 1024;
 
 /// Unusual bytes noted per block; past them the block is read by the exact rules.
 constexpr std::size_t kUnusualRoom = 64;
@@ -298,7 +299,7 @@ void TextReader::limitReads(std::size_t bytes) {
 bool TextReader::refill() {
   if (end_) return false;
   pos_ = fill_ = 0;
-  endCount_ = endNext_ = unusualCount_ = unusualNext_ = 0;
+  startCount_ = startNext_ = unusualCount_ = unusualNext_ = 0;
   unusualFull_ = false;
   if (endAfterBuffer_) {
     end_ = true;
@@ -343,9 +344,9 @@ bool TextReader::fillBlock(std::size_t carried) {
   // the line ends grows with the reads, so that a small file costs only a
   // little of it; the scan writes every position it reports, so it is not
   // zeroed.
-  if (!ends_ || endRoom_ < size + 4) {
-    endRoom_ = size + 4;
-    ends_ = std::make_unique_for_overwrite<std::uint32_t[]>(endRoom_);
+  if (!starts_ || startRoom_ < size + 4) {
+    startRoom_ = size + 4;
+    starts_ = std::make_unique_for_overwrite<std::uint32_t[]>(startRoom_);
   }
   const BlockScan scan = scanBuffer(size);
   fill_ = scan.size;
@@ -359,7 +360,7 @@ bool TextReader::fillBlock(std::size_t carried) {
     }
   }
   hasNul_ = scan.firstNul != kNoPosition;
-  endCount_ = scan.endCount;
+  startCount_ = scan.startCount;
   unusualCount_ = scan.unusualCount;
   unusualFull_ = scan.unusualFull;
   if (lfEnds_) {
@@ -377,29 +378,33 @@ bool TextReader::fillBlock(std::size_t carried) {
 
 BlockScan TextReader::scanBuffer(std::size_t size) {
   const char* const buffer = buffer_.get();
+  std::uint32_t* const starts = starts_.get();
   if (lfEnds_)
-    return scanBlock(buffer, size, ends_.get(), unusual_.data(), unusual_.size(), LineEnds::Lf);
+    return scanBlock(buffer, size, starts, unusual_.data(), unusual_.size(), LineEnds::Lf);
   BlockScan scan =
-      scanBlock(buffer, size, ends_.get(), unusual_.data(), unusual_.size(), LineEnds::Cr, lastCr_);
+      scanBlock(buffer, size, starts, unusual_.data(), unusual_.size(), LineEnds::Cr, lastCr_);
   if (!lineEndsKnown_) {
-    // Nothing before this block was a CR or a LF: its first decides.
-    const std::size_t firstCr = scan.endCount != 0 ? ends_[0] : kNoPosition;
+    // Nothing before this block was a CR or a LF: its first decides. The
+    // first line end is a CR, or the CR of a CR LF.
+    std::size_t firstCr = kNoPosition;
+    if (scan.startCount != 0) firstCr = starts[0] - 1 - (buffer[starts[0] - 1] == '\n');
     if (scan.firstLoneLf < firstCr) {
       lineEndsKnown_ = lfEnds_ = true;
-      return scanBlock(buffer, size, ends_.get(), unusual_.data(), unusual_.size(), LineEnds::Lf);
+      return scanBlock(buffer, size, starts, unusual_.data(), unusual_.size(), LineEnds::Lf);
     }
     lineEndsKnown_ = firstCr != kNoPosition;
   }
   // CR line ends: where the first LF alone stands. Every CR before it ends
-  // a line (a CR stays in a line only right after a LF alone).
+  // a line (a CR stays in a line only right after a LF alone), and the
+  // starts after them are those up to it.
   if (lfAloneLine_ == 0) {
     if (scan.firstLoneLf != kNoPosition) {
-      const std::uint32_t* ends = ends_.get();
-      const auto crs = std::lower_bound(ends, ends + scan.endCount, scan.firstLoneLf) - ends;
+      const auto crs =
+          std::upper_bound(starts, starts + scan.startCount, scan.firstLoneLf) - starts;
       lfAloneLine_ = 1 + crsBefore_ + static_cast<std::uint64_t>(crs);
       lfAloneAt_ = bufferAt_ + scan.firstLoneLf;
     } else {
-      crsBefore_ += scan.endCount;
+      crsBefore_ += scan.startCount;
     }
   }
   return scan;
@@ -530,37 +535,41 @@ std::string_view TextReader::readLineView() {
 LineRun TextReader::readLineRun() {
   requireOpen();
   if (pos_ == fill_ && !refill()) return {};
-  while (endNext_ < endCount_ && ends_[endNext_] < pos_) ++endNext_;
+  while (startNext_ < startCount_ && starts_[startNext_] <= pos_) ++startNext_;
   while (unusualNext_ < unusualCount_ && unusual_[unusualNext_] < pos_) ++unusualNext_;
-  // Lines whose line end stands before the next unusual byte; with CR line
-  // ends, also before the buffer's last byte (the LF after that CR would be
-  // unknown).
-  std::size_t limit = lfEnds_ ? fill_ : fill_ - 1;
+  // Lines that end before the next unusual byte; with CR line ends, not the
+  // one of a CR in the buffer's last byte (the LF after it is unknown).
+  std::size_t limit = fill_ - (!lfEnds_ && buffer_[fill_ - 1] == '\r');
   if (unusualNext_ < unusualCount_)
     limit = std::min<std::size_t>(limit, unusual_[unusualNext_]);
   else if (unusualFull_)
     limit = pos_;
-  const std::uint32_t* first = ends_.get() + endNext_;
+  const std::uint32_t* first = starts_.get() + startNext_;
   const std::uint32_t* last =
-      std::lower_bound(first, static_cast<const std::uint32_t*>(ends_.get() + endCount_),
+      std::upper_bound(first, static_cast<const std::uint32_t*>(starts_.get() + startCount_),
                        static_cast<std::uint32_t>(limit));
   if (first == last) return {};
   LineRun run{buffer_.get(), first, static_cast<std::size_t>(last - first),
               static_cast<std::uint32_t>(pos_), lfEnds_};
-  pos_ = run.next(last[-1]);
-  endNext_ += run.count;
+  pos_ = last[-1];
+  startNext_ += run.count;
   return run;
 }
 
 bool TextReader::nextLineInBuffer() {
   if (!isOpen() || pos_ == fill_) return false;
-  while (endNext_ < endCount_ && ends_[endNext_] < pos_) ++endNext_;
+  while (startNext_ < startCount_ && starts_[startNext_] <= pos_) ++startNext_;
   // With LF line ends, any LF in the buffer. With CR line ends, a CR with
   // the byte after it in the buffer that surely ends a line: the first of
   // the line, or one after anything but a LF.
-  if (lfEnds_) return endNext_ < endCount_;
-  for (std::size_t i = endNext_; i < endCount_ && ends_[i] + 1 < fill_; ++i)
-    if (ends_[i] == pos_ || buffer_[ends_[i] - 1] != '\n') return true;
+  if (lfEnds_) return startNext_ < startCount_;
+  for (std::size_t i = startNext_; i < startCount_; ++i) {
+    const std::size_t next = starts_[i];
+    const bool crLf = buffer_[next - 1] == '\n';
+    if (!crLf && next == fill_) return false;  // the byte after the CR is not there
+    const std::size_t cr = next - 1 - crLf;
+    if (cr == pos_ || buffer_[cr - 1] != '\n') return true;
+  }
   return false;
 }
 
