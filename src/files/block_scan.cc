@@ -43,6 +43,10 @@ struct Findings {
   std::size_t firstEof = kNoPosition;
   std::size_t firstLoneLf = kNoPosition;
 
+  /// True when NULs need nothing more: the first is known and the unusual
+  /// positions have no room left.
+  bool nulsNoted() const { return full && firstNul != kNoPosition; }
+
   /// Note the positions of the bits of `m` (bit i is byte base + i) while
   /// there is room.
   [[gnu::noinline]] void note(std::uint64_t m, std::uint32_t base) {
@@ -240,7 +244,8 @@ BlockScan finishPlain(Carry c, Findings& f, const char* data, std::size_t from, 
     const std::size_t n = size - off < 64 ? size - off : 64;
     const PlainMasks m(data + off, n);
     const auto base = static_cast<std::uint32_t>(off);
-    if (m.nul | m.eof || !takeUsual<kEnds, false>(c, base, m.cr, m.lf))
+    const bool usual = !m.eof && (!m.nul || f.nulsNoted());
+    if (!usual || !takeUsual<kEnds, false>(c, base, m.cr, m.lf))
       takeAny<kEnds>(c, f, base, m.cr, m.lf, m.nul, m.eof);
   }
   return finish<kEnds>(c, f, size);
@@ -292,6 +297,7 @@ BlockScan scanSse2(Carry c, Findings& f, const char* data, std::size_t size) {
       nul = bitsSse2(v0, 0) | bitsSse2(v1, 0) << 16 | bitsSse2(v2, 0) << 32 | bitsSse2(v3, 0) << 48;
       eof = bitsSse2(v0, kEof) | bitsSse2(v1, kEof) << 16 | bitsSse2(v2, kEof) << 32 |
             bitsSse2(v3, kEof) << 48;
+      if (!eof && f.nulsNoted() && takeUsual<kEnds, false>(c, base, cr, lf)) continue;
     }
     takeAny<kEnds>(c, f, base, cr, lf, nul, eof);
     if (f.firstEof != kNoPosition) return finish<kEnds>(c, f, size);
@@ -329,6 +335,7 @@ VOX_AVX2 BlockScan scanAvx2(Carry c, Findings& f, const char* data, std::size_t 
     if (rare) {
       nul = bitsAvx2(v0, 0) | bitsAvx2(v1, 0) << 32;
       eof = bitsAvx2(v0, kEof) | bitsAvx2(v1, kEof) << 32;
+      if (!eof && f.nulsNoted() && takeUsual<kEnds, true>(c, base, cr, lf)) continue;
     }
     takeAny<kEnds>(c, f, base, cr, lf, nul, eof);
     if (f.firstEof != kNoPosition) return finish<kEnds>(c, f, size);
@@ -360,6 +367,7 @@ VOX_AVX512 BlockScan scanAvx512(Carry c, Findings& f, const char* data, std::siz
     if (!rare && takeUsual<kEnds, true>(c, base, cr, lf)) [[likely]]
       continue;
     const std::uint64_t nul = rare ? _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512()) : 0;
+    if (rare == nul && f.nulsNoted() && takeUsual<kEnds, true>(c, base, cr, lf)) continue;
     takeAny<kEnds>(c, f, base, cr, lf, nul, rare & ~nul);
     if (f.firstEof != kNoPosition) return finish<kEnds>(c, f, size);
   }

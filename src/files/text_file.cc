@@ -56,55 +56,30 @@ inline void appendCapped(std::string& line, const char* p, std::size_t n) {
     line.append(p, kMaxText - line.size());
 }
 
-/// The high bit of every byte of `w` that is 0, and maybe of some above
-/// such a byte; no bits when no byte is 0.
-inline std::uint64_t zeroBytes(std::uint64_t w) {
-  return (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
-}
-
 /// Append `n` bytes to `line` without their NULs, keeping it within kMaxText.
-/// A word at a time (32 bytes, then 8): words without a NUL join the run,
-/// words of NULs only are passed over whole.
+/// The runs between NULs are found by memchr; a stretch of NULs is passed
+/// over a word at a time (32 bytes, then 8).
 void appendWithoutNul(std::string& line, const char* p, std::size_t n) {
-  std::size_t run = 0;  // where the current run of non-NUL bytes starts
-  std::size_t i = 0;
-  auto skipNuls = [&](std::size_t count) {
-    if (i > run) appendCapped(line, p + run, i - run);
-    i += count;
-    run = i;
-  };
-  while (i < n) {
-    if (i + 32 <= n) {
-      std::uint64_t w[4];
-      std::memcpy(w, p + i, 32);
-      if (!(zeroBytes(w[0]) | zeroBytes(w[1]) | zeroBytes(w[2]) | zeroBytes(w[3]))) {
-        i += 32;
-        continue;
-      }
-      if ((w[0] | w[1] | w[2] | w[3]) == 0) {
-        skipNuls(32);
-        continue;
-      }
+  const char* const end = p + n;
+  while (p != end) {
+    const char* nul =
+        static_cast<const char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)));
+    if (!nul) {
+      appendCapped(line, p, static_cast<std::size_t>(end - p));
+      return;
     }
-    if (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (!zeroBytes(w)) {
-        i += 8;
-        continue;
-      }
-      if (w == 0) {
-        skipNuls(8);
-        continue;
-      }
+    if (nul != p) appendCapped(line, p, static_cast<std::size_t>(nul - p));
+    p = nul + 1;
+    for (std::uint64_t w[4]; end - p >= 32; p += 32) {
+      std::memcpy(w, p, 32);
+      if ((w[0] | w[1] | w[2] | w[3]) != 0) break;
     }
-    if (p[i] == 0) {
-      skipNuls(1);
-    } else {
-      ++i;
+    for (std::uint64_t w; end - p >= 8; p += 8) {
+      std::memcpy(&w, p, 8);
+      if (w != 0) break;
     }
+    while (p != end && *p == 0) ++p;
   }
-  if (n > run) appendCapped(line, p + run, n - run);
 }
 
 /// True when the `n` bytes at `p` hold more than line ends, NULs and end
@@ -545,10 +520,9 @@ LineRun TextReader::readLineRun() {
   else if (unusualFull_)
     limit = pos_;
   const std::uint32_t* first = starts_.get() + startNext_;
-  const std::uint32_t* last =
-      std::upper_bound(first, static_cast<const std::uint32_t*>(starts_.get() + startCount_),
-                       static_cast<std::uint32_t>(limit));
-  if (first == last) return {};
+  const std::uint32_t* const end = starts_.get() + startCount_;
+  if (first == end || *first > limit) return {};
+  const std::uint32_t* last = std::upper_bound(first, end, static_cast<std::uint32_t>(limit));
   LineRun run{buffer_.get(), first, static_cast<std::size_t>(last - first),
               static_cast<std::uint32_t>(pos_), lfEnds_};
   pos_ = last[-1];
