@@ -133,15 +133,21 @@ constexpr std::uint64_t kTop = 1ull << 63;
 /// `lf`, when it holds nothing unusual either: with CR ends no LF alone in
 /// it or at the end of the chunk before, with LF ends no CR alone. False,
 /// with nothing taken, for any other chunk.
+template <LineEnds kEnds>
+[[gnu::always_inline]] inline bool usual(const Carry& c, std::uint64_t cr, std::uint64_t lf) {
+  if constexpr (kEnds == LineEnds::Cr) {
+    return !((lf & ~((cr << 1) | c.crIn)) | c.loneIn);
+  } else {
+    // A CR in the last byte waits for the next chunk.
+    return !((cr & ~(lf >> 1) & ~kTop) | (c.crIn & ~lf & 1));
+  }
+}
+
+/// The same, taking the chunk when it is usual.
 template <LineEnds kEnds, bool kBmi>
 [[gnu::always_inline]] inline bool takeUsual(Carry& c, std::uint32_t base, std::uint64_t cr,
                                              std::uint64_t lf) {
-  if constexpr (kEnds == LineEnds::Cr) {
-    if ((lf & ~((cr << 1) | c.crIn)) | c.loneIn) return false;
-  } else {
-    // A CR in the last byte waits for the next chunk.
-    if ((cr & ~(lf >> 1) & ~kTop) | (c.crIn & ~lf & 1)) return false;
-  }
+  if (!usual<kEnds>(c, cr, lf)) return false;
   c.out = writeStarts<kBmi>(c.out, lineStarts<kEnds>(c, cr, lf), base);
   return true;
 }
@@ -349,12 +355,48 @@ bool hasAvx2() {
   return has;
 }
 
-#define VOX_AVX512 __attribute__((target("avx512f,avx512bw,avx2,bmi,popcnt")))
+#define VOX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,bmi,popcnt")))
 
-/// A whole chunk per vector: the compares give its masks.
+/// The bytes 0 to 63.
+alignas(64) constexpr char kIota[64] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+
+/// writeStarts by vector: the bits' positions packed into the low bytes
+/// (compress), widened and stored sixteen at a time. Up to 15 entries past
+/// the last are written over.
+VOX_AVX512 inline std::uint32_t* writeStartsPacked(std::uint32_t* out, std::uint64_t m,
+                                                   std::uint32_t base, __m512i iota) {
+  const __m512i packed = _mm512_maskz_compress_epi8(m, iota);
+  const __m512i from = _mm512_set1_epi32(static_cast<int>(base));
+  // The masked forms: GCC 12 warns of its own unset operand in the others
+  // (in the plain cast to 128 bits too).
+  _mm512_storeu_si512(
+      out, _mm512_add_epi32(
+               _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 0)),
+               from));
+  const int n = std::popcount(m);
+  if (n > 16) [[unlikely]] {
+    alignas(64) unsigned char rest[64];
+    _mm512_store_si512(rest, packed);
+    for (int k = 1; k < 4; ++k)
+      _mm512_storeu_si512(
+          out + 16 * k,
+          _mm512_add_epi32(
+              _mm512_maskz_cvtepu8_epi32(
+                  0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i*>(rest + 16 * k))),
+              from));
+  }
+  return out + n;
+}
+
+/// A whole chunk per vector: the compares give its masks, and the starts
+/// are written by vector.
 template <LineEnds kEnds>
 VOX_AVX512 BlockScan scanAvx512(Carry c, Findings& f, const char* data, std::size_t size) {
   const __m512i rareTable = _mm512_load_si512(kRareTable);
+  const __m512i iota = _mm512_load_si512(kIota);
   const __m512i crs = _mm512_set1_epi8(static_cast<char>(kCr));
   const __m512i lfs = _mm512_set1_epi8(static_cast<char>(kLf));
   std::size_t off = 0;
@@ -364,10 +406,12 @@ VOX_AVX512 BlockScan scanAvx512(Carry c, Findings& f, const char* data, std::siz
     const std::uint64_t lf = _mm512_cmpeq_epi8_mask(v, lfs);
     const std::uint64_t rare = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(rareTable, v), v);
     const auto base = static_cast<std::uint32_t>(off);
-    if (!rare && takeUsual<kEnds, true>(c, base, cr, lf)) [[likely]]
-      continue;
     const std::uint64_t nul = rare ? _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512()) : 0;
-    if (rare == nul && f.nulsNoted() && takeUsual<kEnds, true>(c, base, cr, lf)) continue;
+    // Usual: nothing rare, or NULs that need no more noting.
+    if ((!rare || (rare == nul && f.nulsNoted())) && usual<kEnds>(c, cr, lf)) [[likely]] {
+      c.out = writeStartsPacked(c.out, lineStarts<kEnds>(c, cr, lf), base, iota);
+      continue;
+    }
     takeAny<kEnds>(c, f, base, cr, lf, nul, rare & ~nul);
     if (f.firstEof != kNoPosition) return finish<kEnds>(c, f, size);
   }
@@ -375,8 +419,9 @@ VOX_AVX512 BlockScan scanAvx512(Carry c, Findings& f, const char* data, std::siz
 }
 
 bool hasAvx512() {
-  static const bool has =
-      hasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  static const bool has = hasAvx2() && __builtin_cpu_supports("avx512f") &&
+                          __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi2");
   return has;
 }
 

@@ -19,8 +19,8 @@
 //   a CR that is not right before a LF (it stays in the line); a CR in the
 //   block's last byte counts as unusual, as its next byte is unknown.
 // A start may be the block's size (a line end in its last bytes). Vector
-// compares do the work: SSE2 on every x86-64, AVX2 or AVX-512 where the
-// processor has them (chosen at run time), plain code on other processors;
+// compares do the work: SSE2 on every x86-64, AVX2 or AVX-512 (with VBMI2)
+// where the processor has them (chosen at run time), plain code on others;
 // every kind gives the same result.
 #pragma once
 
@@ -57,8 +57,8 @@ enum class LineEnds {
 enum class ScanKind { Plain, Sse2, Avx2, Avx512 };
 
 /// Scan `size` bytes at `data` (at most 2^32 - 64) for line ends of the
-/// kind `lineEnds`. `starts` has room for size + 4 entries (a few past the
-/// last start may be written over); `unusual` has room for `unusualRoom`
+/// kind `lineEnds`. `starts` has room for size + 16 entries (up to 15 past
+/// the last start may be written over); `unusual` has room for `unusualRoom`
 /// entries, at least 1. `afterCr`: the byte before the block is a CR (CR
 /// ends only).
 BlockScan scanBlock(const char* data, std::size_t size, std::uint32_t* starts,

@@ -60,7 +60,7 @@ Found expected(const std::string& bytes, std::size_t room, LineEnds lineEnds, bo
 
 Found scanned(ScanKind kind, const std::string& bytes, std::size_t room, LineEnds lineEnds,
               bool afterCr) {
-  std::vector<std::uint32_t> starts(bytes.size() + 4), unusual(room);
+  std::vector<std::uint32_t> starts(bytes.size() + 16), unusual(room);
   BlockScan s = scanBlockWith(kind, bytes.data(), bytes.size(), starts.data(), unusual.data(), room,
                               lineEnds, afterCr);
   Found f;
@@ -148,7 +148,7 @@ TEST(BlockScan, RandomBlocksAgreeWithTheRules) {
 
 TEST(BlockScan, ScanBlockUsesTheFastestKind) {
   const std::string bytes = "     1:    [A] x\r\n\n\r\0";
-  std::vector<std::uint32_t> starts(bytes.size() + 4), unusual(4);
+  std::vector<std::uint32_t> starts(bytes.size() + 16), unusual(4);
   BlockScan s = scanBlock(bytes.data(), bytes.size(), starts.data(), unusual.data(), 4);
   Found f = scanned(availableScans().back(), bytes, 4, LineEnds::Cr, false);
   EXPECT_EQ(s.startCount, f.starts.size());

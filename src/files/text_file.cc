@@ -319,8 +319,8 @@ bool TextReader::fillBlock(std::size_t carried) {
   // the line ends grows with the reads, so that a small file costs only a
   // little of it; the scan writes every position it reports, so it is not
   // zeroed.
-  if (!starts_ || startRoom_ < size + 4) {
-    startRoom_ = size + 4;
+  if (!starts_ || startRoom_ < size + 16) {
+    startRoom_ = size + 16;
     starts_ = std::make_unique_for_overwrite<std::uint32_t[]>(startRoom_);
   }
   const BlockScan scan = scanBuffer(size);

@@ -232,11 +232,12 @@ class RunTally {
       }
       const std::uint64_t hash = keyOf(p) * kMix;
       const std::size_t set = hash >> (64 - kKnownBits);
-      std::uint64_t cell = known_[0][set] ^ (hash << kKnownBits);
+      const std::uint64_t tag = hash << kKnownBits;
+      std::uint64_t cell = known_[0][set] ^ tag;
       if (cell >= kKnownCells) [[unlikely]] {
-        cell = known_[1][set] ^ (hash << kKnownBits);
+        cell = known_[1][set] ^ tag;
         if (cell >= kKnownCells) [[unlikely]]
-          cell = mayCount(keyOf(p)) ? learn(run, from, next, hash) : kSpare;
+          cell = learn(run, from, next, set, tag);
       }
       // Lines that count nowhere count in the spare cell, which is never
       // settled; separators in their own.
@@ -301,8 +302,7 @@ class RunTally {
 
   /// False when the line of key `key` surely counts nowhere: no separator,
   /// no "]" in column 13 or 14 and more than 11 characters (column 12 is
-  /// neither a CR nor a LF), so that it fits no answer form. Such lines
-  /// (free text) are not learnt: they seldom come again.
+  /// neither a CR nor a LF), so that it fits no answer form.
   static bool mayCount(std::uint64_t key) {
     const auto column = [key](int shift) { return static_cast<char>(key >> shift); };
     return column(0) == '-' || column(24) == ']' || column(32) == ']' || column(16) == '\r' ||
@@ -317,9 +317,16 @@ class RunTally {
   };
 
   /// Work out the fate of the run's line from `from` to `next` (the next
-  /// line's start), whose key mixed is `hash`, into the known fates; its cell.
+  /// line's start), whose key mixed goes to the known fates' `set` with
+  /// `tag`, into them; its cell. A line that surely counts nowhere (free
+  /// text, which seldom comes again) takes only the second place of its
+  /// set, so that it cannot push out a fate that is used.
   [[gnu::noinline]] std::uint64_t learn(const LineRun& run, std::uint32_t from, std::uint32_t next,
-                                        std::uint64_t hash) {
+                                        std::size_t set, std::uint64_t tag) {
+    if (!mayCount(keyOf(run.data + from))) {
+      known_[1][set] = tag | kSpare;
+      return kSpare;
+    }
     const Fate fate = classifyLine(run.line(from, next));
     std::uint64_t cell = fate.kind == Fate::Respondent ? kSeparators : kSpare;
     if (fate.kind >= Fate::Text) {
@@ -327,11 +334,10 @@ class RunTally {
       if (!learnt_[cell]) learntList_[learntCount_++] = static_cast<std::uint16_t>(cell);
       learnt_[cell] = true;
     }
-    // The hash loses nothing: its bits below the set's index, kept with the
-    // cell, tell the key again. The newest fate goes first in its set.
-    const std::size_t set = hash >> (64 - kKnownBits);
+    // The hash loses nothing: its bits below the set's index (the tag),
+    // kept with the cell, tell the key again. The newest fate goes first.
     known_[1][set] = known_[0][set];
-    known_[0][set] = (hash << kKnownBits) | cell;
+    known_[0][set] = tag | cell;
     return cell;
   }
 
