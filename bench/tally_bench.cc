@@ -8,9 +8,25 @@
 //                                 respondents of 20 to 40 answer lines to a
 //                                 questionnaire of questions in the four column
 //                                 forms, CR LF line ends
+//   tally_bench --distinct FILE MB
+//                                 the same, but almost every line begins
+//                                 differently: most answers are the callers'
+//                                 own words (free text after the question's
+//                                 number), yes/no answers come with a remark,
+//                                 a few are letter answers, and every caller
+//                                 has a name of their own
+//   tally_bench --long-texts FILE MB
+//                                 respondents answering all of 99 questions of
+//                                 26 letters, each answer ending in a text of
+//                                 32 KB (lines of 32767 bytes, as long as the
+//                                 program keeps): every cell gets a long text
 //   tally_bench --nul-every FILE BYTES
 //                                 put a NUL byte into FILE every BYTES bytes
 //                                 (at BYTES / 3, then every BYTES on)
+//   tally_bench --lf FILE         make every CR LF of FILE a LF alone
+//   tally_bench --check FILE      tally FILE by runs (tallyAnswers) and line
+//                                 by line (readLine and tallyLine, the exact
+//                                 reader); exit 1 when a count or text differs
 #include <sys/resource.h>
 
 #include <chrono>
@@ -122,6 +138,183 @@ int generate(const char* path, long megabytes) {
   return 0;
 }
 
+/// A word of 2 to 9 small letters.
+std::string word(Random& rng) {
+  std::string w;
+  for (int n = 2 + rng.below(8); n > 0; --n) w += static_cast<char>('a' + rng.below(26));
+  return w;
+}
+
+/// `n` words, one space apart.
+std::string words(Random& rng, int n) {
+  std::string text = word(rng);
+  while (--n > 0) text += ' ' + word(rng);
+  return text;
+}
+
+/// Write `text` to `out`; false when it cannot.
+bool put(std::FILE* out, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+}
+
+/// Close `out` (the file `path`) and say what was written; the exit status.
+int finish(std::FILE* out, const char* path, long long written, long respondents) {
+  if (std::fclose(out) != 0) {
+    std::perror(path);
+    return 1;
+  }
+  std::printf("%s: %lld bytes, %ld respondents\n", path, written, respondents);
+  return 0;
+}
+
+int generateDistinct(const char* path, long megabytes) {
+  std::FILE* out = std::fopen(path, "wb");
+  if (!out) {
+    std::perror(path);
+    return 1;
+  }
+  Random rng;
+  // A questionnaire of 40 questions: most ask for the caller's own words,
+  // some for yes or no with a remark, a few for a letter.
+  enum class Kind { Words, YesNo, Letter };
+  constexpr int kQuestionnaire = 40;
+  Kind kinds[kQuestionnaire + 1];
+  for (int q = 1; q <= kQuestionnaire; ++q) {
+    const int pick = rng.below(20);
+    kinds[q] = pick < 12 ? Kind::Words : pick < 17 ? Kind::YesNo : Kind::Letter;
+  }
+  const long long target = megabytes * 1024LL * 1024LL;
+  long long written = 0;
+  long respondents = 0;
+  const std::string separator(79, '-');
+  char columns[16];
+  while (written < target) {
+    ++respondents;
+    std::string text = separator + "\r\nCaller: " + words(rng, 2) +
+                       "\r\nDate: 03-14-94  21:" + std::to_string(10 + rng.below(50)) + "\r\n";
+    const int questions = 20 + rng.below(21);
+    for (int q = 1; q <= questions; ++q) {
+      text.append(columns, static_cast<std::size_t>(questionColumns(columns, q)));
+      switch (kinds[q]) {
+        case Kind::Words:  // from column 9 or 10 on
+          text += std::string(1 + rng.below(2), ' ') + words(rng, 1 + rng.below(7));
+          break;
+        case Kind::YesNo:  // "[" in column 11, the remark after the "]"
+          text +=
+              std::string("  [") + (rng.below(2) ? 'Y' : 'N') + "] " + words(rng, 1 + rng.below(5));
+          break;
+        case Kind::Letter:  // "[" in column 12
+          text += std::string("   [") + static_cast<char>('A' + rng.below(4)) + "] - " +
+                  kTexts[rng.below(4)];
+          break;
+      }
+      text += "\r\n";
+    }
+    if (!put(out, text)) break;
+    written += static_cast<long long>(text.size());
+  }
+  return finish(out, path, written, respondents);
+}
+
+int generateLongTexts(const char* path, long megabytes) {
+  std::FILE* out = std::fopen(path, "wb");
+  if (!out) {
+    std::perror(path);
+    return 1;
+  }
+  Random rng;
+  // One body of text, each line's own beginning in front of it.
+  std::string body;
+  while (body.size() < 32768) body += ' ' + words(rng, 1);
+  const long long target = megabytes * 1024LL * 1024LL;
+  long long written = 0;
+  long respondents = 0;
+  char columns[16];
+  while (written < target) {
+    ++respondents;
+    std::string text =
+        "-------------------------------------------------------------------------------\r\n";
+    for (int q = 1; q <= 99; ++q) {
+      // Over 26 respondents every question gets every letter.
+      const char letter = static_cast<char>('A' + (respondents + q) % 26);
+      std::string line(columns, static_cast<std::size_t>(questionColumns(columns, q)));
+      line +=
+          std::string("   [") + letter + "] - caller " + std::to_string(respondents) + ':' + body;
+      line.resize(32767);
+      text += line + "\r\n";
+    }
+    if (!put(out, text)) break;
+    written += static_cast<long long>(text.size());
+  }
+  return finish(out, path, written, respondents);
+}
+
+int toLf(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) {
+    std::perror(path);
+    return 1;
+  }
+  const std::string lfPath = std::string(path) + ".lf";
+  std::FILE* out = std::fopen(lfPath.c_str(), "wb");
+  if (!out) {
+    std::perror(lfPath.c_str());
+    std::fclose(file);
+    return 1;
+  }
+  // A CR at the end of one piece waits for the next one's first byte.
+  std::string piece, kept;
+  char chunk[1 << 16];
+  bool crHeld = false;
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+    piece.assign(crHeld ? "\r" : "");
+    piece.append(chunk, n);
+    crHeld = piece.back() == '\r';
+    if (crHeld) piece.pop_back();
+    kept.clear();
+    for (std::size_t i = 0; i < piece.size(); ++i)
+      if (!(piece[i] == '\r' && i + 1 < piece.size() && piece[i + 1] == '\n')) kept += piece[i];
+    put(out, kept);
+  }
+  if (crHeld) put(out, "\r");
+  std::fclose(file);
+  if (std::fclose(out) != 0 || std::rename(lfPath.c_str(), path) != 0) {
+    std::perror(path);
+    return 1;
+  }
+  return 0;
+}
+
+int check(const char* path) {
+  auto exact = std::make_unique<vox::TallyTable>();
+  auto byRuns = std::make_unique<vox::TallyTable>();
+  {
+    vox::TextReader reader = vox::TextReader::openHost(path);
+    std::string line;
+    while (!reader.atEnd()) {
+      reader.readLine(line);
+      vox::tallyLine(*exact, line);
+    }
+  }
+  {
+    vox::TextReader reader = vox::TextReader::openHost(path);
+    vox::tallyAnswers(*byRuns, reader);
+  }
+  int differences = exact->respondentCount != byRuns->respondentCount;
+  for (int q = 0; q < vox::kQuestions; ++q)
+    for (int a = 0; a < vox::kAnswers; ++a)
+      if (exact->answerCount[q][a] != byRuns->answerCount[q][a] ||
+          exact->answerText[q][a] != byRuns->answerText[q][a]) {
+        if (differences++ < 5)
+          std::fprintf(stderr, "%s: question %d answer %d differs\n", path, q, a);
+      }
+  if (differences) {
+    std::fprintf(stderr, "%s: the tally by runs and the exact reader differ\n", path);
+    return 1;
+  }
+  return 0;
+}
+
 int spoil(const char* path, long every) {
   std::FILE* file = std::fopen(path, "r+b");
   if (!file || every <= 0) {
@@ -168,8 +361,14 @@ int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::strcmp(argv[1], "--generate") == 0)
       return generate(argv[2], std::atol(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--distinct") == 0)
+      return generateDistinct(argv[2], std::atol(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--long-texts") == 0)
+      return generateLongTexts(argv[2], std::atol(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "--nul-every") == 0)
       return spoil(argv[2], std::atol(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "--lf") == 0) return toLf(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check(argv[2]);
     if (argc == 2) return tally(argv[1]);
   } catch (const vox::Failure& f) {
     std::fprintf(stderr, "tally_bench: error %d (%s)\n", f.code(), f.what());
@@ -177,6 +376,8 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: tally_bench FILE | tally_bench --generate FILE MB |"
-               " tally_bench --nul-every FILE BYTES\n");
+               " tally_bench --distinct FILE MB | tally_bench --long-texts FILE MB |"
+               " tally_bench --nul-every FILE BYTES | tally_bench --lf FILE |"
+               " tally_bench --check FILE\n");
   return 2;
 }

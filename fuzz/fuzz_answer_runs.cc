@@ -72,8 +72,8 @@ void sameLinesByRuns(std::string_view bytes, std::size_t limit, const Lines& lin
     }
     std::uint32_t from = run.start;
     for (std::size_t i = 0; i < run.count; ++i) {
-      same(run.line(from, run.ends[i]));
-      from = run.next(run.ends[i]);
+      same(run.line(from, run.starts[i]));
+      from = run.starts[i];
     }
   }
   check(seen == lines.ends.size(), "runs and readLine give as many lines");

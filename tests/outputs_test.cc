@@ -17,6 +17,9 @@ namespace {
 using voxtest::nl;
 using voxtest::RunResult;
 
+/// The longest text the program keeps, in bytes.
+constexpr long kMaxTextBytes = 32767;
+
 /// The bytes of a file of the source tree.
 std::string source(const std::string& path) {
   std::ifstream in(VOXTALLY_SOURCE_DIR "/" + path, std::ios::binary);
@@ -118,6 +121,29 @@ TEST(Outputs, RejectedOrEmptyNamesAreAskedForAndAnEmptyAnswerStops) {
   r = stop.run({"A=SURVEY", "Q=SURVEY", "-=R", "--chart="}, "\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.find("Working..."), std::string::npos);
+}
+
+// Every output is written as it is formatted: the run holds the table's
+// texts once, not a whole report (or chart, CSV file, page) of them beside.
+TEST(Outputs, WritingHoldsTheTextsOnce) {
+#if defined(VOXTALLY_SANITIZED)
+  GTEST_SKIP() << "the sanitizers' runtime keeps freed memory for a while";
+#endif
+  // 312 answers (questions 1 to 12, letters A to Z) of the longest text, 32767 bytes.
+  std::string answers = "-\r\n";
+  for (int q = 1; q <= 12; ++q)
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      std::string columns = "     " + std::to_string(q) + ":";
+      columns.resize(11, ' ');
+      answers += columns + "[" + letter + "]" + std::string(kMaxTextBytes - 3, 'x') + "\r\n";
+    }
+  const long textsKb = 312 * kMaxTextBytes / 1024;
+  Example ex;
+  ex.cwd.put("BIG.ANS", answers);
+  RunResult r = ex.run({"A=BIG", "Q=SURVEY", "-=BIG", "--chart=BIG", "--csv=BIG", "--html=BIG"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_GT(ex.cwd.get("BIG.CSV").size(), 312u * kMaxTextBytes);  // the texts came through whole
+  EXPECT_LT(r.peakKb, textsKb + 6 * 1024) << "texts of " << textsKb << " KB";
 }
 
 TEST(Outputs, WriteFailuresAndNamesOfFilesTheRunTouches) {

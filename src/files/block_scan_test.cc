@@ -16,7 +16,7 @@ using namespace std::string_literals;
 /// A scan's findings as plain lists.
 struct Found {
   std::size_t size = 0;
-  std::vector<std::uint32_t> ends;
+  std::vector<std::uint32_t> starts;
   std::vector<std::uint32_t> unusual;
   bool full = false;
   std::size_t firstNul = kNoPosition;
@@ -39,12 +39,14 @@ Found expected(const std::string& bytes, std::size_t room, LineEnds lineEnds, bo
     if (c == '\0' && f.firstNul == kNoPosition) f.firstNul = i;
     if (lineEnds == LineEnds::Cr) {
       if (c == '\r') {
-        f.ends.push_back(static_cast<std::uint32_t>(i));
+        // The next line starts after the CR, or after a LF right after it.
+        const bool lfNext = i + 1 < f.size && bytes[i + 1] == '\n';
+        f.starts.push_back(static_cast<std::uint32_t>(i + 1 + lfNext));
         odd = i >= 1 && bytes[i - 1] == '\n' && !crBefore(i - 1);
       }
       if (c == '\n' && !crBefore(i) && f.firstLoneLf == kNoPosition) f.firstLoneLf = i;
     } else {
-      if (c == '\n') f.ends.push_back(static_cast<std::uint32_t>(i));
+      if (c == '\n') f.starts.push_back(static_cast<std::uint32_t>(i + 1));
       if (c == '\r') odd = !(i + 1 < f.size && bytes[i + 1] == '\n');
     }
     if (!odd || f.full) continue;
@@ -58,16 +60,16 @@ Found expected(const std::string& bytes, std::size_t room, LineEnds lineEnds, bo
 
 Found scanned(ScanKind kind, const std::string& bytes, std::size_t room, LineEnds lineEnds,
               bool afterCr) {
-  std::vector<std::uint32_t> ends(bytes.size() + 4), unusual(room);
-  BlockScan s = scanBlockWith(kind, bytes.data(), bytes.size(), ends.data(), unusual.data(), room,
+  std::vector<std::uint32_t> starts(bytes.size() + 16), unusual(room);
+  BlockScan s = scanBlockWith(kind, bytes.data(), bytes.size(), starts.data(), unusual.data(), room,
                               lineEnds, afterCr);
   Found f;
   f.size = s.size;
   // Cut to what the scan wrote (a resize, not a copy of a range: GCC 14 cannot
   // see that the counts stay inside the vectors and warns on the copy).
-  ends.resize(s.endCount);
+  starts.resize(s.startCount);
   unusual.resize(s.unusualCount);
-  f.ends = std::move(ends);
+  f.starts = std::move(starts);
   f.unusual = std::move(unusual);
   f.full = s.unusualFull;
   f.firstNul = s.firstNul;
@@ -110,10 +112,13 @@ TEST(BlockScan, EdgeCases) {
       pad + "x\n\r"s,  // LF and CR on both sides of a chunk boundary
       pad + "\r\n\r"s,
       pad + "xx\n\r"s,
-      pad + "xx\r\n"s,    // CR last in a chunk, LF first in the next
-      pad + "xx\rx"s,     // CR last in a chunk, no LF after it
-      pad + "xx\r"s,      // CR last in the block
-      pad + "xx\r\x1a"s,  // CR last before a 1A that starts a chunk
+      pad + "xx\r\n"s,     // CR last in a chunk, LF first in the next
+      pad + "xx\rx"s,      // CR last in a chunk, no LF after it
+      pad + "xx\r"s,       // CR last in the block
+      pad + "x\r\n"s,      // CR LF last in a whole chunk: the next line starts at the end
+      pad + "xx\n"s,       // LF ends: the same with a LF
+      pad + "x\r\n\x1a"s,  // and before a 1A that starts a chunk
+      pad + "xx\r\x1a"s,   // CR last before a 1A that starts a chunk
       pad + "\x1a\r"s,
       std::string(200, '\r'),  // more line ends in a chunk than the branch-free part writes
       std::string(200, '\n'),
@@ -143,10 +148,10 @@ TEST(BlockScan, RandomBlocksAgreeWithTheRules) {
 
 TEST(BlockScan, ScanBlockUsesTheFastestKind) {
   const std::string bytes = "     1:    [A] x\r\n\n\r\0";
-  std::vector<std::uint32_t> ends(bytes.size() + 4), unusual(4);
-  BlockScan s = scanBlock(bytes.data(), bytes.size(), ends.data(), unusual.data(), 4);
+  std::vector<std::uint32_t> starts(bytes.size() + 16), unusual(4);
+  BlockScan s = scanBlock(bytes.data(), bytes.size(), starts.data(), unusual.data(), 4);
   Found f = scanned(availableScans().back(), bytes, 4, LineEnds::Cr, false);
-  EXPECT_EQ(s.endCount, f.ends.size());
+  EXPECT_EQ(s.startCount, f.starts.size());
   EXPECT_EQ(s.unusualCount, f.unusual.size());
 #if defined(__x86_64__)
   EXPECT_GE(availableScans().size(), 2u);  // SSE2 is always there

@@ -22,8 +22,9 @@ namespace vox {
 namespace {
 
 /// One read() fills this much of a reader's buffer. Nothing that a reader
-/// delivers depends on it.
-constexpr std::size_t kReadBlock = 64 * 1024;
+/// delivers depends on it; the host's copy costs less per byte in larger
+/// reads, up to about this size.
+constexpr std::size_t kReadBlock = 128 * 1024;
 
 /// Unusual bytes noted per block; past them the block is read by the exact rules.
 constexpr std::size_t kUnusualRoom = 64;
@@ -56,55 +57,30 @@ inline void appendCapped(std::string& line, const char* p, std::size_t n) {
     line.append(p, kMaxText - line.size());
 }
 
-/// The high bit of every byte of `w` that is 0, and maybe of some above
-/// such a byte; no bits when no byte is 0.
-inline std::uint64_t zeroBytes(std::uint64_t w) {
-  return (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
-}
-
 /// Append `n` bytes to `line` without their NULs, keeping it within kMaxText.
-/// A word at a time (32 bytes, then 8): words without a NUL join the run,
-/// words of NULs only are passed over whole.
+/// The runs between NULs are found by memchr; a stretch of NULs is passed
+/// over a word at a time (32 bytes, then 8).
 void appendWithoutNul(std::string& line, const char* p, std::size_t n) {
-  std::size_t run = 0;  // where the current run of non-NUL bytes starts
-  std::size_t i = 0;
-  auto skipNuls = [&](std::size_t count) {
-    if (i > run) appendCapped(line, p + run, i - run);
-    i += count;
-    run = i;
-  };
-  while (i < n) {
-    if (i + 32 <= n) {
-      std::uint64_t w[4];
-      std::memcpy(w, p + i, 32);
-      if (!(zeroBytes(w[0]) | zeroBytes(w[1]) | zeroBytes(w[2]) | zeroBytes(w[3]))) {
-        i += 32;
-        continue;
-      }
-      if ((w[0] | w[1] | w[2] | w[3]) == 0) {
-        skipNuls(32);
-        continue;
-      }
+  const char* const end = p + n;
+  while (p != end) {
+    const char* nul =
+        static_cast<const char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)));
+    if (!nul) {
+      appendCapped(line, p, static_cast<std::size_t>(end - p));
+      return;
     }
-    if (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (!zeroBytes(w)) {
-        i += 8;
-        continue;
-      }
-      if (w == 0) {
-        skipNuls(8);
-        continue;
-      }
+    if (nul != p) appendCapped(line, p, static_cast<std::size_t>(nul - p));
+    p = nul + 1;
+    for (std::uint64_t w[4]; end - p >= 32; p += 32) {
+      std::memcpy(w, p, 32);
+      if ((w[0] | w[1] | w[2] | w[3]) != 0) break;
     }
-    if (p[i] == 0) {
-      skipNuls(1);
-    } else {
-      ++i;
+    for (std::uint64_t w; end - p >= 8; p += 8) {
+      std::memcpy(&w, p, 8);
+      if (w != 0) break;
     }
+    while (p != end && *p == 0) ++p;
   }
-  if (n > run) appendCapped(line, p + run, n - run);
 }
 
 /// True when the `n` bytes at `p` hold more than line ends, NULs and end
@@ -306,7 +282,7 @@ void TextReader::limitReads(std::size_t bytes) {
 bool TextReader::refill() {
   if (end_) return false;
   pos_ = fill_ = 0;
-  endCount_ = endNext_ = unusualCount_ = unusualNext_ = 0;
+  startCount_ = startNext_ = unusualCount_ = unusualNext_ = 0;
   unusualFull_ = false;
   if (endAfterBuffer_) {
     end_ = true;
@@ -351,9 +327,9 @@ bool TextReader::fillBlock(std::size_t carried) {
   // the line ends grows with the reads, so that a small file costs only a
   // little of it; the scan writes every position it reports, so it is not
   // zeroed.
-  if (!ends_ || endRoom_ < size + 4) {
-    endRoom_ = size + 4;
-    ends_ = std::make_unique_for_overwrite<std::uint32_t[]>(endRoom_);
+  if (!starts_ || startRoom_ < size + 16) {
+    startRoom_ = size + 16;
+    starts_ = std::make_unique_for_overwrite<std::uint32_t[]>(startRoom_);
   }
   const BlockScan scan = scanBuffer(size);
   fill_ = scan.size;
@@ -367,7 +343,7 @@ bool TextReader::fillBlock(std::size_t carried) {
     }
   }
   hasNul_ = scan.firstNul != kNoPosition;
-  endCount_ = scan.endCount;
+  startCount_ = scan.startCount;
   unusualCount_ = scan.unusualCount;
   unusualFull_ = scan.unusualFull;
   if (lfEnds_) {
@@ -385,29 +361,33 @@ bool TextReader::fillBlock(std::size_t carried) {
 
 BlockScan TextReader::scanBuffer(std::size_t size) {
   const char* const buffer = buffer_.get();
+  std::uint32_t* const starts = starts_.get();
   if (lfEnds_)
-    return scanBlock(buffer, size, ends_.get(), unusual_.data(), unusual_.size(), LineEnds::Lf);
+    return scanBlock(buffer, size, starts, unusual_.data(), unusual_.size(), LineEnds::Lf);
   BlockScan scan =
-      scanBlock(buffer, size, ends_.get(), unusual_.data(), unusual_.size(), LineEnds::Cr, lastCr_);
+      scanBlock(buffer, size, starts, unusual_.data(), unusual_.size(), LineEnds::Cr, lastCr_);
   if (!lineEndsKnown_) {
-    // Nothing before this block was a CR or a LF: its first decides.
-    const std::size_t firstCr = scan.endCount != 0 ? ends_[0] : kNoPosition;
+    // Nothing before this block was a CR or a LF: its first decides. The
+    // first line end is a CR, or the CR of a CR LF.
+    std::size_t firstCr = kNoPosition;
+    if (scan.startCount != 0) firstCr = starts[0] - 1 - (buffer[starts[0] - 1] == '\n');
     if (scan.firstLoneLf < firstCr) {
       lineEndsKnown_ = lfEnds_ = true;
-      return scanBlock(buffer, size, ends_.get(), unusual_.data(), unusual_.size(), LineEnds::Lf);
+      return scanBlock(buffer, size, starts, unusual_.data(), unusual_.size(), LineEnds::Lf);
     }
     lineEndsKnown_ = firstCr != kNoPosition;
   }
   // CR line ends: where the first LF alone stands. Every CR before it ends
-  // a line (a CR stays in a line only right after a LF alone).
+  // a line (a CR stays in a line only right after a LF alone), and the
+  // starts after them are those up to it.
   if (lfAloneLine_ == 0) {
     if (scan.firstLoneLf != kNoPosition) {
-      const std::uint32_t* ends = ends_.get();
-      const auto crs = std::lower_bound(ends, ends + scan.endCount, scan.firstLoneLf) - ends;
+      const auto crs =
+          std::upper_bound(starts, starts + scan.startCount, scan.firstLoneLf) - starts;
       lfAloneLine_ = 1 + crsBefore_ + static_cast<std::uint64_t>(crs);
       lfAloneAt_ = bufferAt_ + scan.firstLoneLf;
     } else {
-      crsBefore_ += scan.endCount;
+      crsBefore_ += scan.startCount;
     }
   }
   return scan;
@@ -538,37 +518,40 @@ std::string_view TextReader::readLineView() {
 LineRun TextReader::readLineRun() {
   requireOpen();
   if (pos_ == fill_ && !refill()) return {};
-  while (endNext_ < endCount_ && ends_[endNext_] < pos_) ++endNext_;
+  while (startNext_ < startCount_ && starts_[startNext_] <= pos_) ++startNext_;
   while (unusualNext_ < unusualCount_ && unusual_[unusualNext_] < pos_) ++unusualNext_;
-  // Lines whose line end stands before the next unusual byte; with CR line
-  // ends, also before the buffer's last byte (the LF after that CR would be
-  // unknown).
-  std::size_t limit = lfEnds_ ? fill_ : fill_ - 1;
+  // Lines that end before the next unusual byte; with CR line ends, not the
+  // one of a CR in the buffer's last byte (the LF after it is unknown).
+  std::size_t limit = fill_ - (!lfEnds_ && buffer_[fill_ - 1] == '\r');
   if (unusualNext_ < unusualCount_)
     limit = std::min<std::size_t>(limit, unusual_[unusualNext_]);
   else if (unusualFull_)
     limit = pos_;
-  const std::uint32_t* first = ends_.get() + endNext_;
-  const std::uint32_t* last =
-      std::lower_bound(first, static_cast<const std::uint32_t*>(ends_.get() + endCount_),
-                       static_cast<std::uint32_t>(limit));
-  if (first == last) return {};
+  const std::uint32_t* first = starts_.get() + startNext_;
+  const std::uint32_t* const end = starts_.get() + startCount_;
+  if (first == end || *first > limit) return {};
+  const std::uint32_t* last = std::upper_bound(first, end, static_cast<std::uint32_t>(limit));
   LineRun run{buffer_.get(), first, static_cast<std::size_t>(last - first),
               static_cast<std::uint32_t>(pos_), lfEnds_};
-  pos_ = run.next(last[-1]);
-  endNext_ += run.count;
+  pos_ = last[-1];
+  startNext_ += run.count;
   return run;
 }
 
 bool TextReader::nextLineInBuffer() {
   if (!isOpen() || pos_ == fill_) return false;
-  while (endNext_ < endCount_ && ends_[endNext_] < pos_) ++endNext_;
+  while (startNext_ < startCount_ && starts_[startNext_] <= pos_) ++startNext_;
   // With LF line ends, any LF in the buffer. With CR line ends, a CR with
   // the byte after it in the buffer that surely ends a line: the first of
   // the line, or one after anything but a LF.
-  if (lfEnds_) return endNext_ < endCount_;
-  for (std::size_t i = endNext_; i < endCount_ && ends_[i] + 1 < fill_; ++i)
-    if (ends_[i] == pos_ || buffer_[ends_[i] - 1] != '\n') return true;
+  if (lfEnds_) return startNext_ < startCount_;
+  for (std::size_t i = startNext_; i < startCount_; ++i) {
+    const std::size_t next = starts_[i];
+    const bool crLf = buffer_[next - 1] == '\n';
+    if (!crLf && next == fill_) return false;  // the byte after the CR is not there
+    const std::size_t cr = next - 1 - crLf;
+    if (cr == pos_ || buffer_[cr - 1] != '\n') return true;
+  }
   return false;
 }
 

@@ -123,20 +123,21 @@ struct LineRun {
   /// Bytes of the buffer past any line end of the run that may be read
   /// (their values are of no meaning).
   static constexpr std::size_t kSlack = 16;
-  const char* data = nullptr;           ///< the reader's buffer
-  const std::uint32_t* ends = nullptr;  ///< where each line's CR (or LF) stands in `data`
-  std::size_t count = 0;                ///< lines in the run
-  std::uint32_t start = 0;              ///< where the first line starts in `data`
-  bool lfEnds = false;                  ///< `ends` are LFs: the file has LF line ends
+  const char* data = nullptr;  ///< the reader's buffer
+  /// Where the line after each line of the run starts in `data`: just past
+  /// its CR, its CR LF or its LF.
+  const std::uint32_t* starts = nullptr;
+  std::size_t count = 0;    ///< lines in the run
+  std::uint32_t start = 0;  ///< where the first line starts in `data`
+  bool lfEnds = false;      ///< the file has LF line ends
 
-  /// Where the line after the one ending at `end` starts (past a LF after a CR).
-  std::uint32_t next(std::uint32_t end) const {
-    return lfEnds ? end + 1 : end + 1 + (data[end + 1] == '\n');
-  }
-  /// The line from `from` to `end` (without a CR before a LF), cut to kMaxText.
-  std::string_view line(std::uint32_t from, std::uint32_t end) const {
-    std::size_t n = end - from;
-    if (lfEnds && n != 0 && data[end - 1] == '\r') --n;
+  /// The line from `from` to `next` (the start of the line after it),
+  /// without its line end, cut to kMaxText.
+  std::string_view line(std::uint32_t from, std::uint32_t next) const {
+    // Just before `next`: a CR, a CR LF or a LF (with a CR before it, or not).
+    std::uint32_t end = next - 1;
+    if (data[end] == '\n' && end != from && data[end - 1] == '\r') --end;
+    const std::size_t n = end - from;
     return {data + from, n < kMaxText ? n : kMaxText};
   }
 };
@@ -281,13 +282,13 @@ class TextReader {
   std::uint64_t lfAloneLine_ = 0;  ///< its line; 0 while none was found
   std::optional<EndMark> mark_;    ///< the 1A that ended the file, once met
   bool markLookedPast_ = false;    ///< what follows the 1A has been read
-  // Where the buffer's line ends and unusual bytes stand (see block_scan.h),
-  // and the next of each at or after pos_.
-  std::unique_ptr<std::uint32_t[]> ends_;
-  std::size_t endRoom_ = 0;  ///< entries ends_ has room for
+  // Where the buffer's lines start and its unusual bytes stand (see
+  // block_scan.h), and the next of each after (or at) pos_.
+  std::unique_ptr<std::uint32_t[]> starts_;
+  std::size_t startRoom_ = 0;  ///< entries starts_ has room for
   std::vector<std::uint32_t> unusual_;
-  std::size_t endCount_ = 0;
-  std::size_t endNext_ = 0;
+  std::size_t startCount_ = 0;
+  std::size_t startNext_ = 0;
   std::size_t unusualCount_ = 0;
   std::size_t unusualNext_ = 0;
   bool unusualFull_ = false;  ///< the last unusual position stands for all after it

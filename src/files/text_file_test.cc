@@ -108,8 +108,8 @@ class TextFileTest : public ::testing::Test {
       }
       std::uint32_t from = run.start;
       for (std::size_t i = 0; i < run.count; ++i) {
-        lines.emplace_back(run.line(from, run.ends[i]));
-        from = run.next(run.ends[i]);
+        lines.emplace_back(run.line(from, run.starts[i]));
+        from = run.starts[i];
       }
       if (byRuns) *byRuns += run.count;
     }

@@ -103,13 +103,11 @@ int barHalves(std::uint64_t count, std::uint64_t sum, int cells) {
   return std::max(1, static_cast<int>(q));
 }
 
-std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList& list,
-                                    const ColorScheme& colors, std::string_view answerFile,
-                                    std::string_view date) {
-  std::vector<std::string> lines;
-  lines.push_back(chartHeader(colors, answerFile, tally.respondentCount, date));
-  lines.push_back(creditLine(colors));
-  lines.emplace_back();
+void formatChart(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
+                 std::string_view answerFile, std::string_view date, const LineSink& out) {
+  out(chartHeader(colors, answerFile, tally.respondentCount, date));
+  out(creditLine(colors));
+  out({});
 
   // One layout for the whole chart: the text column as wide as the longest
   // answer text (at most kChartTextColumn), the count column as wide as the
@@ -134,8 +132,8 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
   for (int q = 1; q < kQuestions; ++q) {
     const std::uint64_t sum = questionSum(tally, q);
     if (sum == 0) continue;
-    lines.push_back(lineCode(colors, ReportElement::Question) +
-                    cut(shownText(list.questionText[q]), kChartWidth));
+    out(lineCode(colors, ReportElement::Question) +
+        cut(shownText(list.questionText[q]), kChartWidth));
     for (int a = 1; a < kAnswers; ++a) {
       const std::uint64_t count = tally.answerCount[q][a];
       if (count == 0) continue;
@@ -159,29 +157,39 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
       line.append(static_cast<std::size_t>(barCells - (halves + 1) / 2), ' ');
       line += lineCode(colors, ReportElement::NumberColumn) + counted;
       line += lineCode(colors, ReportElement::PercentColumn) + percentField(cutPercent(count, sum));
-      lines.push_back(std::move(line));
+      out(line);
     }
   }
+}
+
+std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList& list,
+                                    const ColorScheme& colors, std::string_view answerFile,
+                                    std::string_view date) {
+  std::vector<std::string> lines;
+  formatChart(tally, list, colors, answerFile, date,
+              [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
 std::string chartText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                       std::string_view answerFile, std::string_view date) {
   std::string text;
-  for (const std::string& line : chartLines(tally, list, colors, answerFile, date)) {
+  formatChart(tally, list, colors, answerFile, date, [&](std::string_view line) {
     text += line;
     text += "\r\n";
-  }
+  });
   return text;
 }
 
 FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
                   const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
-  const std::string text = chartText(tally, list, colors, answerFile, todayText());
+  const std::string date = todayText();
   StepScope step(Step::ChartOpen);
   FileReplacement chart(hostPath(chartFile), {.kept = kept});
   step.next(Step::ChartWrite);
-  chart.writer().write(text);
+  TextWriter& writer = chart.writer();
+  formatChart(tally, list, colors, answerFile, date,
+              [&](std::string_view line) { writer.writeLine(line); });
   step.next(Step::ChartClose);
   return chart.commit();
 }

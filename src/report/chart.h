@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "files/text_file.h"
+#include "report/sink.h"
 #include "settings/color_scheme.h"
 #include "tally/answer_file.h"
 #include "tally/question_list.h"
@@ -55,8 +56,12 @@ int barHalves(std::uint64_t count, std::uint64_t sum, int cells);
 /// "[10]"); any other text as it is.
 std::string_view chartAnswerText(int answer, std::string_view text);
 
-/// The chart's lines, in order, without line ends. `date` is the header's
-/// MM-DD-YYYY text.
+/// The chart's lines, in order and one at a time, into `out`. `date` is
+/// the header's MM-DD-YYYY text.
+void formatChart(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
+                 std::string_view answerFile, std::string_view date, const LineSink& out);
+
+/// The chart's lines, in order, without line ends (formatChart's lines).
 std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList& list,
                                     const ColorScheme& colors, std::string_view answerFile,
                                     std::string_view date);
@@ -66,9 +71,10 @@ std::string chartText(const TallyTable& tally, const QuestionList& list, const C
                       std::string_view answerFile, std::string_view date);
 
 /// Create or replace the chart file `chartFile`, whole or not at all
-/// (files/replace_file.h), with the chart of today's date; a file that is
-/// one of `kept` (the files the run has read or written) fails with 55
-/// and its reason, untouched. The identity of the file written.
+/// (files/replace_file.h), with the chart of today's date, each line as it
+/// is formatted; a file that is one of `kept` (the files the run has read
+/// or written) fails with 55 and its reason, untouched. The identity of the
+/// file written.
 FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
                   const QuestionList& list, const ColorScheme& colors, KeptFiles kept);
 

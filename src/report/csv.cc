@@ -33,36 +33,51 @@ std::string csvField(std::string_view field) {
   return quoted;
 }
 
-std::string csvText(const TallyTable& tally, const QuestionList& list) {
-  std::string out(kCsvHeader);
-  out += "\r\n";
+void formatCsv(const TallyTable& tally, const QuestionList& list, const LineSink& out) {
+  out(kCsvHeader);
   const std::string respondents = std::to_string(tally.respondentCount);
+  std::string row;  // its storage is reused
   for (int q = 1; q < kQuestions; ++q) {
     const std::uint64_t sum = questionSum(tally, q);
     if (sum == 0) continue;
     const std::string question =
         std::to_string(q) + ',' +
         csvField(spreadsheetText(cleanText(list.questionText[q], EscapeRule::None))) + ',';
-    const std::string totals = ',' + std::to_string(sum) + ',' + respondents + "\r\n";
+    const std::string totals = ',' + std::to_string(sum) + ',' + respondents;
     for (int a = 1; a < kAnswers; ++a) {
       const std::uint64_t count = tally.answerCount[q][a];
       if (count == 0) continue;
       const std::string& text = tally.answerText[q][a];
-      out += question + csvField(answerLabel(a, text)) + ',' +
-             csvField(spreadsheetText(cleanText(text, EscapeRule::None))) + ',' +
-             std::to_string(count) + ',' + percentText(count, sum) + totals;
+      row = question;
+      row += csvField(answerLabel(a, text));
+      row += ',';
+      row += csvField(spreadsheetText(cleanText(text, EscapeRule::None)));
+      row += ',';
+      row += std::to_string(count);
+      row += ',';
+      row += percentText(count, sum);
+      row += totals;
+      out(row);
     }
   }
-  return out;
+}
+
+std::string csvText(const TallyTable& tally, const QuestionList& list) {
+  std::string text;
+  formatCsv(tally, list, [&](std::string_view row) {
+    text += row;
+    text += "\r\n";
+  });
+  return text;
 }
 
 FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
                 KeptFiles kept) {
-  const std::string text = csvText(tally, list);
   StepScope step(Step::CsvOpen);
   FileReplacement csv(hostPath(csvFile), {.kept = kept});
   step.next(Step::CsvWrite);
-  csv.writer().write(text);
+  TextWriter& writer = csv.writer();
+  formatCsv(tally, list, [&](std::string_view row) { writer.writeLine(row); });
   step.next(Step::CsvClose);
   return csv.commit();
 }

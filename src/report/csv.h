@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "files/text_file.h"
+#include "report/sink.h"
 #include "tally/answer_file.h"
 #include "tally/question_list.h"
 
@@ -35,13 +36,17 @@ std::string spreadsheetText(std::string_view cp437);
 /// holds a comma, a quote, a CR or a LF; else unchanged.
 std::string csvField(std::string_view field);
 
+/// The header row and the answer rows, in order and one at a time, into
+/// `out` (each row without its line end).
+void formatCsv(const TallyTable& tally, const QuestionList& list, const LineSink& out);
+
 /// The whole file: the header row and the answer rows, each ended by CR LF.
 std::string csvText(const TallyTable& tally, const QuestionList& list);
 
 /// Create or replace `csvFile`, whole or not at all (files/replace_file.h),
-/// with the counts; a file that is one of `kept` (the files the run has
-/// read or written) fails with 55 and its reason, untouched. The identity
-/// of the file.
+/// with the counts, each row as it is formatted; a file that is one of
+/// `kept` (the files the run has read or written) fails with 55 and its
+/// reason, untouched. The identity of the file.
 FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
                 KeptFiles kept);
 

@@ -203,8 +203,8 @@ std::string pageText(std::string_view cp437) {
   return out;
 }
 
-std::string htmlText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
-                     std::string_view answerFile, std::string_view date) {
+void formatHtml(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
+                std::string_view answerFile, std::string_view date, const TextSink& out) {
   const std::string file = pageText(answerFile);
   // The count column as wide as the widest count, and its head.
   std::size_t countWidth = 5;
@@ -212,7 +212,7 @@ std::string htmlText(const TallyTable& tally, const QuestionList& list, const Co
     for (int a = 1; a < kAnswers; ++a)
       if (tally.answerCount[q][a] != 0)
         countWidth = std::max(countWidth, std::to_string(tally.answerCount[q][a]).size());
-  std::string page =
+  const std::string head =
       "<!DOCTYPE html>\r\n"
       "<html lang=\"en\">\r\n"
       "<head>\r\n"
@@ -234,6 +234,8 @@ std::string htmlText(const TallyTable& tally, const QuestionList& list, const Co
       "<p class=\"credit\">Courtesy of Voxtally by Brightwell Software</p>\r\n"
       "</header>\r\n"
       "<main>\r\n";
+  out(head);
+  std::string row;  // its storage is reused
   for (int q = 1; q < kQuestions; ++q) {
     const std::uint64_t sum = questionSum(tally, q);
     if (sum == 0) continue;
@@ -241,12 +243,12 @@ std::string htmlText(const TallyTable& tally, const QuestionList& list, const Co
     std::string question = pageText(list.questionText[q]);
     // A heading that would show nothing names the question by its number.
     if (blank(question)) question = "Question " + std::to_string(q);
-    page += "<section>\r\n<h2 id=\"" + id + "\">" + question + "</h2>\r\n";
-    page += "<table aria-labelledby=\"" + id +
-            "\">\r\n"
-            "<thead><tr><th scope=\"col\">Answer</th><th scope=\"col\">Text</th>"
-            "<th scope=\"col\">Count</th><th scope=\"col\">Percent</th></tr></thead>\r\n"
-            "<tbody>\r\n";
+    out("<section>\r\n<h2 id=\"" + id + "\">" + question + "</h2>\r\n");
+    out("<table aria-labelledby=\"" + id +
+        "\">\r\n"
+        "<thead><tr><th scope=\"col\">Answer</th><th scope=\"col\">Text</th>"
+        "<th scope=\"col\">Count</th><th scope=\"col\">Percent</th></tr></thead>\r\n"
+        "<tbody>\r\n");
     for (int a = 1; a < kAnswers; ++a) {
       const std::uint64_t count = tally.answerCount[q][a];
       if (count == 0) continue;
@@ -256,23 +258,40 @@ std::string htmlText(const TallyTable& tally, const QuestionList& list, const Co
       const std::string text = raw == label ? std::string() : pageText(raw);
       const std::string percent = percentText(count, sum);
       // The bar of the answer's share stands under its text.
-      page += "<tr><td>" + pageText(label) + "</td><td>" + text +
-              "<div class=\"bar\" style=\"width:" + percent + "%\"></div></td><td>" +
-              std::to_string(count) + "</td><td>" + percent + "%</td></tr>\r\n";
+      row = "<tr><td>";
+      row += pageText(label);
+      row += "</td><td>";
+      row += text;
+      row += "<div class=\"bar\" style=\"width:";
+      row += percent;
+      row += "%\"></div></td><td>";
+      row += std::to_string(count);
+      row += "</td><td>";
+      row += percent;
+      row += "%</td></tr>\r\n";
+      out(row);
     }
-    page += "</tbody>\r\n</table>\r\n</section>\r\n";
+    out("</tbody>\r\n</table>\r\n</section>\r\n");
   }
-  page += "</main>\r\n</body>\r\n</html>\r\n";
+  out("</main>\r\n</body>\r\n</html>\r\n");
+}
+
+std::string htmlText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
+                     std::string_view answerFile, std::string_view date) {
+  std::string page;
+  formatHtml(tally, list, colors, answerFile, date, [&](std::string_view piece) { page += piece; });
   return page;
 }
 
 FileId writeHtml(std::string_view htmlFile, std::string_view answerFile, const TallyTable& tally,
                  const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
-  const std::string text = htmlText(tally, list, colors, answerFile, todayText());
+  const std::string date = todayText();
   StepScope step(Step::HtmlOpen);
   FileReplacement page(hostPath(htmlFile), {.kept = kept});
   step.next(Step::HtmlWrite);
-  page.writer().write(text);
+  TextWriter& writer = page.writer();
+  formatHtml(tally, list, colors, answerFile, date,
+             [&](std::string_view piece) { writer.write(piece); });
   step.next(Step::HtmlClose);
   return page.commit();
 }

@@ -19,7 +19,8 @@
 // style sheet hold only the program's fixed texts, the question numbers
 // and numbers the program formats.
 //
-// The formatting is pure (htmlText); writeHtml alone touches the file.
+// The formatting is pure (formatHtml, htmlText); writeHtml alone touches
+// the file, writing the page piece by piece as it is formatted.
 #pragma once
 
 #include <array>
@@ -27,6 +28,7 @@
 #include <string_view>
 
 #include "files/text_file.h"
+#include "report/sink.h"
 #include "settings/color_scheme.h"
 #include "tally/answer_file.h"
 #include "tally/question_list.h"
@@ -72,8 +74,13 @@ std::string cssColor(Rgb c);
 /// their pictures, byte 0 a space), and < > & " ' as character references.
 std::string pageText(std::string_view cp437);
 
-/// The whole page, lines ended by CR LF. `answerFile` is the name the
-/// header and the title show, `date` the header's MM-DD-YYYY text.
+/// The page's bytes, lines ended by CR LF, in order and piece by piece
+/// into `out`. `answerFile` is the name the header and the title show,
+/// `date` the header's MM-DD-YYYY text.
+void formatHtml(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
+                std::string_view answerFile, std::string_view date, const TextSink& out);
+
+/// The whole page (formatHtml's bytes).
 std::string htmlText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                      std::string_view answerFile, std::string_view date);
 

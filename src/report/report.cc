@@ -83,25 +83,30 @@ std::string answerLabel(int answer, std::string_view text) {
   return std::to_string(answer);
 }
 
-std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList& list,
-                                     const ColorScheme& colors, std::string_view answerFile,
-                                     std::string_view date, EscapeRule texts) {
-  std::vector<std::string> lines;
-  lines.push_back(headerLine(colors, answerFile, tally.respondentCount, date));
-  lines.push_back(creditLine(colors));
-  lines.emplace_back();
+void formatReport(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
+                  std::string_view answerFile, std::string_view date, EscapeRule texts,
+                  const LineSink& out) {
+  out(headerLine(colors, answerFile, tally.respondentCount, date));
+  out(creditLine(colors));
+  out({});
 
   for (int q = 1; q < kQuestions; ++q) {
     const std::uint64_t sum = questionSum(tally, q);
     if (sum == 0) continue;
-    lines.push_back(lineCode(colors, ReportElement::Question) +
-                    cleanText(list.questionText[q], texts));
+    out(lineCode(colors, ReportElement::Question) + cleanText(list.questionText[q], texts));
     for (int a = 1; a < kAnswers; ++a) {
       if (tally.answerCount[q][a] == 0) continue;
-      lines.push_back(
-          answerLine(colors, tally.answerCount[q][a], sum, tally.answerText[q][a], texts));
+      out(answerLine(colors, tally.answerCount[q][a], sum, tally.answerText[q][a], texts));
     }
   }
+}
+
+std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList& list,
+                                     const ColorScheme& colors, std::string_view answerFile,
+                                     std::string_view date, EscapeRule texts) {
+  std::vector<std::string> lines;
+  formatReport(tally, list, colors, answerFile, date, texts,
+               [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
@@ -114,10 +119,10 @@ int reportedQuestions(const TallyTable& tally) {
 std::string reportText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                        std::string_view answerFile, std::string_view date, EscapeRule texts) {
   std::string text;
-  for (const std::string& line : reportLines(tally, list, colors, answerFile, date, texts)) {
+  formatReport(tally, list, colors, answerFile, date, texts, [&](std::string_view line) {
     text += line;
     text += "\r\n";
-  }
+  });
   return text;
 }
 
@@ -126,12 +131,13 @@ FileId writeReport(std::string_view outputFile, OutputKind kind, std::string_vie
                    KeptFiles kept) {
   if (kind == OutputKind::Ascii) blankColors(colors);
   const EscapeRule texts = kind == OutputKind::Ansi ? EscapeRule::Colors : EscapeRule::None;
-  const std::vector<std::string> lines =
-      reportLines(tally, list, colors, answerFile, todayText(), texts);
+  const std::string date = todayText();
   StepScope step(Step::ReportOpen);
   FileReplacement report(hostPath(outputFile), {.kept = kept});
   step.next(Step::ReportWrite);
-  for (const std::string& line : lines) report.writer().writeLine(line);
+  TextWriter& writer = report.writer();
+  formatReport(tally, list, colors, answerFile, date, texts,
+               [&](std::string_view line) { writer.writeLine(line); });
   step.next(Step::ReportClose);
   return report.commit();
 }

@@ -14,6 +14,7 @@
 #include "files/text_file.h"
 #include "report/clean_text.h"
 #include "report/output_kind.h"
+#include "report/sink.h"
 #include "settings/color_scheme.h"
 #include "tally/answer_file.h"
 #include "tally/question_list.h"
@@ -55,9 +56,14 @@ std::string percentField(float percent);
 /// "No" for a yes/no answer ("Yes", "[Y]"), else the answer's number.
 std::string answerLabel(int answer, std::string_view text);
 
-/// The report's lines, in order, without line ends.
-/// `date` is the MM-DD-YYYY text of the header. The question and answer
-/// texts are cleaned by `texts` (clean_text.h); nothing else is.
+/// The report's lines, in order and one at a time, into `out`. `date` is
+/// the MM-DD-YYYY text of the header. The question and answer texts are
+/// cleaned by `texts` (clean_text.h); nothing else is.
+void formatReport(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
+                  std::string_view answerFile, std::string_view date, EscapeRule texts,
+                  const LineSink& out);
+
+/// The report's lines, in order, without line ends (formatReport's lines).
 std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList& list,
                                      const ColorScheme& colors, std::string_view answerFile,
                                      std::string_view date, EscapeRule texts);
@@ -71,8 +77,8 @@ std::string reportText(const TallyTable& tally, const QuestionList& list, const 
                        std::string_view answerFile, std::string_view date, EscapeRule texts);
 
 /// Write the report file `outputFile`, whole or not at all
-/// (files/replace_file.h); for an Ascii report the colours are
-/// blanked first (and stay blanked). Today's date goes into the header. The
+/// (files/replace_file.h), each line as it is formatted; for an Ascii
+/// report the colours are blanked first (and stay blanked). Today's date goes into the header. The
 /// input texts keep their colour sequences in an Ansi report and nothing of
 /// any escape sequence in an Ascii one. A report file that is one of
 /// `kept` fails with 55 and its reason before anything of it is changed. The

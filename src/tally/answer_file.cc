@@ -164,13 +164,13 @@ std::string_view answerText(const Fate& fate, std::string_view line) {
 }
 
 /// Set a cell's text.
-inline void setText(std::string& cell, const char* text, std::size_t size) {
+inline void setText(std::string& cell, std::string_view text) {
   // An answer mostly comes with the text it came with before: overwrite it
   // in place when the length is the same.
-  if (cell.size() == size) {
-    std::memcpy(cell.data(), text, size);
+  if (cell.size() == text.size()) {
+    std::memcpy(cell.data(), text.data(), text.size());
   } else {
-    cell.assign(text, size);
+    cell.assign(text);
   }
 }
 
@@ -182,165 +182,195 @@ void tallyFate(TallyTable& table, const Fate& fate, std::string_view line) {
     return;
   }
   ++table.answerCount[fate.q][fate.a];
-  const std::string_view text = answerText(fate, line);
-  setText(table.answerText[fate.q][fate.a], text.data(), text.size());
+  setText(table.answerText[fate.q][fate.a], answerText(fate, line));
 }
 
-/// The tally of line runs. A line's fate depends only on its columns 6 to
-/// 8 and 11 to 14 and on whether it is 11, 12, 13 or more characters long,
-/// so fates are kept by those in a small table and worked out on a miss.
-/// Per line only the cell is counted and its text remembered where it
-/// stands in the reader's buffer; counts and texts go into the table when
-/// settle() is called, before the buffer is reused.
+/// The answer text of a line that counts in some cell (its fate is Text,
+/// Yes or No), as answerText(classifyLine(line), line) gives it: only the
+/// plain form is 11 characters long, and the letter form alone has "[" in
+/// column 12 and "]" in column 14 among the others.
+std::string_view countedText(std::string_view line) {
+  if (line.size() == 11) return line[10] == 'Y' ? "Yes" : "No";
+  const bool letter = line.size() >= 14 && line[11] == '[' && line[13] == ']';
+  return line.substr(letter ? 11 : 10);
+}
+
+/// The tally of line runs. A line's fate depends only on its column 1 (a
+/// "-"), its columns 6 to 8 and 11 to 14, and on whether it is shorter than
+/// 11 characters or 11, 12, 13 or more long; so fates are kept by those
+/// columns in a small table and worked out on a miss. Per line only the
+/// cell's count grows and where its last line starts is remembered; counts
+/// and texts go into the table when settle() is called, before the
+/// reader's buffer is reused.
 class RunTally {
  public:
   explicit RunTally(TallyTable& table) : table_(table) {}
 
   /// Count the lines of `run`.
-  void take(const LineRun& run) {
-    if (run.lfEnds)
-      takeLines<true>(run);
-    else
-      takeLines<false>(run);
+  [[gnu::noinline]] void take(const LineRun& run) {
+    if (run.lfEnds != lfEnds_) {
+      // The bytes past a line's end tell its length by the file's kind of
+      // line ends: fates learnt for the other kind do not hold.
+      std::memset(known_, 0, sizeof known_);
+      lfEnds_ = run.lfEnds;
+    }
+    data_ = run.data;
+    std::uint64_t respondents = 0;
+    // The run's fields in locals: the stores below could alias them.
+    const char* const data = run.data;
+    const std::uint32_t* const end = run.starts + run.count;
+    std::uint32_t next = run.start;
+    for (const std::uint32_t* start = run.starts; start != end; ++start) {
+      const std::uint32_t from = next;
+      const char* p = data + from;
+      next = *start;
+      // With its line end of one or two bytes: at most 10 characters, no
+      // answer. An empty line's first byte is its line end.
+      if (next - from < 12) {
+        respondents += p[0] == '-';
+        continue;
+      }
+      const std::uint64_t hash = keyOf(p) * kMix;
+      const std::size_t set = hash >> (64 - kKnownBits);
+      const std::uint64_t tag = hash << kKnownBits;
+      std::uint64_t cell = known_[0][set] ^ tag;
+      if (cell >= kKnownCells) [[unlikely]] {
+        cell = known_[1][set] ^ tag;
+        if (cell >= kKnownCells) [[unlikely]]
+          cell = learn(run, from, next, set, tag);
+      }
+      // Lines that count nowhere count in the spare cell, which is never
+      // settled; separators in their own.
+      Slot& slot = slots_[cell];
+      ++slot.count;
+      slot.last = from;
+    }
+    table_.respondentCount += respondents;
+    if (next > dataEnd_) dataEnd_ = next;
+    taken_ = true;
   }
 
-  /// Count one line that came by readLine, its text at once.
+  /// Count one line that came by readLine, its text at once. The buffer
+  /// still holds the lines of the runs taken since the last settle().
   void takeLine(std::string_view line) {
     const Fate fate = classifyLine(line);
+    // A line of a run before this one gives the cell its text first.
+    if (fate.kind >= Fate::Text) flush(fate.q * kAnswers + fate.a);
     tallyFate(table_, fate, line);
-    // A line of a run before this one no longer gives the cell its text.
-    if (fate.kind >= Fate::Text) pending_[fate.q * kAnswers + fate.a].line = nullptr;
   }
 
   /// Put the counts and texts of the lines taken into the table.
   void settle() {
-    for (std::size_t i = 0; i < listed_; ++i) {
-      const std::size_t cell = cells_[i];
-      Pending& pending = pending_[cell];
-      const std::uint64_t counted = std::exchange(pending.count, 0);
-      if (cell == kSpare) continue;
-      const std::size_t q = cell / kAnswers, a = cell % kAnswers;
-      table_.answerCount[q][a] += counted;
-      if (!pending.line) {
-        continue;
-      } else if (pending.form == kYes) {
-        setText(table_.answerText[q][a], "Yes", 3);
-      } else if (pending.form == kNo) {
-        setText(table_.answerText[q][a], "No", 2);
-      } else {
-        setText(table_.answerText[q][a], pending.line + pending.form, pending.size - pending.form);
-      }
-    }
-    listed_ = 0;
+    if (!taken_) return;
+    for (std::size_t i = 0; i < learntCount_; ++i) flush(learntList_[i]);
+    table_.respondentCount += std::exchange(slots_[kSeparators].count, 0);
+    slots_[kSpare].count = 0;
+    dataEnd_ = 0;
+    taken_ = false;
   }
 
  private:
-  /// Count the lines of `run`, whose line ends are LFs (kLf) or CRs.
-  template <bool kLf>
-  [[gnu::noinline]] void takeLines(const LineRun& run) {
-    std::uint64_t respondents = 0;
-    std::size_t listed = listed_;
-    // The run's fields in locals: the stores below could alias them.
-    const char* const data = run.data;
-    const std::uint32_t* const ends = run.ends;
-    const std::size_t count = run.count;
-    std::uint32_t from = run.start;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t end = ends[i];
-      const char* p = data + from;
-      std::size_t size = end - from;
-      if constexpr (kLf) {
-        // A CR right before the LF goes with it.
-        size -= size != 0 && p[size - 1] == '\r';
-        from = end + 1;
-      } else {
-        from = end + 1 + (data[end + 1] == '\n');
-      }
-      // An empty line's first byte is its line end.
-      if (p[0] == '-') {
-        ++respondents;
-        continue;
-      }
-      if (size < 11) continue;
-      if (size > kMaxText) [[unlikely]]
-        size = kMaxText;
-      const std::uint64_t key = keyOf(p);
-      Known& known = known_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKnownBits)];
-      if (known.key != key) [[unlikely]]
-        learn(known, key, {p, size});
-      // Lines that count nowhere count in the spare cell, which is never settled.
-      const std::uint16_t cell = known.cell;
-      Pending& pending = pending_[cell];
-      const std::uint64_t counted = pending.count;
-      pending.count = counted + 1;
-      pending.line = p;
-      pending.size = static_cast<std::uint32_t>(size);
-      pending.form = known.form;
-      // A cell is listed at its first line since the last settle().
-      cells_[listed] = cell;
-      listed += counted == 0;
-    }
-    table_.respondentCount += respondents;
-    listed_ = listed;
-  }
-
   static constexpr std::size_t kCells = kQuestions * kAnswers;
-  static constexpr std::size_t kSpare = kCells;  ///< where skipped lines count
-  static constexpr int kKnownBits = 12;
-  static constexpr std::uint16_t kYes = 0xFFFE;  ///< the form of a plain "Y"
-  static constexpr std::uint16_t kNo = 0xFFFF;   ///< the form of a plain "N"
+  static constexpr std::size_t kSpare = kCells;           ///< where skipped lines count
+  static constexpr std::size_t kSeparators = kCells + 1;  ///< where separator lines count
+  static constexpr int kKnownBits = 12;  ///< known fates in two ways of 12 bits of a key's hash
+  /// The cells a known fate can name: every cell, the spare and the separators.
+  static constexpr std::uint64_t kKnownCells = std::uint64_t{1} << kKnownBits;
+  static_assert(kSeparators < kKnownCells);
+  /// An odd number: multiplying by it mixes a key's bytes and loses none.
+  static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
 
-  /// The columns that decide the fate of a line of at least 11 characters
-  /// in a run: 6 to 8 and 11 to 14. The bytes past a shorter line's end
-  /// stand in for the columns it lacks: the first of them is its CR or LF,
-  /// which no line of a run holds, so they tell its length too.
+  /// The columns that decide the fate of a line of at least 10 characters
+  /// in a run: 1 in the low byte, 11 to 14 above it, 6 to 8 at the top. The
+  /// bytes past a shorter line's end stand in for the columns it lacks: the
+  /// first of them is its line end (a CR, or with LF line ends a LF or the
+  /// CR of a CR LF), which no line of a run holds otherwise, so they tell
+  /// its length too. Column 1 is never NUL: no key is 0.
   static std::uint64_t keyOf(const char* p) {
     if constexpr (std::endian::native == std::endian::little) {
-      std::uint64_t head, tail;
-      std::memcpy(&head, p, 8);      // columns 1 to 8
-      std::memcpy(&tail, p + 6, 8);  // columns 7 to 14
-      return (head & 0xFFFFFF0000000000ull) | (tail >> 32);
+      std::uint64_t head;
+      std::uint32_t tail;
+      std::memcpy(&head, p, 8);       // columns 1 to 8
+      std::memcpy(&tail, p + 10, 4);  // columns 11 to 14
+      return (head & 0xFFFFFF00000000FFull) | std::uint64_t{tail} << 8;
     } else {
       std::uint64_t key = 0;
-      for (int i : {5, 6, 7, 13, 12, 11, 10}) key = key << 8 | static_cast<unsigned char>(p[i]);
+      for (int i : {7, 6, 5, 13, 12, 11, 10, 0}) key = key << 8 | static_cast<unsigned char>(p[i]);
       return key;
     }
   }
 
-  /// A known fate; the key 0 is no line's (column 11 is never NUL), so an
-  /// entry of zeros is one not yet learnt.
-  struct Known {
-    std::uint64_t key;
-    std::uint16_t cell;  ///< q * kAnswers + a
-    /// Where the line's answer text starts, or kYes or kNo.
-    std::uint16_t form;
-  };
-  /// The count of a cell since the last settle() and its last line there;
-  /// all zeros before the first.
-  struct Pending {
-    const char* line;  ///< none: the cell's text is in the table already
-    std::uint32_t size;
-    std::uint16_t form;   ///< as in Known
-    std::uint64_t count;  ///< lines counted in the cell
+  /// False when the line of key `key` surely counts nowhere: no separator,
+  /// no "]" in column 13 or 14 and more than 11 characters (column 12 is
+  /// neither a CR nor a LF), so that it fits no answer form.
+  static bool mayCount(std::uint64_t key) {
+    const auto column = [key](int shift) { return static_cast<char>(key >> shift); };
+    return column(0) == '-' || column(24) == ']' || column(32) == ']' || column(16) == '\r' ||
+           column(16) == '\n';
+  }
+
+  /// Lines counted in a cell since the last settle(), and where the last
+  /// of them starts in the buffer.
+  struct Slot {
+    std::uint32_t count;
+    std::uint32_t last;
   };
 
-  /// Work out the fate of `line`, whose key is `key`, into `known`.
-  [[gnu::noinline]] static void learn(Known& known, std::uint64_t key, std::string_view line) {
-    const Fate fate = classifyLine(line);
-    known.key = key;
-    known.cell = kSpare;
-    known.form = 0;
-    if (fate.kind == Fate::Skip || fate.kind == Fate::Respondent) return;
-    known.cell = static_cast<std::uint16_t>(fate.q * kAnswers + fate.a);
-    known.form = fate.kind == Fate::Yes ? kYes : fate.kind == Fate::No ? kNo : fate.from;
+  /// Work out the fate of the run's line from `from` to `next` (the next
+  /// line's start), whose key mixed goes to the known fates' `set` with
+  /// `tag`, into them; its cell. A line that surely counts nowhere (free
+  /// text, which seldom comes again) takes only the second place of its
+  /// set, so that it cannot push out a fate that is used.
+  [[gnu::noinline]] std::uint64_t learn(const LineRun& run, std::uint32_t from, std::uint32_t next,
+                                        std::size_t set, std::uint64_t tag) {
+    if (!mayCount(keyOf(run.data + from))) {
+      known_[1][set] = tag | kSpare;
+      return kSpare;
+    }
+    const Fate fate = classifyLine(run.line(from, next));
+    std::uint64_t cell = fate.kind == Fate::Respondent ? kSeparators : kSpare;
+    if (fate.kind >= Fate::Text) {
+      cell = fate.q * kAnswers + fate.a;
+      if (!learnt_[cell]) learntList_[learntCount_++] = static_cast<std::uint16_t>(cell);
+      learnt_[cell] = true;
+    }
+    // The hash loses nothing: its bits below the set's index (the tag),
+    // kept with the cell, tell the key again. The newest fate goes first.
+    known_[1][set] = known_[0][set];
+    known_[0][set] = tag | cell;
+    return cell;
+  }
+
+  /// Put the count and the text of `cell`'s lines since the last settle()
+  /// into the table.
+  void flush(std::size_t cell) {
+    Slot& slot = slots_[cell];
+    if (slot.count == 0) return;
+    const std::size_t q = cell / kAnswers, a = cell % kAnswers;
+    table_.answerCount[q][a] += std::exchange(slot.count, 0);
+    // The last line's end: its CR, or its LF with LF line ends (a CR stands
+    // in such a line only right before the LF).
+    const char* p = data_ + slot.last;
+    const char* end =
+        static_cast<const char*>(std::memchr(p, lfEnds_ ? '\n' : '\r', dataEnd_ - slot.last));
+    if (lfEnds_ && end[-1] == '\r') --end;
+    std::string_view line(p, static_cast<std::size_t>(end - p));
+    setText(table_.answerText[q][a], countedText(line.substr(0, kMaxText)));
   }
 
   TallyTable& table_;
   // Zeroed as a whole, not entry by entry.
-  Known known_[1 << kKnownBits] = {};
-  Pending pending_[kCells + 1] = {};
-  std::uint16_t cells_[kCells + 1];  ///< cells counted since the last settle()
-  std::size_t listed_ = 0;           ///< how many
+  /// Known fates in two ways, by the key's hash: the hash's bits below
+  /// the index, and the cell; 0 where none is known.
+  std::uint64_t known_[2][std::size_t{1} << kKnownBits] = {};
+  Slot slots_[kSeparators + 1] = {};
+  bool learnt_[kCells] = {};          ///< cells named by a known fate
+  std::uint16_t learntList_[kCells];  ///< those cells
+  std::size_t learntCount_ = 0;
+  const char* data_ = nullptr;  ///< the buffer of the runs since the last settle()
+  std::uint32_t dataEnd_ = 0;   ///< the end of the last line taken from it
+  bool taken_ = false;          ///< runs were taken since the last settle()
+  bool lfEnds_ = false;         ///< the runs' kind of line ends
 };
 
 }  // namespace

@@ -29,6 +29,7 @@ struct RunResult {
   std::string out;  ///< everything written to stdout
   std::string err;  ///< everything written to stderr
   int status = -1;  ///< exit status, or 128 + signal
+  long peakKb = 0;  ///< the program's peak resident memory, in KB
 };
 
 /// How to start the program.
@@ -112,9 +113,12 @@ inline pid_t startProgram(const std::string& cwd, const std::vector<std::string>
 }
 
 /// Wait for `pid`; its exit status, or 128 + the signal that ended it.
-inline int waitProgram(pid_t pid) {
+/// `peakKb`, when given, gets its peak resident memory in KB.
+inline int waitProgram(pid_t pid, long* peakKb = nullptr) {
   int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
+  rusage usage{};
+  ::wait4(pid, &wstatus, 0, &usage);
+  if (peakKb) *peakKb = usage.ru_maxrss;
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
@@ -141,7 +145,7 @@ inline RunResult runVoxtally(const std::string& cwd, const std::vector<std::stri
   RunResult result;
   if (::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
     ::lseek(in, 0, SEEK_SET);
-    result.status = waitProgram(startProgram(cwd, args, in, out, options, err));
+    result.status = waitProgram(startProgram(cwd, args, in, out, options, err), &result.peakKb);
     result.out = readAll(out);
     result.err = readAll(err);
   }
