@@ -198,14 +198,15 @@ cp BENCH.ANS copy/BENCH.ANS
 "$bench" --lf copy/BENCH.ANS
 (cd copy && run_prog BENCH.ANS REPORT)
 same "report with LF line ends" REPORT.TXT copy/REPORT.TXT
-mv copy/BENCH.ANS LF.ANS
+# Every timed copy is made by cp: how a file was written can change how
+# fast its cached pages are read.
+cp copy/BENCH.ANS LF.ANS
 cp BENCH.ANS copy/BENCH.ANS
 printf '\x1a     1:    [A] - after the end mark\r\n' >>copy/BENCH.ANS
 (cd copy && run_prog BENCH.ANS REPORT)
 same "report with a 1A at the end" REPORT.TXT copy/REPORT.TXT
-mv copy/BENCH.ANS EOF.ANS
-# Every copy made alike: how a file was written can change how fast its
-# cached pages are read.
+cp copy/BENCH.ANS EOF.ANS
+rm copy/BENCH.ANS
 cp BENCH.ANS CLEAN.ANS
 cp BENCH.ANS SPOILT.ANS
 cp BENCH.ANS DENSE.ANS

@@ -1,7 +1,10 @@
 // The answer tally by line runs against the exact reader: the bytes after
 // the first are an answer file, read once line by line with readLine and
 // tallyLine, and once by tallyAnswers with reads of a size the first byte
-// chooses, so that the buffer's edges fall anywhere. The lines, the counts
+// chooses, so that the buffer's edges fall anywhere. The bytes are also one
+// block for the block scan: every kind this processor runs (plain, SSE2,
+// AVX2, AVX-512) must find what the plain one finds, for both kinds of line
+// ends, with room for few or many unusual bytes. The lines, the counts
 // and the texts must be the same, and the lines must be those that the
 // rules give byte by byte (tests/support/line_model.h). Each input is also
 // tried with its line ends of the other kind (CR LF made LF, or LF made
@@ -15,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/block_scan.h"
 #include "files/text_file.h"
 #include "fuzz_support.h"
 #include "tally/answer_file.h"
@@ -126,6 +130,40 @@ void otherLineEnds(std::string_view bytes, std::string& out) {
   }
 }
 
+/// A block scan's findings: its result, its starts and its unusual positions.
+struct Scanned {
+  vox::BlockScan scan;
+  std::vector<std::uint32_t> starts, unusual;
+};
+
+/// Every kind of block scan finds in `bytes` what the plain one finds.
+void sameScansOfEveryKind(std::string_view bytes, std::size_t room) {
+  static const std::vector<vox::ScanKind> kinds = vox::availableScans();
+  static Scanned want, got;
+  auto scan = [&](vox::ScanKind kind, vox::LineEnds ends, bool afterCr, Scanned& s) {
+    s.starts.resize(bytes.size() + 16);
+    s.unusual.resize(room);
+    s.scan = vox::scanBlockWith(kind, bytes.data(), bytes.size(), s.starts.data(), s.unusual.data(),
+                                room, ends, afterCr);
+    s.starts.resize(s.scan.startCount);
+    s.unusual.resize(s.scan.unusualCount);
+  };
+  for (vox::LineEnds ends : {vox::LineEnds::Cr, vox::LineEnds::Lf})
+    for (bool afterCr : {false, true}) {
+      if (ends == vox::LineEnds::Lf && afterCr) continue;
+      scan(vox::ScanKind::Plain, ends, afterCr, want);
+      for (vox::ScanKind kind : kinds) {
+        scan(kind, ends, afterCr, got);
+        const vox::BlockScan& a = want.scan;
+        const vox::BlockScan& b = got.scan;
+        check(a.size == b.size && a.unusualFull == b.unusualFull && a.firstNul == b.firstNul &&
+                  a.firstEof == b.firstEof && a.firstLoneLf == b.firstLoneLf &&
+                  want.starts == got.starts && want.unusual == got.unusual,
+              "every kind of block scan finds the same");
+      }
+    }
+}
+
 /// Every check on the file `bytes`, read `limit` bytes at a time by runs.
 void checkFile(std::string_view bytes, std::size_t limit) {
   // Large: kept out of the stack and reused, empty at the start of every input.
@@ -159,6 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t limit = readSize(data[0]);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   checkFile(bytes, limit);
+  sameScansOfEveryKind(bytes, 1 + bytes.size() % 70);
   static std::string other;
   otherLineEnds(bytes, other);
   if (other != bytes) checkFile(other, limit);

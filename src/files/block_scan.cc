@@ -129,6 +129,21 @@ template <LineEnds kEnds>
 
 constexpr std::uint64_t kTop = 1ull << 63;
 
+/// The chunk most CR LF files are made of, with CR ends: every CR of it has
+/// a LF right after it and every LF a CR right before it, and the chunk
+/// before ends in no LF alone. Its line starts are the bytes after its LFs;
+/// `starts` gets them, `c` the bits carried on. False, with nothing taken,
+/// for any other chunk.
+template <LineEnds kEnds>
+[[gnu::always_inline]] inline bool pairsOnly(Carry& c, std::uint64_t cr, std::uint64_t lf,
+                                             std::uint64_t& starts) {
+  if (kEnds != LineEnds::Cr || ((cr << 1) | c.startIn) != lf || c.loneIn) return false;
+  starts = (lf << 1) | c.crLfIn;
+  c.crIn = c.startIn = cr >> 63;
+  c.crLfIn = lf >> 63;
+  return true;
+}
+
 /// A chunk at `base` with no NUL or 1A, whose CRs and LFs are `cr` and
 /// `lf`, when it holds nothing unusual either: with CR ends no LF alone in
 /// it or at the end of the chunk before, with LF ends no CR alone. False,
@@ -147,6 +162,11 @@ template <LineEnds kEnds>
 template <LineEnds kEnds, bool kBmi>
 [[gnu::always_inline]] inline bool takeUsual(Carry& c, std::uint32_t base, std::uint64_t cr,
                                              std::uint64_t lf) {
+  std::uint64_t starts;
+  if (pairsOnly<kEnds>(c, cr, lf, starts)) {
+    c.out = writeStarts<kBmi>(c.out, starts, base);
+    return true;
+  }
   if (!usual<kEnds>(c, cr, lf)) return false;
   c.out = writeStarts<kBmi>(c.out, lineStarts<kEnds>(c, cr, lf), base);
   return true;
@@ -408,9 +428,16 @@ VOX_AVX512 BlockScan scanAvx512(Carry c, Findings& f, const char* data, std::siz
     const auto base = static_cast<std::uint32_t>(off);
     const std::uint64_t nul = rare ? _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512()) : 0;
     // Usual: nothing rare, or NULs that need no more noting.
-    if ((!rare || (rare == nul && f.nulsNoted())) && usual<kEnds>(c, cr, lf)) [[likely]] {
-      c.out = writeStartsPacked(c.out, lineStarts<kEnds>(c, cr, lf), base, iota);
-      continue;
+    if (!rare || (rare == nul && f.nulsNoted())) [[likely]] {
+      std::uint64_t starts;
+      if (pairsOnly<kEnds>(c, cr, lf, starts)) [[likely]] {
+        c.out = writeStartsPacked(c.out, starts, base, iota);
+        continue;
+      }
+      if (usual<kEnds>(c, cr, lf)) {
+        c.out = writeStartsPacked(c.out, lineStarts<kEnds>(c, cr, lf), base, iota);
+        continue;
+      }
     }
     takeAny<kEnds>(c, f, base, cr, lf, nul, rare & ~nul);
     if (f.firstEof != kNoPosition) return finish<kEnds>(c, f, size);

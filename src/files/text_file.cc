@@ -21,11 +21,6 @@ namespace vox {
 
 namespace {
 
-/// One read() fills this much of a reader's buffer. Nothing that a reader
-/// delivers depends on it; the host's copy costs less per byte in larger
-/// reads, up to about this size.
-constexpr std::size_t kReadBlock = 128 * 1024;
-
 /// Unusual bytes noted per block; past them the block is read by the exact rules.
 constexpr std::size_t kUnusualRoom = 64;
 

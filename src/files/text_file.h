@@ -154,6 +154,13 @@ struct EndMark {
 /// Reads a text file line by line and by numeric fields.
 class TextReader {
  public:
+  /// The most that one read brings into the buffer. Nothing that a reader
+  /// delivers depends on it. The host's copy costs a little less per byte
+  /// in larger reads, and the tally by runs settles its texts once per
+  /// buffer; a buffer this size still stays in a processor's second-level
+  /// cache between its scan and its lines' tally.
+  static constexpr std::size_t kReadBlock = 256 * 1024;
+
   /// Open the file that the DOS name `dosName` names (see file_name.h).
   explicit TextReader(std::string_view dosName);
   /// Open a host path directly, without name mapping.

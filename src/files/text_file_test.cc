@@ -169,9 +169,9 @@ TEST_F(TextFileTest, LineEnds) {
 }
 
 TEST_F(TextFileTest, LinesAcrossReadBlocks) {
-  // The reader fills its buffer 64 KiB at a time; NULs fill the first block
-  // without adding to the line, so the line ends fall on its edge.
-  const std::size_t block = 64 * 1024;
+  // The reader fills its buffer a block at a time; NULs fill the first
+  // block without adding to the line, so the line ends fall on its edge.
+  const std::size_t block = TextReader::kReadBlock;
   std::string crLf = "A" + std::string(block - 2, '\0') + "\r\nB";  // CR last, LF first
   EXPECT_EQ((Lines{"A", "B"}), linesOf(crLf));
   std::string lfCr = "\r" + std::string(block - 2, '\0') + "\n\rB\r\n";  // LF last, CR first

@@ -20,7 +20,8 @@
 // question's answers fills the columns the line leaves (the same for every
 // line of the chart); a share's length in half blocks is the nearest whole
 // number to share times the half blocks of that width, a half rounded up,
-// and never less than one half block for an answer counted at all.
+// and never less than one half block for an answer counted at all. Lines
+// are formatted one at a time (formatChart) and written as they come.
 #pragma once
 
 #include <cstdint>

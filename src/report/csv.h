@@ -7,7 +7,8 @@
 // answer text, exact count, percentage cut to tenths as the report cuts it,
 // the question's answer lines and the file's respondents. Texts are cleaned
 // as for an ASCII report (clean_text.h) and turned from code page 437 into
-// UTF-8.
+// UTF-8. Rows are formatted one at a time (formatCsv) and written as they
+// come.
 #pragma once
 
 #include <string>

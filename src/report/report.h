@@ -3,7 +3,10 @@
 // The header line, the credit line, an empty line, then per question with
 // counted answers its text and one line per answer: count ("    ## "),
 // percentage cut to tenths ("###.#% ") and answer text, each piece behind
-// its element's colour code (empty codes for an ASCII report).
+// its element's colour code (empty codes for an ASCII report). The lines
+// are formatted one at a time (formatReport) and written as they come, so
+// that writing a report holds no more than the line at hand besides the
+// table.
 #pragma once
 
 #include <cstdint>

@@ -385,6 +385,45 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderOnHostileFiles) {
   }
 }
 
+// Far more answer lines of distinct columns than the tally keeps fates
+// for, mixed with free text and lines that come again: fates that share a
+// place push each other out, and every line still counts where the exact
+// reader counts it.
+TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderWhenFatesCrowdTheTable) {
+  std::mt19937 rng(23);
+  for (const char* end : {"\r\n", "\n"}) {
+    std::string bytes = std::string("-") + end;
+    std::vector<std::string> seen;
+    for (int i = 0; i < 60000; ++i) {
+      std::string line;
+      if (!seen.empty() && rng() % 4 == 0) {
+        line = seen[rng() % seen.size()];  // a line that came before
+      } else {
+        // Column 1, the question's columns, column 11 and the letter vary.
+        line = std::string(1, static_cast<char>('!' + rng() % 90)) + "    " +
+               std::to_string(1 + rng() % 99) + ":";
+        line.resize(10, ' ');
+        line += static_cast<char>('!' + rng() % 90);
+        if (rng() % 3 == 0) {
+          line += "free text " + std::to_string(rng());  // counts nowhere
+        } else {
+          line += std::string("[") + static_cast<char>('A' + rng() % 26) + "] " +
+                  std::to_string(rng() % 1000);
+        }
+        seen.push_back(line);
+      }
+      bytes += line + end;
+    }
+    writeFile("CROWD.ANS", bytes);
+    auto want = exactTally("CROWD.ANS");
+    ASSERT_GT(totalCount(*want), 30000u);
+    for (std::size_t limit : {TextReader::kReadBlock, std::size_t{4093}, std::size_t{333}})
+      expectSameTable(
+          *want, *runTally("CROWD.ANS", limit),
+          std::string(end[0] == '\r' ? "CR LF" : "LF") + ", reads of " + std::to_string(limit));
+  }
+}
+
 TEST_F(AnswerFileTest, ReadsToTheEndAndLeavesTheFileOpen) {
   writeFile("SURVEY.ANS", voxtest::crlf(kWorkedAnswers) + "\x1a     1:    [B] - after the end\r\n");
   auto t = std::make_unique<TallyTable>();
