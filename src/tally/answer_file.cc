@@ -361,7 +361,8 @@ class RunTally {
   TallyTable& table_;
   // Zeroed as a whole, not entry by entry.
   /// Known fates in two ways, by the key's hash: the hash's bits below
-  /// the index, and the cell; 0 where none is known.
+  /// the index, and the cell. 0 where none is known: that would match only
+  /// a key whose low 52 bits are 0, and column 1 is never NUL.
   std::uint64_t known_[2][std::size_t{1} << kKnownBits] = {};
   Slot slots_[kSeparators + 1] = {};
   bool learnt_[kCells] = {};          ///< cells named by a known fate
