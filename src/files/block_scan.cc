@@ -411,8 +411,52 @@ VOX_AVX512 inline std::uint32_t* writeStartsPacked(std::uint32_t* out, std::uint
   return out + n;
 }
 
+/// The usual chunks from `off` (at least 1) on, while there are whole
+/// ones: each byte is compared with the byte before it, which a load one
+/// byte back gives, so that nothing is carried from chunk to chunk in
+/// registers. Usual here: no NUL or 1A, and with CR ends every CR right
+/// before a LF and every LF right after a CR (the chunk most CR LF files
+/// are made of), with LF ends every CR before the chunk's last byte right
+/// before a LF. The chunks taken give their starts at `c.out`; the offset
+/// of the first chunk not taken is returned, and `c` holds the bits the
+/// byte before it gives. The chunk before `off` was usual.
+template <LineEnds kEnds>
+VOX_AVX512 std::size_t takeUsualRun(Carry& c, const char* data, std::size_t off, std::size_t size,
+                                    __m512i rareTable, __m512i iota) {
+  const __m512i crs = _mm512_set1_epi8(static_cast<char>(kCr));
+  const __m512i lfs = _mm512_set1_epi8(static_cast<char>(kLf));
+  std::uint32_t* out = c.out;
+  for (; off + 64 <= size; off += 64) {
+    const __m512i v = _mm512_loadu_si512(data + off);
+    const __m512i before = _mm512_loadu_si512(data + off - 1);
+    // A line starts right after each LF.
+    const __mmask64 starts = _mm512_cmpeq_epi8_mask(before, lfs);
+    const __mmask64 rare = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(rareTable, v), v);
+    __mmask64 odd;
+    if constexpr (kEnds == LineEnds::Cr) {
+      // A LF where the byte before is no CR, or a byte after a CR that is no LF.
+      odd = _kxor_mask64(_mm512_cmpeq_epi8_mask(v, lfs), _mm512_cmpeq_epi8_mask(before, crs));
+    } else {
+      // A byte after a CR that is no LF.
+      odd = _kandn_mask64(_mm512_cmpeq_epi8_mask(v, lfs), _mm512_cmpeq_epi8_mask(before, crs));
+    }
+    if (!_kortestz_mask64_u8(_kor_mask64(odd, rare), _kor_mask64(odd, rare))) break;
+    out = writeStartsPacked(out, _cvtmask64_u64(starts), static_cast<std::uint32_t>(off), iota);
+  }
+  c.out = out;
+  const auto last = static_cast<unsigned char>(data[off - 1]);
+  c.crIn = c.startIn = last == kCr;
+  if constexpr (kEnds == LineEnds::Cr) {
+    c.crLfIn = last == kLf;
+    c.loneIn = 0;
+  } else {
+    c.startIn = last == kLf;
+  }
+  return off;
+}
+
 /// A whole chunk per vector: the compares give its masks, and the starts
-/// are written by vector.
+/// are written by vector. Runs of usual chunks go by takeUsualRun.
 template <LineEnds kEnds>
 VOX_AVX512 BlockScan scanAvx512(Carry c, Findings& f, const char* data, std::size_t size) {
   const __m512i rareTable = _mm512_load_si512(kRareTable);
@@ -420,7 +464,14 @@ VOX_AVX512 BlockScan scanAvx512(Carry c, Findings& f, const char* data, std::siz
   const __m512i crs = _mm512_set1_epi8(static_cast<char>(kCr));
   const __m512i lfs = _mm512_set1_epi8(static_cast<char>(kLf));
   std::size_t off = 0;
+  // The chunk before was usual: a run of usual chunks may follow.
+  bool run = false;
   for (; off + 64 <= size; off += 64) {
+    if (run) {
+      run = false;
+      off = takeUsualRun<kEnds>(c, data, off, size, rareTable, iota);
+      if (off + 64 > size) break;
+    }
     const __m512i v = _mm512_loadu_si512(data + off);
     const std::uint64_t cr = _mm512_cmpeq_epi8_mask(v, crs);
     const std::uint64_t lf = _mm512_cmpeq_epi8_mask(v, lfs);
@@ -432,10 +483,14 @@ VOX_AVX512 BlockScan scanAvx512(Carry c, Findings& f, const char* data, std::siz
       std::uint64_t starts;
       if (pairsOnly<kEnds>(c, cr, lf, starts)) [[likely]] {
         c.out = writeStartsPacked(c.out, starts, base, iota);
+        run = !rare;
         continue;
       }
       if (usual<kEnds>(c, cr, lf)) {
         c.out = writeStartsPacked(c.out, lineStarts<kEnds>(c, cr, lf), base, iota);
+        // With CR ends a usual chunk that is not all pairs ends lines at
+        // a CR alone, which a run does not take.
+        run = kEnds == LineEnds::Lf && !rare;
         continue;
       }
     }

@@ -146,6 +146,28 @@ TEST(BlockScan, RandomBlocksAgreeWithTheRules) {
   }
 }
 
+TEST(BlockScan, LongRunsOfLinesAgreeWithTheRules) {
+  // Blocks of many lines of one kind of line end, so that whole chunks of
+  // them run on, with now and then a byte that ends such a run (a lone
+  // CR or LF, a CR before a CR, a LF before a CR, a NUL, a 1A) at any
+  // place, chunk boundaries among them.
+  std::mt19937 rng(23);
+  const std::string spoilers[] = {"\n"s, "\r"s, "\r\r"s, "\n\r"s, "\0"s, "\x1a"s};
+  for (int round = 0; round < 1500; ++round) {
+    const std::string end = rng() % 2 ? "\r\n" : "\n";
+    const std::size_t size = 64 + rng() % 1200;
+    const unsigned spoil = rng() % 4 == 0 ? 0 : 1 + rng() % 3;
+    std::string bytes;
+    while (bytes.size() < size) {
+      bytes.append(rng() % 70, static_cast<char>('a' + rng() % 26));
+      bytes += end;
+    }
+    for (unsigned k = 0; k < spoil; ++k)
+      bytes.insert(rng() % bytes.size(), spoilers[rng() % std::size(spoilers)]);
+    expectEveryKind(bytes, 1 + rng() % 8);
+  }
+}
+
 TEST(BlockScan, ScanBlockUsesTheFastestKind) {
   const std::string bytes = "     1:    [A] x\r\n\n\r\0";
   std::vector<std::uint32_t> starts(bytes.size() + 16), unusual(4);
