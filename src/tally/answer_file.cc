@@ -215,38 +215,22 @@ class RunTally {
       lfEnds_ = run.lfEnds;
     }
     data_ = run.data;
-    std::uint64_t respondents = 0;
-    // The run's fields in locals: the stores below could alias them.
-    const char* const data = run.data;
+    const std::uint32_t* start = run.starts;
     const std::uint32_t* const end = run.starts + run.count;
-    std::uint32_t next = run.start;
-    for (const std::uint32_t* start = run.starts; start != end; ++start) {
-      const std::uint32_t from = next;
-      const char* p = data + from;
-      next = *start;
-      // With its line end of one or two bytes: at most 10 characters, no
-      // answer. An empty line's first byte is its line end.
-      if (next - from < 12) {
-        respondents += p[0] == '-';
-        continue;
-      }
-      const std::uint64_t hash = keyOf(p) * kMix;
-      const std::size_t set = hash >> (64 - kKnownBits);
-      const std::uint64_t tag = hash << kKnownBits;
-      std::uint64_t cell = known_[0][set] ^ tag;
-      if (cell >= kKnownCells) [[unlikely]] {
-        cell = known_[1][set] ^ tag;
-        if (cell >= kKnownCells) [[unlikely]]
-          cell = learn(run, from, next, set, tag);
-      }
-      // Lines that count nowhere count in the spare cell, which is never
-      // settled; separators in their own.
-      Slot& slot = slots_[cell];
+    std::uint32_t from = run.start;
+    std::uint64_t respondents = 0;
+    for (;;) {
+      start = countKnown(run.data, start, end, from, respondents);
+      if (start == end) break;
+      // The line from `from` to the next start has a fate not yet known.
+      const std::uint32_t next = *start++;
+      Slot& slot = slots_[learn(run, from, next)];
       ++slot.count;
       slot.last = from;
+      from = next;
     }
     table_.respondentCount += respondents;
-    if (next > dataEnd_) dataEnd_ = next;
+    if (from > dataEnd_) dataEnd_ = from;
     taken_ = true;
   }
 
@@ -300,6 +284,54 @@ class RunTally {
     }
   }
 
+  /// The known fate's cell of a line starting at `p`, or a value of
+  /// kKnownCells or more when it is not known.
+  std::uint64_t knownCell(const char* p) const {
+    const std::uint64_t hash = keyOf(p) * kMix;
+    const std::size_t set = hash >> (64 - kKnownBits);
+    const std::uint64_t tag = hash << kKnownBits;
+    const std::uint64_t cell = known_[0][set] ^ tag;
+    if (cell < kKnownCells) [[likely]]
+      return cell;
+    return known_[1][set] ^ tag;
+  }
+
+  /// Count the lines from `first` on, whose next lines start at `start`
+  /// up to `end`, while their fates are known; short separators go to
+  /// `respondentsMet`. Where it stopped: `end`, or the next start of the
+  /// line whose fate is not known, which then starts at `first`. Apart
+  /// from learn(), so that the loop keeps its constants in registers.
+  [[gnu::noinline]] const std::uint32_t* countKnown(const char* data, const std::uint32_t* start,
+                                                    const std::uint32_t* end, std::uint32_t& first,
+                                                    std::uint64_t& respondentsMet) {
+    std::uint64_t respondents = 0;
+    std::uint32_t next = first;
+    for (; start != end; ++start) {
+      const std::uint32_t from = next;
+      const char* p = data + from;
+      next = *start;
+      // With its line end of one or two bytes: at most 10 characters, no
+      // answer. An empty line's first byte is its line end.
+      if (next - from < 12) {
+        respondents += p[0] == '-';
+        continue;
+      }
+      const std::uint64_t cell = knownCell(p);
+      if (cell >= kKnownCells) [[unlikely]] {
+        next = from;
+        break;
+      }
+      // Lines that count nowhere count in the spare cell, which is never
+      // settled; separators in their own.
+      Slot& slot = slots_[cell];
+      ++slot.count;
+      slot.last = from;
+    }
+    respondentsMet += respondents;
+    first = next;
+    return start;
+  }
+
   /// False when the line of key `key` surely counts nowhere: no separator,
   /// no "]" in column 13 or 14 and more than 11 characters (column 12 is
   /// neither a CR nor a LF), so that it fits no answer form.
@@ -317,14 +349,24 @@ class RunTally {
   };
 
   /// Work out the fate of the run's line from `from` to `next` (the next
-  /// line's start), whose key mixed goes to the known fates' `set` with
-  /// `tag`, into them; its cell. A line that surely counts nowhere (free
-  /// text, which seldom comes again) takes only the second place of its
-  /// set, so that it cannot push out a fate that is used.
-  [[gnu::noinline]] std::uint64_t learn(const LineRun& run, std::uint32_t from, std::uint32_t next,
-                                        std::size_t set, std::uint64_t tag) {
-    if (!mayCount(keyOf(run.data + from))) {
-      known_[1][set] = tag | kSpare;
+  /// line's start) into the known fates; its cell. The newest fate that
+  /// counts goes first in its set, the one there second. A line that
+  /// surely counts nowhere (free text, which mostly does not come again)
+  /// takes the first place only from another such line or from none, so
+  /// that it cannot push out a fate that counts.
+  [[gnu::noinline]] std::uint64_t learn(const LineRun& run, std::uint32_t from,
+                                        std::uint32_t next) {
+    const std::uint64_t key = keyOf(run.data + from);
+    const std::uint64_t hash = key * kMix;
+    const std::size_t set = hash >> (64 - kKnownBits);
+    // The hash loses nothing: its bits below the set's index (the tag),
+    // kept with the cell, tell the key again.
+    const std::uint64_t tag = hash << kKnownBits;
+    const auto counts = [](std::uint64_t known) {
+      return known != 0 && (known & (kKnownCells - 1)) != kSpare;
+    };
+    if (!mayCount(key)) {
+      known_[counts(known_[0][set]) ? 1 : 0][set] = tag | kSpare;
       return kSpare;
     }
     const Fate fate = classifyLine(run.line(from, next));
@@ -334,10 +376,12 @@ class RunTally {
       if (!learnt_[cell]) learntList_[learntCount_++] = static_cast<std::uint16_t>(cell);
       learnt_[cell] = true;
     }
-    // The hash loses nothing: its bits below the set's index (the tag),
-    // kept with the cell, tell the key again. The newest fate goes first.
-    known_[1][set] = known_[0][set];
-    known_[0][set] = tag | cell;
+    if (cell == kSpare) {
+      known_[counts(known_[0][set]) ? 1 : 0][set] = tag | kSpare;
+    } else {
+      known_[1][set] = known_[0][set];
+      known_[0][set] = tag | cell;
+    }
     return cell;
   }
 
