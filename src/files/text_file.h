@@ -159,7 +159,7 @@ class TextReader {
   /// in larger reads, and the tally by runs settles its texts once per
   /// buffer; a buffer this size still stays in a processor's second-level
   /// cache between its scan and its lines' tally.
-  static constexpr std::size_t kReadBlock = 256 * 1024;
+  static constexpr std::size_t kReadBlock = 512 * 1024;
 
   /// Open the file that the DOS name `dosName` names (see file_name.h).
   explicit TextReader(std::string_view dosName);
