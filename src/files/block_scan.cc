@@ -425,22 +425,27 @@ VOX_AVX512 std::size_t takeUsualRun(Carry& c, const char* data, std::size_t off,
                                     __m512i rareTable, __m512i iota) {
   const __m512i crs = _mm512_set1_epi8(static_cast<char>(kCr));
   const __m512i lfs = _mm512_set1_epi8(static_cast<char>(kLf));
+  const __m512i ones = _mm512_set1_epi8(1);
   std::uint32_t* out = c.out;
   for (; off + 64 <= size; off += 64) {
     const __m512i v = _mm512_loadu_si512(data + off);
     const __m512i before = _mm512_loadu_si512(data + off - 1);
     // A line starts right after each LF.
     const __mmask64 starts = _mm512_cmpeq_epi8_mask(before, lfs);
-    const __mmask64 rare = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(rareTable, v), v);
-    __mmask64 odd;
-    if constexpr (kEnds == LineEnds::Cr) {
-      // A LF where the byte before is no CR, or a byte after a CR that is no LF.
-      odd = _kxor_mask64(_mm512_cmpeq_epi8_mask(v, lfs), _mm512_cmpeq_epi8_mask(before, crs));
-    } else {
-      // A byte after a CR that is no LF.
-      odd = _kandn_mask64(_mm512_cmpeq_epi8_mask(v, lfs), _mm512_cmpeq_epi8_mask(before, crs));
-    }
-    if (!_kortestz_mask64_u8(_kor_mask64(odd, rare), _kor_mask64(odd, rare))) break;
+    // The test without more compares into masks, which cost the most here:
+    // per byte 0 or 1 for "not a LF", "the byte before is not a CR" and
+    // "not NUL or 1A", put together by one logic instruction.
+    const __m512i notLf = _mm512_min_epu8(_mm512_xor_si512(v, lfs), ones);
+    const __m512i notAfterCr = _mm512_min_epu8(_mm512_xor_si512(before, crs), ones);
+    const __m512i notRare =
+        _mm512_min_epu8(_mm512_xor_si512(_mm512_shuffle_epi8(rareTable, v), v), ones);
+    // CR ends: odd where the byte is a LF and the one before no CR, or the
+    // other way round; LF ends: where the byte before is a CR and this no LF.
+    // Either way odd where the byte is NUL or 1A. Only each byte's low bit
+    // counts: the others are 0 in all three.
+    constexpr int kOdd = kEnds == LineEnds::Cr ? 0x7D : 0x75;
+    const __m512i odd = _mm512_ternarylogic_epi64(notLf, notAfterCr, notRare, kOdd);
+    if (_mm512_test_epi8_mask(odd, ones) != 0) break;
     out = writeStartsPacked(out, _cvtmask64_u64(starts), static_cast<std::uint32_t>(off), iota);
   }
   c.out = out;
