@@ -21,7 +21,9 @@
 // A start may be the block's size (a line end in its last bytes). Vector
 // compares do the work: SSE2 on every x86-64, AVX2 or AVX-512 (with VBMI2)
 // where the processor has them (chosen at run time), plain code on others;
-// every kind gives the same result.
+// every kind gives the same result. With AVX-512 a run of usual chunks
+// (see block_scan.cc) compares each byte with the one before it, read
+// again from memory, and carries nothing from chunk to chunk.
 #pragma once
 
 #include <cstddef>
