@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "base/failure.h"
-#include "base/location.h"
 #include "base/value_text.h"
-#include "files/file_name.h"
-#include "files/replace_file.h"
+#include "report/output_file.h"
 #include "report/report.h"
 
 namespace vox {
@@ -173,25 +171,18 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
 
 std::string chartText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                       std::string_view answerFile, std::string_view date) {
-  std::string text;
-  formatChart(tally, list, colors, answerFile, date, [&](std::string_view line) {
-    text += line;
-    text += "\r\n";
-  });
-  return text;
+  return joinedLines(
+      [&](const LineSink& sink) { formatChart(tally, list, colors, answerFile, date, sink); });
 }
 
 FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,
                   const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
   const std::string date = todayText();
-  StepScope step(Step::ChartOpen);
-  FileReplacement chart(hostPath(chartFile), {.kept = kept});
-  step.next(Step::ChartWrite);
-  TextWriter& writer = chart.writer();
-  formatChart(tally, list, colors, answerFile, date,
-              [&](std::string_view line) { writer.writeLine(line); });
-  step.next(Step::ChartClose);
-  return chart.commit();
+  return writeOutputFile(chartFile, kept, {Step::ChartOpen, Step::ChartWrite, Step::ChartClose},
+                         [&](TextWriter& writer) {
+                           formatChart(tally, list, colors, answerFile, date,
+                                       [&](std::string_view line) { writer.writeLine(line); });
+                         });
 }
 
 }  // namespace vox

@@ -2,9 +2,7 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
-#include "base/location.h"
-#include "files/file_name.h"
-#include "files/replace_file.h"
+#include "report/output_file.h"
 #include "report/report.h"
 
 namespace vox {
@@ -63,23 +61,15 @@ void formatCsv(const TallyTable& tally, const QuestionList& list, const LineSink
 }
 
 std::string csvText(const TallyTable& tally, const QuestionList& list) {
-  std::string text;
-  formatCsv(tally, list, [&](std::string_view row) {
-    text += row;
-    text += "\r\n";
-  });
-  return text;
+  return joinedLines([&](const LineSink& sink) { formatCsv(tally, list, sink); });
 }
 
 FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
                 KeptFiles kept) {
-  StepScope step(Step::CsvOpen);
-  FileReplacement csv(hostPath(csvFile), {.kept = kept});
-  step.next(Step::CsvWrite);
-  TextWriter& writer = csv.writer();
-  formatCsv(tally, list, [&](std::string_view row) { writer.writeLine(row); });
-  step.next(Step::CsvClose);
-  return csv.commit();
+  return writeOutputFile(
+      csvFile, kept, {Step::CsvOpen, Step::CsvWrite, Step::CsvClose}, [&](TextWriter& writer) {
+        formatCsv(tally, list, [&](std::string_view row) { writer.writeLine(row); });
+      });
 }
 
 }  // namespace vox

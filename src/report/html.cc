@@ -9,9 +9,8 @@
 #include "base/location.h"
 #include "base/palette.h"
 #include "base/value_text.h"
-#include "files/file_name.h"
-#include "files/replace_file.h"
 #include "report/clean_text.h"
+#include "report/output_file.h"
 #include "report/report.h"
 
 namespace vox {
@@ -286,14 +285,11 @@ std::string htmlText(const TallyTable& tally, const QuestionList& list, const Co
 FileId writeHtml(std::string_view htmlFile, std::string_view answerFile, const TallyTable& tally,
                  const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
   const std::string date = todayText();
-  StepScope step(Step::HtmlOpen);
-  FileReplacement page(hostPath(htmlFile), {.kept = kept});
-  step.next(Step::HtmlWrite);
-  TextWriter& writer = page.writer();
-  formatHtml(tally, list, colors, answerFile, date,
-             [&](std::string_view piece) { writer.write(piece); });
-  step.next(Step::HtmlClose);
-  return page.commit();
+  return writeOutputFile(htmlFile, kept, {Step::HtmlOpen, Step::HtmlWrite, Step::HtmlClose},
+                         [&](TextWriter& writer) {
+                           formatHtml(tally, list, colors, answerFile, date,
+                                      [&](std::string_view piece) { writer.write(piece); });
+                         });
 }
 
 }  // namespace vox

@@ -3,10 +3,8 @@
 #include <cmath>
 
 #include "base/failure.h"
-#include "base/location.h"
 #include "base/value_text.h"
-#include "files/file_name.h"
-#include "files/replace_file.h"
+#include "report/output_file.h"
 
 namespace vox {
 
@@ -118,12 +116,9 @@ int reportedQuestions(const TallyTable& tally) {
 
 std::string reportText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                        std::string_view answerFile, std::string_view date, EscapeRule texts) {
-  std::string text;
-  formatReport(tally, list, colors, answerFile, date, texts, [&](std::string_view line) {
-    text += line;
-    text += "\r\n";
+  return joinedLines([&](const LineSink& sink) {
+    formatReport(tally, list, colors, answerFile, date, texts, sink);
   });
-  return text;
 }
 
 FileId writeReport(std::string_view outputFile, OutputKind kind, std::string_view answerFile,
@@ -132,14 +127,11 @@ FileId writeReport(std::string_view outputFile, OutputKind kind, std::string_vie
   if (kind == OutputKind::Ascii) blankColors(colors);
   const EscapeRule texts = kind == OutputKind::Ansi ? EscapeRule::Colors : EscapeRule::None;
   const std::string date = todayText();
-  StepScope step(Step::ReportOpen);
-  FileReplacement report(hostPath(outputFile), {.kept = kept});
-  step.next(Step::ReportWrite);
-  TextWriter& writer = report.writer();
-  formatReport(tally, list, colors, answerFile, date, texts,
-               [&](std::string_view line) { writer.writeLine(line); });
-  step.next(Step::ReportClose);
-  return report.commit();
+  return writeOutputFile(outputFile, kept, {Step::ReportOpen, Step::ReportWrite, Step::ReportClose},
+                         [&](TextWriter& writer) {
+                           formatReport(tally, list, colors, answerFile, date, texts,
+                                        [&](std::string_view line) { writer.writeLine(line); });
+                         });
 }
 
 }  // namespace vox
