@@ -362,22 +362,22 @@ class RunTally {
     // The hash loses nothing: its bits below the set's index (the tag),
     // kept with the cell, tell the key again.
     const std::uint64_t tag = hash << kKnownBits;
-    const auto counts = [](std::uint64_t known) {
-      return known != 0 && (known & (kKnownCells - 1)) != kSpare;
-    };
-    if (!mayCount(key)) {
-      known_[counts(known_[0][set]) ? 1 : 0][set] = tag | kSpare;
-      return kSpare;
-    }
-    const Fate fate = classifyLine(run.line(from, next));
-    std::uint64_t cell = fate.kind == Fate::Respondent ? kSeparators : kSpare;
-    if (fate.kind >= Fate::Text) {
-      cell = fate.q * kAnswers + fate.a;
-      if (!learnt_[cell]) learntList_[learntCount_++] = static_cast<std::uint16_t>(cell);
-      learnt_[cell] = true;
+    std::uint64_t cell = kSpare;
+    if (mayCount(key)) {
+      const Fate fate = classifyLine(run.line(from, next));
+      if (fate.kind == Fate::Respondent) cell = kSeparators;
+      if (fate.kind >= Fate::Text) {
+        cell = fate.q * kAnswers + fate.a;
+        if (!learnt_[cell]) learntList_[learntCount_++] = static_cast<std::uint16_t>(cell);
+        learnt_[cell] = true;
+      }
     }
     if (cell == kSpare) {
-      known_[counts(known_[0][set]) ? 1 : 0][set] = tag | kSpare;
+      // The first place holds a fate that counts when it holds any other
+      // cell than the spare.
+      const std::uint64_t first = known_[0][set];
+      const bool firstCounts = first != 0 && (first & (kKnownCells - 1)) != kSpare;
+      known_[firstCounts ? 1 : 0][set] = tag | kSpare;
     } else {
       known_[1][set] = known_[0][set];
       known_[0][set] = tag | cell;
