@@ -92,6 +92,8 @@ TEST(Cp437, FromUtf8ReplacesWhatItCannotMap) {
       {"\xC0\xAF", "??"},           // an overlong form
       {"\xED\xA0\x80", "?"},        // a surrogate
       {"\xF0\x9F\x98\x80x", "?x"},  // outside the basic plane
+      {"\xDF\xBFx", "?x"},          // U+07FF, led by the last lead of two bytes
+      {"\xEF\xBF\xBDx", "?x"},      // U+FFFD, led by the last lead of three bytes
   };
   for (const Case& c : cases) EXPECT_EQ(fromUtf8(c.in), c.out) << c.in;
 }

@@ -27,6 +27,9 @@ TEST(KeyDecoder, EachSequenceIsOneKey) {
       {"\x1bOd", k(KeyCode::CtrlLeft)},    {"\x1bOc", k(KeyCode::CtrlRight)},
       {"\x1bO5D", k(KeyCode::CtrlLeft)},   {"\x1b[1;2D", k(KeyCode::Left)},
       {"\x1b[1;5F", k(KeyCode::CtrlEnd)},  {"\x1b[4;5~", k(KeyCode::CtrlEnd)},
+      // Shift-Alt moves by a character, Ctrl-Alt-Shift by a word.
+      {"\x1b[1;4D", k(KeyCode::Left)},    {"\x1b[1;4C", k(KeyCode::Right)},
+      {"\x1b[1;8D", k(KeyCode::CtrlLeft)}, {"\x1b[1;8C", k(KeyCode::CtrlRight)},
       {"\x1b[8^", k(KeyCode::CtrlEnd)},    {"\x1b[4^", k(KeyCode::CtrlEnd)},
       {"\x1b[8$", k(KeyCode::End)},        {"\x1b[3;5~", k(KeyCode::Del)},
       {"\x1bOM", k(KeyCode::Enter)},
@@ -46,6 +49,9 @@ TEST(KeyDecoder, EachSequenceIsOneKey) {
       {"\x1bOP", k(KeyCode::Ignored)},     {"\x1b[[A", k(KeyCode::Ignored)},
       {"\x1b[<0;12;5M", k(KeyCode::Ignored)}, {"\x1b[Z", k(KeyCode::Ignored)},
       {"\x1b[@", k(KeyCode::Ignored)},     {"\x1b[I", k(KeyCode::Ignored)},
+      // However long its parameters, a sequence is one key.
+      {"\x1b[<0;1234;5678;1234;5678;1234;5678;1234;5678M", k(KeyCode::Ignored)},
+      {"\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;5D", k(KeyCode::Left)},
       // So are private forms, whatever their final, and the terminal's
       // reports with "$" inside.
       {"\x1b[?64;1;2c", k(KeyCode::Ignored)}, {"\x1b[?1;5D", k(KeyCode::Ignored)},
@@ -65,6 +71,7 @@ TEST(KeyDecoder, EachSequenceIsOneKey) {
       {"\xc3\xa9", ch(0x82)},              {"\xe2\x94\xbc", ch(0xC5)},
       {"\xe2\x98\xba", ch(0x01)},          {"\xe2\x82\xac", k(KeyCode::Unmappable)},
       {"\xf0\x9f\x98\x80", k(KeyCode::Unmappable)}, {"\xff", k(KeyCode::Unmappable)},
+      {"\xdf\xbf", k(KeyCode::Unmappable)},         {"\xef\xbf\xbd", k(KeyCode::Unmappable)},
   };
   // clang-format on
   for (const Case& c : cases) {
