@@ -114,6 +114,8 @@ TEST(Chart, AnswerTextWithoutItsOwnBracketedKey) {
       {10, "[10] - Every day", "Every day"},
       {3, "[ 3] - Three", "Three"},
       {3, "[03] - Three", "Three"},
+      {9, "[ 9] - Nine", "Nine"},
+      {19, "[19] - Nineteen", "Nineteen"},
       {1, "[Y] - Sure", "Sure"},
       {2, "[N] - Never", "Never"},
       {4, "[D] - ", ""},

@@ -185,12 +185,16 @@ TEST(Html, ColoursOfTheCodesReadableOnBlack) {
       {"\x1b[0;34m", 1},
       {"\x1b[1;37m", 15},
       {"\x1b[94m", 9},
+      {"\x1b[90m", 8},    // bright black
+      {"\x1b[5;31m", 4},  // blink and underline leave the colour
+      {"\x1b[4;31m", 4},
       {"\x1b[1m\x1b[32m", 10},
       {"\x1b[1;32m\x1b[0m", 7},
       {"\x1b[1;35;22m", 5},
       {"\x1b[38;5;1m", 7},  // an extended colour's parameters are not ours
       {"\x1b[1;36", 7},     // cut
       {"hello", 7},
+      {"\x1b[38;2;10;20;33m", 7},  // a colour by its red, green and blue
   };
   for (const auto& [code, color] : codes) EXPECT_EQ(codeColor(code), color) << toUtf8(code);
 

@@ -310,6 +310,10 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderAtEveryBufferEdge) {
       // Lines of 11, 12, 13 and 14 characters, ended by LF and by CR LF.
       "     6:   Y\n     6:   Y]\r\n     6:   [Y]\n     6:   [Y]]\r\n     6:   Y\r\n     6:   "
       "[Y]\r\n",
+      // Blank and short lines among answers, whose line ends and the
+      // bytes after them stand where a longer line has its columns.
+      "-----\r\n \r\n  1:    [C] - Bar\r\n     1:    [C] - Foo\r\n\r\n     1:    [C] - Foo\r\n",
+      "-----\n \n  1:    [C] - Bar\n     1:    [C] - Foo\n\n-\n  2:\n     1:    [C] - Foo\n",
   };
   for (const std::string& bytes : cases) {
     writeFile("SMALL.ANS", bytes);
@@ -317,6 +321,25 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderAtEveryBufferEdge) {
     ASSERT_GT(totalCount(*want), 0u);
     for (std::size_t limit = 1; limit <= bytes.size() + 1; ++limit)
       expectSameTable(*want, *runTally("SMALL.ANS", limit), "reads of " + std::to_string(limit));
+  }
+}
+
+// After a separator, a line of one space and a short line that holds an
+// answer's form further left count nowhere: the answer line after them
+// counts once.
+TEST_F(AnswerFileTest, ShortLinesBeforeAnAnswerCountNowhere) {
+  for (const char* end : {"\r\n", "\n"}) {
+    std::string bytes;
+    for (const char* line : {"-----", " ", "  1:    [C] - Bar", "     1:    [C] - Foo"})
+      bytes += std::string(line) + end;
+    writeFile("SHORT.ANS", bytes);
+    for (std::size_t limit : {std::size_t{1} << 20, std::size_t{5}}) {
+      auto t = runTally("SHORT.ANS", limit);
+      EXPECT_EQ(t->answerCount[1][3], 1u) << limit;
+      EXPECT_EQ(t->answerText[1][3], "[C] - Foo") << limit;
+      EXPECT_EQ(totalCount(*t), 1u) << limit;
+      EXPECT_EQ(t->respondentCount, 1u) << limit;
+    }
   }
 }
 

@@ -62,6 +62,8 @@ TEST(QuestionList, OneLine) {
       {"  7  seven  ", 7, "seven  "},
       {"7", 7, ""},  // shorter than the text column
       {"1.", 1, ""},
+      {"1. Q", 1, "Q"},  // one character in the text column
+      {"10. Q", 10, "Q"},
       {"100  hundred", -1, nullptr},  // no such question
       {"-1. minus", -1, nullptr},
       {".5%  fails", -1, nullptr},  // parseNumber would fail: no number
