@@ -99,7 +99,8 @@ TEST(LongOptions, HelpTextListsEveryOptionInAlignedLines) {
       "       voxtally S\n"
       "       voxtally --help | --version\n"))
       << text;
-  EXPECT_NE(text.find("\n  --help            show this text and stop\n"
+  EXPECT_NE(text.find("\nLong options (--help, --version: only as the whole command line):\n"
+                      "  --help            show this text and stop\n"
                       "  --version         show the version and stop\n"
                       "  --chart=NAME      also write a chart to NAME\n"),
             std::string::npos)
