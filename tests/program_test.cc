@@ -492,36 +492,6 @@ TEST(Program, FilesWithLfLineEndsReadAsMeant) {
   EXPECT_EQ(board.drive.get("OUT/SURVEY.SCR"), report("C:\\WC\\SURVEY.ANS", kDefaultCodes));
 }
 
-TEST(Program, FilesThatCannotBeOpenedOrWritten) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"missing answer file",
-       {"A=NONE", "Q=SURVEY", "+=SURVEY"},
-       nl({"Loading answer file C:\\WC\\NONE.ANS", "Error opening C:\\WC\\NONE.ANS.",
-           "Possibilities:  File doesn't exist or bad pathname.", ""})},
-      {"missing question list",
-       {"A=SURVEY", "Q=NONE", "+=SURVEY"},
-       nl({"Now loading question file C:\\WC\\NONE.LST", "Error opening C:\\WC\\NONE.LST.",
-           "Possibilities:  File doesn't exist or bad pathname.", ""})},
-      {"report in a missing directory",
-       {"A=SURVEY", "Q=SURVEY", "+=C:\\NODIR\\SURVEY"},
-       nl({"Done compiling results, now outputting C:\\NODIR\\SURVEY.SCR... Error writing ",
-           "C:\\NODIR\\SURVEY.SCR.", "Possibilities:  Disk full or disk error.", ""})},
-  };
-  for (const Case& c : cases) {
-    Board board;
-    RunResult r = board.run(c.args, "");
-    EXPECT_EQ(r.status, 1) << c.name;
-    ASSERT_GE(r.out.size(), c.message.size()) << c.name;
-    EXPECT_EQ(r.out.substr(r.out.size() - c.message.size()), c.message) << c.name << r.out;
-    EXPECT_FALSE(board.drive.exists("OUT/SURVEY.SCR")) << c.name;
-  }
-}
-
 TEST(Program, ReportOnAFullDisk) {
   Board board;
   if (::symlink("/dev/full", board.drive.file("OUT/SURVEY.SCR").c_str()) != 0)
@@ -543,6 +513,9 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
     std::vector<std::string> args;
     const char* input;
     std::string err;
+    /// When not empty, how the transcript ends; the run then fails and
+    /// leaves no C:\OUT\SURVEY.SCR.
+    std::string outEnd = {};
   };
   const std::string kCantFind =
       "voxtally: Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup... "
@@ -569,13 +542,24 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        {"A=NONE", "Q=SURVEY", "+=SURVEY"},
        "",
        "voxtally: Error opening C:\\WC\\NONE.ANS. Possibilities:  File doesn't exist or bad "
-       "pathname. ($C/WC/NONE.ANS: No such file or directory)\n"},
+       "pathname. ($C/WC/NONE.ANS: No such file or directory)\n",
+       nl({"Loading answer file C:\\WC\\NONE.ANS", "Error opening C:\\WC\\NONE.ANS.",
+           "Possibilities:  File doesn't exist or bad pathname.", ""})},
       {"missing question list",
        [](Board&) {},
        {"A=SURVEY", "Q=NONE", "+=SURVEY"},
        "",
        "voxtally: Error opening C:\\WC\\NONE.LST. Possibilities:  File doesn't exist or bad "
-       "pathname. ($C/WC/NONE.LST: No such file or directory)\n"},
+       "pathname. ($C/WC/NONE.LST: No such file or directory)\n",
+       nl({"Now loading question file C:\\WC\\NONE.LST", "Error opening C:\\WC\\NONE.LST.",
+           "Possibilities:  File doesn't exist or bad pathname.", ""})},
+      // A name relative to the current directory is told from the root.
+      {"missing answer file under a one-letter directory",
+       [](Board&) {},
+       {"A=X\\NOPE", "Q=SURVEY", "+=SURVEY"},
+       "",
+       "voxtally: Error opening X\\NOPE.ANS. Possibilities:  File doesn't exist or bad "
+       "pathname. ($D/X: No such file or directory)\n"},
       {"answer file that cannot be read once open",
        [](Board& b) {
          ASSERT_EQ(::symlink("/proc/self/mem", b.drive.file("WC/MEM.ANS").c_str()), 0);
@@ -597,7 +581,9 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        {"A=SURVEY", "Q=SURVEY", "+=C:\\NODIR\\SURVEY"},
        "",
        "voxtally: Error writing C:\\NODIR\\SURVEY.SCR. Possibilities:  Disk full or disk "
-       "error. ($C/NODIR: No such file or directory)\n"},
+       "error. ($C/NODIR: No such file or directory)\n",
+       nl({"Done compiling results, now outputting C:\\NODIR\\SURVEY.SCR... Error writing ",
+           "C:\\NODIR\\SURVEY.SCR.", "Possibilities:  Disk full or disk error.", ""})},
       {"report that is a directory",
        [](Board& b) { b.drive.put("OUT/D.TXT/KEEP", ""); },
        {"A=SURVEY", "Q=SURVEY", "-=C:\\OUT\\D.TXT"},
@@ -675,6 +661,11 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
     for (auto [mark, path] : {std::pair{"$C", board.drive.path()}, {"$D", board.cwd.path()}})
       for (std::size_t at; (at = err.find(mark)) != std::string::npos;) err.replace(at, 2, path);
     EXPECT_EQ(r.err, err) << c.name << "\n" << r.out;
+    if (!c.outEnd.empty()) {
+      EXPECT_EQ(r.status, 1) << c.name;
+      EXPECT_TRUE(r.out.ends_with(c.outEnd)) << c.name << "\n" << r.out;
+      EXPECT_FALSE(board.drive.exists("OUT/SURVEY.SCR")) << c.name;
+    }
   }
 }
 
@@ -697,6 +688,8 @@ TEST(Program, WarningsOnStandardErrorOnly) {
          b.drive.put("WC/SURVEY.LST", lfOnly(kList));
        },
        kRun, ""},
+      {"configuration of CR LF line ends with a LF after its last line, never read",
+       [](Board& b) { b.cwd.put("VOXTALLY.CFG", b.cwd.get("VOXTALLY.CFG") + "\n"); }, kRun, ""},
       {"answer file with LF line ends appended",
        [&](Board& b) { b.drive.put("WC/SURVEY.ANS", kAnswers + lfOnly(kAnswers)); }, kRun,
        "voxtally: warning: C:\\WC\\SURVEY.ANS has LF alone from line 12 on, not read as line "
@@ -845,56 +838,51 @@ TEST(SetupMenu, FirstStartSavesTheDefaults) {
 
 // ---- colours menu ----
 
-TEST(ColorsMenu, ElementFourGetsColourNineAndIsSaved) {
-  TempDir dir;
-  dir.put("VOXTALLY.CFG", config("", "", ""));
-  RunResult r = voxtest::runVoxtally(dir.path(), {"S"}, "8\n4\n9\n0\n0\ny\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(
-      r.out.find(
-          nl({"Your Choice? 4", "New color for Question?", "Color Selection:",
-              " 1. Dk Blue    2. Dk Green   3. Dk Cyan", " 4. Dk Brown   5. Dk Purple  6. Brown",
-              " 7. Lt Gray    8. Dk Gray    9. Lt Blue", "10. Lt Green  11. Lt Cyan   12. Lt Red",
-              "13. Lt Purple 14. Yellow    15. White", "Your Choice? 9"})),
-      std::string::npos)
-      << r.out;
-  EXPECT_EQ(dir.get("VOXTALLY.CFG"), config("", "", "", {14, 15, 10, 9, 13, 12, 11}));
-}
-
-TEST(ColorsMenu, RefusedAndOddEntries) {
-  TempDir dir;
-  dir.put("VOXTALLY.CFG", config("", "", ""));
-  // 8 refused; 2.6 gives element 3 with no question line; 16, 0, empty and
-  // abc refused as colours; 7.5 taken and changes nothing; then 4 gets 8.
-  RunResult r = voxtest::runVoxtally(dir.path(), {"S"},
-                                     "8\n8\n2.6\n16\n0\n\nabc\n5\n1\n7.5\n4\n8\n0\n0\ny\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(nl({"Your Choice? 8", "1 through 7, please.", "Your Choice? 2.6",
-                           "Color Selection:"})),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find(nl({"Your Choice? 16", "1 through 15, please.", "Your Choice? 0",
-                           "1 through 15, please.", "Your Choice? ", "1 through 15, please.",
-                           "Your Choice? abc", "1 through 15, please.", "Your Choice? 5"})),
-            std::string::npos)
-      << r.out;
-  std::string saved = dir.get("VOXTALLY.CFG");
-  EXPECT_EQ(saved, config("", "", "", {14, 15, 5, 8, 13, 12, 11}));
-  // Element 4 with colour 8: its two lines in the file.
-  EXPECT_NE(saved.find("\x1b[0;30m\r\n 8 \r\n"), std::string::npos);
-}
-
-// The last element and the last colour are choices like the others.
-TEST(ColorsMenu, LastElementGetsLastColour) {
-  TempDir dir;
-  dir.put("VOXTALLY.CFG", config("", "", ""));
-  RunResult r = voxtest::runVoxtally(dir.path(), {"S"}, "8\n7\n15\n0\n0\ny\n");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(nl({"Your Choice? 7", "New color for Answer?"})), std::string::npos)
-      << r.out;
-  std::vector<int> colors = kDefaultColors;
-  colors.back() = 15;
-  EXPECT_EQ(dir.get("VOXTALLY.CFG"), config("", "", "", colors));
+// Each case ends the colours menu and the setup menu with 0 and saves.
+TEST(ColorsMenu, ChoicesAndTheSavedFile) {
+  struct Case {
+    const char* what;
+    const char* input;
+    std::vector<std::string> shown;  ///< parts of the transcript, in full lines
+    std::vector<int> saved;          ///< the element colours VOXTALLY.CFG then holds
+    std::string savedPart = {};      ///< lines the saved file holds, as bytes
+  };
+  const Case cases[] = {
+      {"element 4 gets colour 9",
+       "8\n4\n9\n0\n0\ny\n",
+       {nl({"Your Choice? 4", "New color for Question?", "Color Selection:",
+            " 1. Dk Blue    2. Dk Green   3. Dk Cyan", " 4. Dk Brown   5. Dk Purple  6. Brown",
+            " 7. Lt Gray    8. Dk Gray    9. Lt Blue", "10. Lt Green  11. Lt Cyan   12. Lt Red",
+            "13. Lt Purple 14. Yellow    15. White", "Your Choice? 9"})},
+       {14, 15, 10, 9, 13, 12, 11}},
+      // The last element and the last colour are choices like the others.
+      {"the last element gets the last colour",
+       "8\n7\n15\n0\n0\ny\n",
+       {nl({"Your Choice? 7", "New color for Answer?"})},
+       {14, 15, 10, 15, 13, 12, 15}},
+      // 8 refused; 2.6 gives element 3 with no question line; 16, 0, empty
+      // and abc refused as colours; 7.5 taken and changes nothing; then 4
+      // gets 8, whose code line is black's.
+      {"refused and odd entries",
+       "8\n8\n2.6\n16\n0\n\nabc\n5\n1\n7.5\n4\n8\n0\n0\ny\n",
+       {nl({"Your Choice? 8", "1 through 7, please.", "Your Choice? 2.6", "Color Selection:"}),
+        nl({"Your Choice? 16", "1 through 15, please.", "Your Choice? 0", "1 through 15, please.",
+            "Your Choice? ", "1 through 15, please.", "Your Choice? abc", "1 through 15, please.",
+            "Your Choice? 5"})},
+       {14, 15, 5, 8, 13, 12, 11},
+       "\x1b[0;30m\r\n 8 \r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.put("VOXTALLY.CFG", config("", "", ""));
+    RunResult r = voxtest::runVoxtally(dir.path(), {"S"}, c.input);
+    EXPECT_EQ(r.status, 0) << c.what;
+    for (const std::string& part : c.shown)
+      EXPECT_NE(r.out.find(part), std::string::npos) << c.what << "\n" << part << "\n" << r.out;
+    const std::string saved = dir.get("VOXTALLY.CFG");
+    EXPECT_EQ(saved, config("", "", "", c.saved)) << c.what;
+    EXPECT_NE(saved.find(c.savedPart), std::string::npos) << c.what;
+  }
 }
 
 TEST(ColorsMenu, ColourNumberOutOfRangeIsAFailure) {
