@@ -44,6 +44,7 @@ TEST_F(InTempDir, FollowsLinksToThePathTheyName) {
   ASSERT_EQ(::symlink("shared/deep", "DEEP"), 0);
   ASSERT_EQ(::symlink("NEW.CFG", "DANGLING"), 0);
   ASSERT_EQ(::symlink((dir_ + "/shared").c_str(), "ABS"), 0);
+  ASSERT_EQ(::symlink("../../../w-vox/OUT.TXT", "UP3"), 0);
   struct Case {
     std::string path;
     std::string followed;
@@ -56,6 +57,7 @@ TEST_F(InTempDir, FollowsLinksToThePathTheyName) {
       {"./shared/../LINK.CFG", "shared/BOARD.CFG"},
       {"PLAIN.TXT", "PLAIN.TXT"},
       {"NODIR/DANGLING", "NODIR/DANGLING"},  // missing: the rest as it was
+      {"UP3", "../../../w-vox/OUT.TXT"},     // climbing above the current directory
   };
   for (const Case& c : cases) {
     LinkTarget t = followLinks(c.path);
