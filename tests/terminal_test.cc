@@ -246,6 +246,23 @@ TEST_F(Terminal, NoColorSendsNoColours) {
     EXPECT_EQ(row.find('\x1b'), std::string::npos) << row;
 }
 
+// TERM alone decides at a terminal: dumb gets the plain transcript, not one
+// ESC byte; a colour terminal of any other name gets the screen. The raw
+// bytes tell them apart (the rows look alike).
+TEST_F(Terminal, TermDecidesTheMode) {
+  const std::pair<const char*, bool> terms[] = {{"dumb", false}, {"eterm-color", true}};
+  for (const auto& [term, screen] : terms) {
+    Session s("", std::string("TERM=") + term);
+    ASSERT_TRUE(s.waitRow(2, ">")) << term;
+    s.type("hi");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitRow(3, "[hi] 2")) << term;
+    const std::string raw = s.raw();
+    EXPECT_EQ(raw.find('\x1b') != std::string::npos, screen)
+        << term << " " << testing::PrintToString(raw);
+  }
+}
+
 TEST_F(Terminal, PrintAreaScrollsAboveRow25) {
   Session s("", "", "printf '\\033[25;1Hrow 25'");
   ASSERT_TRUE(s.waitRow(2, ">"));
