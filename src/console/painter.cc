@@ -144,10 +144,15 @@ void Painter::repaint(std::string& out, const Screen& screen) {
         width >= kSmallWindowNotice.size() ? kSmallWindowNotice : kShortSmallWindowNotice;
     out += notice.substr(0, width);
   }
+  // Blanks at a row's end are left to the erase, which looks the same;
+  // without colours, blank colour content does not (it is on black).
+  const auto erased = [&](const Cell& cell) {
+    return cell.ch == ' ' && (color || !cell.colorContent);
+  };
   int right = view.left() + view.width() - 1;
   for (int row = view.top(); row < view.top() + view.height(); ++row) {
     int last = right;
-    while (last >= view.left() && screen.cell(row, last).ch == ' ') --last;
+    while (last >= view.left() && erased(screen.cell(row, last))) --last;
     if (last >= view.left()) paintCells(out, screen, row, view.left(), last);
   }
 }

@@ -3,9 +3,68 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vox {
 namespace {
+
+/// What a window shows after the painter's bytes: each cell's character
+/// (UTF-8) and whether its background is black (SGR 40) or the terminal's
+/// own. It knows the sequences a viewport is painted with: cursor moves,
+/// row erases, SGR and the scrolling region's reset.
+struct Window {
+  Window(int rows, int columns)
+      : columns(columns),
+        text(rows, std::vector<std::string>(columns, " ")),
+        black(rows, std::vector<bool>(columns, false)) {}
+
+  /// Take `bytes` as the terminal would.
+  void feed(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        std::size_t end = bytes.find_first_not_of("0123456789;", i + 2);
+        ASSERT_NE(end, std::string_view::npos);
+        const std::string params(bytes.substr(i + 2, end - i - 2));
+        const char final = bytes[end];
+        if (final == 'H') {
+          row = std::stoi(params) - 1;
+          column = std::stoi(params.substr(params.find(';') + 1)) - 1;
+        } else if (final == 'K') {
+          for (int c = 0; c < columns; ++c) text[row][c] = " ", black[row][c] = background;
+        } else if (final == 'm') {
+          background = params.find(";40") != std::string::npos;
+        } else {
+          EXPECT_EQ(final, 'r') << params;
+        }
+        i = end + 1;
+        continue;
+      }
+      std::size_t length = 1;
+      while (i + length < bytes.size() && (bytes[i + length] & 0xC0) == 0x80) ++length;
+      if (column < columns)
+        text[row][column] = bytes.substr(i, length), black[row][column] = background;
+      ++column;
+      i += length;
+    }
+  }
+
+  /// Each row's backgrounds: "#" for black, "." for the terminal's own.
+  std::vector<std::string> backgrounds() const {
+    std::vector<std::string> rows;
+    for (const std::vector<bool>& cells : black) {
+      rows.emplace_back();
+      for (bool b : cells) rows.back() += b ? '#' : '.';
+    }
+    return rows;
+  }
+
+  int columns;
+  std::vector<std::vector<std::string>> text;
+  std::vector<std::vector<bool>> black;
+  int row = 0, column = 0;  ///< the cursor, from 0
+  bool background = false;  ///< black in force
+};
 
 TEST(Viewport, FollowsTheCursorAsLittleAsItTakes) {
   struct Case {
@@ -240,6 +299,49 @@ TEST(Painter, WithoutColoursOnlyColourContentIsInColour) {
   out.clear();
   p.paint(out, s, s.takeDamage());
   EXPECT_EQ(out, "\x1b[1;1H" + sgrFor(14) + "p");
+}
+
+// Without colours, the colours menu's credit row in a window of 16 columns
+// or fewer shows only blanks of colour content (its text starts in column
+// 17): they are black as they are written and black when the window is
+// drawn anew after a resize, as everywhere else in the preview.
+TEST(Painter, WithoutColoursBlankColourContentIsTheSameDrawnOrDrawnAnew) {
+  for (int columns : {16, 10}) {
+    Screen s;
+    Painter p;
+    p.color = false;
+    p.resize(25, columns);
+    p.dismissNotice();
+    Window window(25, columns);
+    std::string out;
+    // Each write is shown at once, as the console does.
+    const auto show = [&] {
+      out.clear();
+      p.paint(out, s, s.takeDamage());
+      window.feed(out);
+    };
+    s.setColor(15);
+    s.clear();
+    s.writeLine("Colors");
+    show();
+    s.setColor(10);
+    s.setColorContent(true);
+    s.writeLine(std::string(16, ' ') + "Courtesy of Voxtally");
+    s.setColorContent(false);
+    show();
+    s.setColor(15);
+    s.write("Your Choice? ");
+    show();
+    EXPECT_EQ(window.backgrounds()[1], std::string(columns, '#')) << columns;
+
+    Window anew = window;
+    p.resize(25, columns);
+    out.clear();
+    p.repaint(out, s);
+    anew.feed(out);
+    EXPECT_EQ(anew.text, window.text) << columns;
+    EXPECT_EQ(anew.backgrounds(), window.backgrounds()) << columns;
+  }
 }
 
 }  // namespace
