@@ -278,4 +278,26 @@ TEST_F(Terminal, PrintAreaScrollsAboveRow25) {
   EXPECT_EQ(s.cursor(), "2,23\n");
 }
 
+TEST_F(Terminal, LeftOnAFullBottomRowScrollsNothing) {
+  // The prompt on row 24, and a line that fills the row to column 80: the
+  // cursor waits on it, and Left moves it back into column 80, no row
+  // scrolled.
+  Session s("", "", "printf '\\033[25;1Hrow 25'");
+  ASSERT_TRUE(s.waitRow(2, ">"));
+  for (int i = 1; i <= 14; ++i) {
+    s.type("line " + std::to_string(i));
+    s.keys({"Enter"});
+  }
+  ASSERT_TRUE(s.waitRow(24, ">")) << s.screen()[23];
+  const std::string line(78, 'x');
+  s.type(line);
+  ASSERT_TRUE(s.waitRow(24, "> " + line)) << s.screen()[23];
+  s.keys({"Left"});
+  ASSERT_TRUE(s.waitUntil([&] { return s.cursor() == "79,23\n"; })) << s.cursor();
+  std::vector<std::string> rows = s.screen();
+  EXPECT_EQ(rows[0], "[line 3] 6");
+  EXPECT_EQ(rows[23], "> " + line);
+  EXPECT_EQ(rows[24], "row 25");
+}
+
 }  // namespace

@@ -470,6 +470,22 @@ TEST_F(Window, DumbTerminalShowsEachAnswerOnce) {
       << p.dump();
 }
 
+TEST_F(Window, EmptyNameLeavesTheShellBelowTheEntry) {
+  // Enter on an empty name ends the run at once: the entry's row stays as
+  // it is, and the shell's prompt comes on the row below it.
+  Pane p(80, 25);
+  ASSERT_TRUE(p.ready()) << p.dump();
+  p.start("");
+  ASSERT_TRUE(p.waitFor("Default extension: .ANS  Default path:")) << p.dump();
+  p.answer("");
+  ASSERT_TRUE(p.waitFor(kShellPrompt)) << p.dump();
+  std::vector<std::string> rows = p.settled();
+  auto asked = std::find(rows.begin(), rows.end(), "Default extension: .ANS  Default path:");
+  ASSERT_LT(asked + 2, rows.end()) << p.dump();
+  EXPECT_EQ(asked[1], "") << p.dump();
+  EXPECT_EQ(asked[2], kShellPrompt) << p.dump();
+}
+
 TEST_F(Window, AccentedNamesTypedFindAndMakeUtf8Files) {
   Pane p(80, 25);
   ASSERT_TRUE(p.ready()) << p.dump();

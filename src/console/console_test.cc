@@ -161,64 +161,6 @@ TEST(ScreenConsole, ScriptedLinesOnTheModel) {
   EXPECT_THROW(c->setColor(32), Failure);
 }
 
-// Painting: what the terminal receives for the model's changes.
-std::string painted(Screen& s, Painter& p) {
-  std::string out;
-  p.paint(out, s, s.takeDamage());
-  return out;
-}
-
-TEST(Painter, CellsWithColoursAndGlyphs) {
-  Screen s;
-  Painter p;
-  s.moveTo(3, 5);
-  s.setColor(12);
-  s.write("ab");
-  s.setColor(27);
-  s.write("\x01\x1b");
-  EXPECT_EQ(painted(s, p), "\x1b[3;5H\x1b[0;40;91mab\x1b[0;5;40;96m☺←");
-  s.setColor(27);
-  s.write("c");  // the colour in force is not sent again
-  EXPECT_EQ(painted(s, p), "\x1b[3;9Hc");
-  // The PC palette by name: black, blue, brown, light grey, yellow, blinking dark grey.
-  EXPECT_EQ(sgrFor(0), "\x1b[0;40;30m");
-  EXPECT_EQ(sgrFor(1), "\x1b[0;40;34m");
-  EXPECT_EQ(sgrFor(6), "\x1b[0;40;33m");
-  EXPECT_EQ(sgrFor(7), "\x1b[0;40;37m");
-  EXPECT_EQ(sgrFor(14), "\x1b[0;40;93m");
-  EXPECT_EQ(sgrFor(0x88), "\x1b[0;5;40;90m");
-}
-
-TEST(Painter, ClearThenScrollThenCells) {
-  Screen s;
-  Painter p;
-  p.attr = 7;
-  s.clear();
-  s.moveTo(24, 1);
-  s.write("x");
-  s.lineEnd();
-  s.write("y");
-  std::string out = painted(s, p);
-  std::string erase;
-  for (int r = 1; r <= 24; ++r) erase += "\x1b[" + std::to_string(r) + ";1H\x1b[2K";
-  EXPECT_EQ(out, erase + "\x1b[24;1H\n\x1b[23;1Hx\x1b[24;1Hy");
-}
-
-TEST(Painter, NoColourSendsNoColours) {
-  Screen s;
-  Painter p;
-  p.color = false;
-  s.setColor(14);
-  s.clear();
-  s.writeLine("yellow \x07 bell");
-  std::string out = painted(s, p);
-  // The terminal's own colours, set once, and no other SGR.
-  EXPECT_EQ(out.find("\x1b[0m"), 0u) << out;
-  EXPECT_EQ(out.find('m', 4), std::string::npos) << out;
-  EXPECT_EQ(out.find('\a'), std::string::npos);  // the byte shows as its glyph
-  EXPECT_NE(out.find("yellow • bell"), std::string::npos);
-}
-
 // The edited line on the model, as readLine draws it.
 void typeInto(LineEditor& e, const std::string& text) {
   for (char c : text) e.apply(Key{KeyCode::Char, static_cast<unsigned char>(c)});
@@ -249,19 +191,48 @@ TEST(LineView, PromptFillingTheRow) {
   EXPECT_EQ(s.column(), 1);
 }
 
+// A line that ends in column 80: below the last row there is no row for
+// the cursor, which waits behind column 80 and moves back into the row on
+// Left without a scroll; Enter then scrolls once. Above it, the cursor
+// waits at the start of the next row.
 TEST(LineView, LineEndingInColumn80) {
-  Screen s;
-  s.moveTo(5, 1);
-  s.put("> ");
-  LineView v(s);
-  LineEditor e;
-  typeInto(e, std::string(78, 'x'));
-  v.show(e);
-  EXPECT_EQ(s.row(), 6);  // the cursor waits at the start of the next row
-  EXPECT_EQ(s.column(), 1);
-  v.finish(e);
-  EXPECT_EQ(s.row(), 6);
-  EXPECT_EQ(s.column(), 1);
+  struct Case {
+    int row;
+    const char* prompt;
+    std::size_t length;     // of the typed line
+    int endRow, endColumn;  // the cursor after the last character
+    int finishRow;          // and after Enter, in column 1
+    long finishScrolls;
+  };
+  const Case cases[] = {
+      {5, "> ", 78, 6, 1, 6, 0},
+      {24, "> ", 78, 24, 81, 24, 1},
+      {24, "", 80, 24, 81, 24, 1},  // a name typed at its own row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << ", " << c.length << " typed");
+    Screen s;
+    s.moveTo(c.row, 1);
+    s.put(c.prompt);
+    LineView v(s);
+    LineEditor e;
+    typeInto(e, std::string(c.length, 'x'));
+    v.show(e);
+    EXPECT_EQ(s.row(), c.endRow);
+    EXPECT_EQ(s.column(), c.endColumn);
+    e.apply(Key{KeyCode::Left, 0});
+    v.show(e);
+    EXPECT_EQ(s.row(), c.row);
+    EXPECT_EQ(s.column(), 80);
+    EXPECT_EQ(s.scrollCount(), 0);
+    v.finish(e);
+    EXPECT_EQ(s.scrollCount(), c.finishScrolls);
+    EXPECT_EQ(s.row(), c.finishRow);
+    EXPECT_EQ(s.column(), 1);
+    // The line itself, gone up by the scroll.
+    EXPECT_EQ(s.rowText(c.row - static_cast<int>(c.finishScrolls)),
+              c.prompt + std::string(c.length, 'x'));
+  }
 }
 
 TEST(LineView, GrowingLineScrollsAndShrinks) {
@@ -287,23 +258,6 @@ TEST(LineView, GrowingLineScrollsAndShrinks) {
   EXPECT_EQ(s.rowText(23), "> ok" + std::string(76, ' '));
   EXPECT_EQ(s.rowText(24), std::string(80, ' '));
   EXPECT_EQ(s.scrollCount(), 1);
-}
-
-TEST(LineView, FullLastRow) {
-  Screen s;
-  s.moveTo(24, 1);
-  s.put("> ");
-  LineView v(s);
-  LineEditor e;
-  typeInto(e, std::string(78, 'x'));
-  v.show(e);
-  EXPECT_EQ(s.row(), 24);  // no row below: behind column 80
-  EXPECT_EQ(s.column(), 81);
-  EXPECT_EQ(s.scrollCount(), 0);
-  v.finish(e);
-  EXPECT_EQ(s.scrollCount(), 1);
-  EXPECT_EQ(s.row(), 24);
-  EXPECT_EQ(s.column(), 1);
 }
 
 TEST(LineView, BreakAtTheCursor) {

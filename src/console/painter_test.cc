@@ -115,6 +115,64 @@ TEST(Viewport, FollowsTheCursorAsLittleAsItTakes) {
   }
 }
 
+// Painting: what the terminal receives for the model's changes.
+std::string painted(Screen& s, Painter& p) {
+  std::string out;
+  p.paint(out, s, s.takeDamage());
+  return out;
+}
+
+TEST(Painter, CellsWithColoursAndGlyphs) {
+  Screen s;
+  Painter p;
+  s.moveTo(3, 5);
+  s.setColor(12);
+  s.write("ab");
+  s.setColor(27);
+  s.write("\x01\x1b");
+  EXPECT_EQ(painted(s, p), "\x1b[3;5H\x1b[0;40;91mab\x1b[0;5;40;96m☺←");
+  s.setColor(27);
+  s.write("c");  // the colour in force is not sent again
+  EXPECT_EQ(painted(s, p), "\x1b[3;9Hc");
+  // The PC palette by name: black, blue, brown, light grey, yellow, blinking dark grey.
+  EXPECT_EQ(sgrFor(0), "\x1b[0;40;30m");
+  EXPECT_EQ(sgrFor(1), "\x1b[0;40;34m");
+  EXPECT_EQ(sgrFor(6), "\x1b[0;40;33m");
+  EXPECT_EQ(sgrFor(7), "\x1b[0;40;37m");
+  EXPECT_EQ(sgrFor(14), "\x1b[0;40;93m");
+  EXPECT_EQ(sgrFor(0x88), "\x1b[0;5;40;90m");
+}
+
+TEST(Painter, ClearThenScrollThenCells) {
+  Screen s;
+  Painter p;
+  p.attr = 7;
+  s.clear();
+  s.moveTo(24, 1);
+  s.write("x");
+  s.lineEnd();
+  s.write("y");
+  std::string out = painted(s, p);
+  std::string erase;
+  for (int r = 1; r <= 24; ++r) erase += "\x1b[" + std::to_string(r) + ";1H\x1b[2K";
+  EXPECT_EQ(out, erase + "\x1b[24;1H\n\x1b[23;1Hx\x1b[24;1Hy");
+}
+
+TEST(Painter, NoColourSendsNoColours) {
+  Screen s;
+  Painter p;
+  p.color = false;
+  s.setColor(14);
+  s.clear();
+  s.writeLine("yellow \x07 bell");
+  std::string out = painted(s, p);
+  // The terminal's own colours, set once, and no other SGR.
+  EXPECT_EQ(out.find("\x1b[0m"), 0u) << out;
+  EXPECT_EQ(out.find('m', 4), std::string::npos) << out;
+  EXPECT_EQ(out.find('\a'), std::string::npos);  // the byte shows as its glyph
+  EXPECT_NE(out.find("yellow • bell"), std::string::npos);
+}
+
 // Thirty lines written on the model: rows 1 to 23 hold "row 8" to "row 30"
 // after the scrolls, and a prompt waits on row 24.
 Screen thirtyRows() {
