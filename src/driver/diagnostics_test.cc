@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -51,7 +52,40 @@ TEST_F(DiagnosticsTest, NamesComeOutAsUtf8) {
   EXPECT_EQ(drain(fds_[0]), "voxtally: Error opening C:\\\u00C4.ANS.\n");
 }
 
-TEST_F(DiagnosticsTest, PipesAreNoTerminal) { EXPECT_FALSE(sameTerminal(fds_[1], fds_[1])); }
+/// A new pseudo-terminal: its master, and its terminal side opened twice.
+struct Pty {
+  Pty() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+    for (int& fd : side) fd = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  }
+  ~Pty() {
+    for (int fd : {master, side[0], side[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  bool open() const { return side[0] >= 0 && side[1] >= 0; }
+  int master = -1;
+  int side[2] = {-1, -1};
+};
+
+TEST_F(DiagnosticsTest, TheSameTerminalIsRecognisedAndNothingElse) {
+  Pty one, other;
+  if (!one.open() || !other.open()) GTEST_SKIP() << "no pseudo-terminals here";
+  struct Case {
+    const char* what;
+    int out, err;
+    bool same;
+  };
+  const Case cases[] = {
+      {"one terminal by two descriptors", one.side[0], one.side[1], true},
+      {"one descriptor", one.side[0], one.side[0], true},
+      {"two terminals", one.side[0], other.side[0], false},
+      {"a pipe as standard error", one.side[0], fds_[1], false},
+      {"a pipe as the screen", fds_[1], one.side[0], false},
+      {"a pipe", fds_[1], fds_[1], false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sameTerminal(c.out, c.err), c.same) << c.what;
+}
 
 }  // namespace
 }  // namespace vox
