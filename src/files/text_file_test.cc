@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/failure.h"
@@ -623,22 +624,27 @@ TEST_F(TextFileTest, MovesHandTheFileOver) {
 
 TEST(ErrorCodeFor, HostErrors) {
   using S = FileStep;
+  // What the host says of the medium or the name: one code at every step.
+  const std::pair<int, int> everywhere[] = {
+      {EACCES, 75}, {EPERM, 75},   {EISDIR, 75},       {ENOTDIR, 76},
+      {EROFS, 70},  {ETXTBSY, 70}, {ENAMETOOLONG, 64}, {EIO, 57},
+  };
+  for (const auto& [err, code] : everywhere)
+    for (FileStep step : {S::OpenRead, S::OpenWrite, S::Read, S::Write, S::Replace})
+      EXPECT_EQ(code, static_cast<int>(errorCodeFor(err, step)))
+          << "errno " << err << " step " << static_cast<int>(step);
+  // The rest by the step.
   struct Case {
     int err;
     FileStep step;
     int code;
   } cases[] = {
-      {ENOENT, S::OpenRead, 53},   {ENOENT, S::OpenWrite, 76}, {ENOTDIR, S::OpenRead, 76},
-      {ENOTDIR, S::OpenWrite, 76}, {EACCES, S::OpenRead, 75},  {EPERM, S::OpenWrite, 75},
-      {EISDIR, S::OpenWrite, 75},  {EROFS, S::OpenWrite, 70},  {ETXTBSY, S::OpenWrite, 70},
-      {EMFILE, S::OpenRead, 53},   {ENFILE, S::OpenRead, 53},  {EMFILE, S::OpenWrite, 67},
-      {ENFILE, S::OpenWrite, 67},  {ENOSPC, S::OpenWrite, 67}, {EIO, S::OpenRead, 57},
-      {EIO, S::Read, 57},          {EISDIR, S::Read, 75},      {EIO, S::Write, 57},
-      {ENOSPC, S::Write, 61},      {EDQUOT, S::Write, 61},     {EFBIG, S::Write, 61},
-      {EROFS, S::Write, 70},       {EACCES, S::Write, 75},     {ENAMETOOLONG, S::OpenRead, 64},
-      {ENOSPC, S::Replace, 61},    {EDQUOT, S::Replace, 61},   {EMFILE, S::Replace, 67},
-      {ENFILE, S::Replace, 67},    {EROFS, S::Replace, 70},    {EIO, S::Replace, 57},
-      {EACCES, S::Replace, 75},    {EEXIST, S::Replace, 75},   {ENOENT, S::Replace, 75},
+      {ENOENT, S::OpenRead, 53},  {ENOENT, S::OpenWrite, 76}, {ENOENT, S::Replace, 75},
+      {EMFILE, S::OpenRead, 53},  {ENFILE, S::OpenRead, 53},  {EMFILE, S::OpenWrite, 67},
+      {ENFILE, S::OpenWrite, 67}, {EMFILE, S::Replace, 67},   {ENFILE, S::Replace, 67},
+      {ENOSPC, S::OpenWrite, 67}, {ENOSPC, S::Write, 61},     {ENOSPC, S::Replace, 61},
+      {EDQUOT, S::Write, 61},     {EDQUOT, S::Replace, 61},   {EFBIG, S::Write, 61},
+      {EEXIST, S::Replace, 75},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.code, static_cast<int>(errorCodeFor(c.err, c.step)))
