@@ -166,6 +166,23 @@ TEST(Report, LineEndsInColourCodesDoNotBreakLines) {
       reportText(*ex.tally, ex.list, defaultColors(), "X.ANS", "01-01-2000", EscapeRule::Colors));
 }
 
+// A colour code holding more than colour sequences (a damaged or planted
+// VOXTALLY.CFG) gives the report and the chart what its colour sequences
+// alone give them.
+TEST(Report, ColourCodesGoInAsTheirColourSequencesAlone) {
+  Example ex;
+  ColorScheme planted = defaultColors();
+  for (ElementColor& e : planted.elements)
+    e.colorCode = "\x1b[2J\x1b]0;owned\x07\x1b[6n" + e.colorCode + "\x07\x08\x0c\x1bP1$r\x1b\\";
+  EXPECT_EQ(
+      reportText(*ex.tally, ex.list, planted, "X.ANS", "01-01-2000", EscapeRule::Colors),
+      reportText(*ex.tally, ex.list, defaultColors(), "X.ANS", "01-01-2000", EscapeRule::Colors));
+  EXPECT_EQ(chartText(*ex.tally, ex.list, planted, "X.ANS", "01-01-2000"),
+            chartText(*ex.tally, ex.list, defaultColors(), "X.ANS", "01-01-2000"));
+  EXPECT_EQ(htmlText(*ex.tally, ex.list, planted, "X.ANS", "01-01-2000"),
+            htmlText(*ex.tally, ex.list, defaultColors(), "X.ANS", "01-01-2000"));
+}
+
 class ReportFileTest : public voxtest::InScratchDir {};
 
 /// One writer of an output file on the bundled example, as the run calls it.
