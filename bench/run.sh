@@ -6,7 +6,7 @@
 # times and of the ratios per round, with the load average of each size.
 # Then a file in which almost every line begins differently, a file whose
 # answers all end in texts of 32 KB (peak memory against its texts, and the
-# time and the write() calls, by strace, of its report of 84 MB), the
+# time and the write() calls, by strace, of its report of 80.4 MB), the
 # same answers with LF line ends, after a 1A and with NUL bytes (a NUL every
 # 64 KiB, a NUL in about every line, a file of NULs only). Every report
 # must be byte for byte the awk's, and the same for a file's LF copy and its
@@ -209,7 +209,7 @@ verdict "distinct line beginnings" "$rate" ">=" 1.2 GB/s
 rm -f DISTINCT.ANS
 
 # Every answer ends in a long text: the program holds the texts once, and
-# writes its report of 84 MB in big blocks.
+# writes its report of 80.4 MB in big blocks.
 "$bench" --long-texts LONG.ANS 103 >/dev/null
 texts_kb=$(awk -v b=$((2574 * 32756)) 'BEGIN { printf "%d", b / 1024 }')
 run_prog LONG.ANS REPORT
