@@ -300,7 +300,9 @@ class TextReader {
   bool unusualFull_ = false;  ///< the last unusual position stands for all after it
 };
 
-/// Creates or replaces a text file and writes it through a 512-byte buffer.
+/// Creates or replaces a text file and writes it through a 512-byte buffer;
+/// a block of 512 bytes or more that finds the buffer empty goes straight
+/// to the file.
 class TextWriter {
  public:
   /// The size of the write buffer; a full buffer is written at once.
