@@ -1,18 +1,13 @@
 #include "report/csv.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "base/failure.h"
-#include "base/location.h"
 #include "report/report.h"
 #include "tests/support/examples.h"
-#include "tests/support/failure_code.h"
-#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {

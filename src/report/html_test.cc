@@ -1,7 +1,6 @@
 #include "report/html.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
@@ -9,11 +8,7 @@
 #include <vector>
 
 #include "base/cp437.h"
-#include "base/failure.h"
-#include "base/location.h"
 #include "tests/support/examples.h"
-#include "tests/support/failure_code.h"
-#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {
