@@ -5,7 +5,8 @@
 # (bench/tally.awk under mawk): rounds of the tools in turn, medians of the
 # times and of the ratios per round, with the load average of each size.
 # Then a file in which almost every line begins differently, a file whose
-# answers all end in texts of 32 KB (peak memory against its texts), the
+# answers all end in texts of 32 KB (peak memory against its texts, and the
+# time and the write() calls, by strace, of its report of 80.4 MB), the
 # same answers with LF line ends, after a 1A and with NUL bytes (a NUL every
 # 64 KiB, a NUL in about every line, a file of NULs only). Every report
 # must be byte for byte the awk's, and the same for a file's LF copy and its
@@ -17,7 +18,8 @@
 #   bench/run.sh [MB ...]    sizes of the ordinary files, default 100 300 1024
 #   ROUNDS (default 11) rounds of the program and wc -l per file; AWK_ROUNDS
 #   (default 3) of them also run awk; VARIANT_MB (default 300) the size of the
-#   other files; CPU pins every tool to that processor (taskset), for a quieter
+#   other files; BEFORE=REV also times the program of git revision REV (built
+#   from `git archive`) on the long texts; CPU pins every tool to that processor (taskset), for a quieter
 #   measure on a shared machine; BUILD_DIR overrides the build directory. Peak
 #   memory needs GNU time (/usr/bin/time).
 # The files go to a temporary directory (TMPDIR) and are removed; the largest
@@ -41,6 +43,17 @@ bench=$build/tally_bench
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The program of revision BEFORE, built the same way, for the long texts.
+before=${BEFORE:-}
+before_prog=
+if [[ -n $before ]]; then
+  mkdir "$tmp/before"
+  git -C "$root" archive "$before" | tar -x -C "$tmp/before"
+  cmake -S "$tmp/before" -B "$tmp/before/build" -DCMAKE_BUILD_TYPE=Release -DVOXTALLY_TESTS=OFF \
+    >/dev/null
+  cmake --build "$tmp/before/build" --target voxtally -j 8 >/dev/null
+  before_prog=$tmp/before/build/voxtally
+fi
 cd "$tmp"
 cp "$root/examples/SURVEY.LST" "$root/examples/VOXTALLY.CFG" .
 # A directory of the same files for a copy of an answer file under the same
@@ -116,6 +129,27 @@ time_rounds() {
   done
 }
 
+# write_calls PROGRAM FILE: the write() calls of PROGRAM's run on the answer
+# file FILE (its report to WRITES.TXT), counted by strace; empty without it.
+write_calls() {
+  command -v strace >/dev/null || return 0
+  strace -f -c -e trace=write -o "$tmp/strace" "$1" "A=$2" Q=SURVEY -=WRITES </dev/null \
+    >/dev/null 2>&1
+  awk '$NF == "write" { print $4 }' "$tmp/strace"
+  rm -f WRITES.TXT
+}
+# long_rounds FILE PROGRAM NAME: ROUNDS runs of PROGRAM on FILE, the median
+# time and the write() calls printed under NAME; long_writes the calls.
+long_rounds() {
+  local r load_before
+  load_before=$(load)
+  : >"$tmp/long"
+  for ((r = 0; r < rounds; r++)); do echo "$(prog=$2 seconds run_prog "$1" REPORT)" >>"$tmp/long"; done
+  long_writes=$(write_calls "$2" "$1")
+  printf '  %-20s %7.3f s   %s write() calls   load %s to %s\n' "$3" "$(column 1 "$tmp/long")" \
+    "${long_writes:-(no strace)}" "$load_before" "$(load)"
+}
+
 results=()  # summary lines
 # verdict NAME VALUE OP LIMIT UNIT: one summary line, with the load now.
 verdict() {
@@ -174,7 +208,8 @@ printf '  voxtally %7.3f s (%.2f GB/s)   wc -l %7.3f s   %s %7.2f s   voxtally /
 verdict "distinct line beginnings" "$rate" ">=" 1.2 GB/s
 rm -f DISTINCT.ANS
 
-# Every answer ends in a long text: the program holds the texts once.
+# Every answer ends in a long text: the program holds the texts once, and
+# writes its report of 80.4 MB in big blocks.
 "$bench" --long-texts LONG.ANS 103 >/dev/null
 texts_kb=$(awk -v b=$((2574 * 32756)) 'BEGIN { printf "%d", b / 1024 }')
 run_prog LONG.ANS REPORT
@@ -182,10 +217,22 @@ run_awk LONG.ANS
 same "report of long texts, program and awk" REPORT.TXT AWK.TXT
 exact LONG.ANS
 rss=$(peak_kb LONG.ANS)
+report_mb=$(awk -v b="$(stat -c %s REPORT.TXT)" 'BEGIN { printf "%.1f", b / 1048576 }')
 echo
-echo "2,574 answers ending in texts of 32 KB, $(($(stat -c %s LONG.ANS) / 1048576)) MB:"
+echo "2,574 answers ending in texts of 32 KB, $(($(stat -c %s LONG.ANS) / 1048576)) MB, a report of $report_mb MB:"
 printf '  peak RSS %d KB, texts %d KB: %+d KB\n' "$rss" "$texts_kb" $((rss - texts_kb))
 verdict "peak RSS over the texts" "$(mb_of $((rss - texts_kb)))" "<" 8 MB
+long_rounds LONG.ANS "$prog" voxtally
+writes_now=$long_writes
+if [[ -n $before_prog ]]; then
+  long_rounds LONG.ANS "$before_prog" "voxtally $before"
+  (prog=$before_prog run_prog LONG.ANS BEFORE)
+  same "report of long texts, program and $before" REPORT.TXT BEFORE.TXT
+  rm -f BEFORE.TXT
+fi
+if [[ -n $writes_now ]]; then
+  verdict "write() calls for the long texts' report" "$writes_now" "<=" 5000 calls
+fi
 rm -f LONG.ANS
 
 # The same answers with LF line ends, after a 1A, and with NUL bytes.

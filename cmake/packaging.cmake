@@ -1,7 +1,7 @@
 # What an install holds besides the program, and the Debian package that
 # `cpack -G DEB` makes of it: the manual page, the README and the changelog
 # compressed with gzip -9n, the copyright file, the example questionnaire,
-# and the dependencies that dpkg-shlibdeps finds for the program.
+# the README's pictures, and the dependencies that dpkg-shlibdeps finds for the program.
 
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 set(VOXTALLY_MAINTAINER "VOXTALLY developers <voxtally@example.org>"
@@ -31,6 +31,9 @@ install(FILES ${vox_man_gz} DESTINATION share/man/man1)
 install(FILES ${vox_readme_gz} ${vox_changelog_gz} doc/copyright DESTINATION ${vox_doc_dir})
 install(FILES examples/SURVEY.ANS examples/SURVEY.LST examples/VOXTALLY.CFG
         DESTINATION ${vox_doc_dir}/examples)
+# The pictures the README shows, where its links (doc/NAME.png) find them.
+install(FILES doc/example-report.png doc/example-chart.png doc/example-page-1280.png
+              doc/example-page-375.png DESTINATION ${vox_doc_dir}/doc)
 
 set(CPACK_PACKAGE_NAME voxtally)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

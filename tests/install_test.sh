@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build tree BUILD into a temporary prefix and runs what was
 # installed: the program in an empty directory with no input, a whole run
-# on the example questionnaire, and the manual page through the linter.
+# on the example questionnaire, the manual page through the linter, and the
+# pictures the installed README shows, beside it.
 set -euo pipefail
 build="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -14,6 +15,13 @@ program="$prefix/bin/voxtally"
 page="$prefix/share/man/man1/voxtally.1.gz"
 [ -x "$program" ] || { echo "no $program" >&2; exit 1; }
 [ -f "$page" ] || { echo "no $page" >&2; exit 1; }
+# Every picture the README links to, beside it.
+docs="$prefix/share/doc/voxtally"
+for picture in $(zcat "$docs/README.md.gz" | sed -n 's/^!\[[^]]*\](\(doc\/[^)]*\.png\))$/\1/p'); do
+  cmp -s "$docs/$picture" "$here/../$picture" || { echo "no $docs/$picture" >&2; exit 1; }
+done
+zcat "$docs/README.md.gz" | grep -q '^!\[.*\](doc/example-chart\.png)$' ||
+  { echo "the installed README shows no picture" >&2; exit 1; }
 zcat "$page" >"$tmp/voxtally.1"
 bash "$here/manpage_test.sh" "$tmp/voxtally.1"
 

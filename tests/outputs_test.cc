@@ -44,11 +44,15 @@ struct Example : voxtest::Board {
   }
 };
 
-/// A fixture with today's date where it has 12-23-2026.
+/// A fixture with today's date where it has 12-23-2026 (and 2026-12-23).
 std::string today(const std::string& fixture) {
   std::string bytes = source("tests/fixtures/" + fixture);
-  const std::size_t at = bytes.find("12-23-2026");
-  return bytes.replace(at, 10, vox::todayText());
+  const std::string date = vox::todayText();
+  bytes.replace(bytes.find("12-23-2026"), 10, date);
+  const std::size_t iso = bytes.find("2026-12-23");
+  if (iso != std::string::npos)
+    bytes.replace(iso, 10, date.substr(6) + '-' + date.substr(0, 2) + '-' + date.substr(3, 2));
+  return bytes;
 }
 
 TEST(Outputs, ChartCsvAndPageBesideTheReport) {

@@ -31,6 +31,7 @@ for want in "-rwxr-xr-x root/root .* ./usr/bin/voxtally$" \
   "-rw-r--r-- root/root .* ./usr/share/doc/voxtally/copyright$" \
   "-rw-r--r-- root/root .* ./usr/share/doc/voxtally/changelog.gz$" \
   "-rw-r--r-- root/root .* ./usr/share/doc/voxtally/README.md.gz$" \
+  "-rw-r--r-- root/root .* ./usr/share/doc/voxtally/doc/example-chart.png$" \
   "-rw-r--r-- root/root .* ./usr/share/doc/voxtally/examples/SURVEY.ANS$"; do
   grep -q -- "$want" "$tmp/contents" || { cat "$tmp/contents" >&2; fail "no $want"; }
 done

@@ -80,12 +80,13 @@ make_cases() {
     'Café █░ ☺ tab here'
     'Question 9'
   )
+  # The answers' own keys are the label column's: the texts go without them.
   shown_answers=(
-    "[A] - <script>window.owned='a'</script>"
-    "[B] - \"><img src=x onerror=window.owned='b'>"
-    '[C] - </style></td></tr></table><b>bold</b>'
-    "[D] - javascript:window.owned='d'"
-    '[E] - blink<img src=x onerror=window.owned=5>'
+    "<script>window.owned='a'</script>"
+    "\"><img src=x onerror=window.owned='b'>"
+    '</style></td></tr></table><b>bold</b>'
+    "javascript:window.owned='d'"
+    'blink<img src=x onerror=window.owned=5>'
   )
   {
     for q in "${!hostile_questions[@]}"; do crlf "$((q + 1)). ${hostile_questions[q]}"; done
@@ -209,6 +210,11 @@ function probe(name, lines, all) {
   d.querySelectorAll('tbody td:nth-child(3)').forEach(function (e) { lines.push('count ' + e.textContent); });
   d.querySelectorAll('tbody td:nth-child(4)').forEach(function (e) { lines.push('percent ' + e.textContent); });
   d.querySelectorAll('main h2').forEach(function (e) { lines.push('h2 ' + e.textContent); });
+  d.querySelectorAll('main section > p').forEach(function (e) { lines.push('total ' + e.textContent); });
+  lines.push('h1 ' + d.querySelector('h1').textContent);
+  d.querySelectorAll('header time').forEach(function (e) {
+    lines.push('time ' + e.getAttribute('datetime') + ' ' + e.textContent);
+  });
   d.querySelectorAll('main section:first-child td:nth-child(2)').forEach(function (e) {
     lines.push('answer ' + e.textContent);
   });
@@ -242,8 +248,8 @@ check_dom() {
     fail "$c: the harness did not report (see $out/$c.probe and $out/chromium.log)"
     return
   fi
-  local allowed_tags="body div h1 h2 head header html main meta p section span style table tbody td th thead title tr"
-  local allowed_attrs="aria-labelledby charset class content id lang name scope style"
+  local allowed_tags="body div h1 h2 head header html main meta p section span style table tbody td th thead time title tr"
+  local allowed_attrs="aria-labelledby charset class content datetime id lang name scope style"
   local tag attr style
   for tag in $(probed "$c" tags); do
     [[ " $allowed_tags " == *" $tag "* ]] || fail "$c: an element <$tag> that the program never writes"
@@ -254,7 +260,10 @@ check_dom() {
   for style in $(probed "$c" styles); do
     [[ $style =~ ^width:[0-9]+\.[0-9]%$ ]] || fail "$c: a style attribute \"$style\""
   done
-  [ "$(probed "$c" title)" = "Questionnaire results: SURVEY.ANS" ] || fail "$c: the title"
+  [ "$(probed "$c" title)" = "Questionnaire results: SURVEY" ] || fail "$c: the title"
+  [ "$(probed "$c" h1)" = "Questionnaire results: SURVEY" ] || fail "$c: the first heading"
+  [ "$(probed "$c" time)" = "$(date +%Y-%m-%d) $(date +%m-%d-%Y)" ] ||
+    fail "$c: the date: $(probed "$c" time)"
   [ "$(probed "$c" style-elements)" = "1 1" ] || fail "$c: style elements (all, in the head): $(probed "$c" style-elements)"
   [ "$(probed "$c" owned)" = no ] || fail "$c: a script of the input ran (window.owned $(probed "$c" owned))"
   local questions rows
@@ -265,6 +274,9 @@ check_dom() {
   [ "$(probed "$c" rows)" = "$rows" ] || fail "$c: $(probed "$c" rows) answer rows, $rows in the CSV"
   [ "$(probed "$c" count)" = "$(csv_column "$csv" 3 | tr -d '\r')" ] || fail "$c: the counts differ from the CSV's"
   [ "$(probed "$c" percent)" = "$(csv_column "$csv" 2 | sed 's/$/%/')" ] || fail "$c: the percentages differ from the CSV's"
+  # Each question's total, once per question: the CSV's answer lines.
+  [ "$(probed "$c" total)" = "$(awk -F, 'NR > 1 && $1 != last { last = $1; n = $(NF - 1); print n (n == 1 ? " answer" : " answers") }' "$csv")" ] ||
+    fail "$c: the questions' totals differ from the CSV's"
   local width
   for width in narrow wide; do
     [ "$(probed "$c" "$width overflow")" = 0 ] || fail "$c: $(probed "$c" "$width overflow") px of sideways scrolling at $(probed "$c" "$width width") px"

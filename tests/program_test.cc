@@ -714,6 +714,18 @@ TEST(Program, WarningsOnStandardErrorOnly) {
          b.drive.put("WC/SURVEY.ANS", kAnswers + std::string("\x1a\r\n\0\x1a\x1a", 6));
        },
        kRun, ""},
+      {"colour codes that hold more than colour sequences",
+       [](Board& b) {
+         std::string cfg = b.cwd.get("VOXTALLY.CFG");
+         for (const char* code : {"\x1b[1;37m", "\x1b[1;36m"})
+           cfg.replace(cfg.rfind(code), 0, "\x1b[2J\x1b]0;owned\x07");
+         b.cwd.put("VOXTALLY.CFG", cfg);
+       },
+       {"A=SURVEY", "Q=SURVEY", "+=SURVEY"},
+       "voxtally: warning: VOXTALLY.CFG line 14, the colour code of the questions, holds more "
+       "than colour sequences (ESC [ digits and ; then m): only those are written\n"
+       "voxtally: warning: VOXTALLY.CFG line 20, the colour code of the answers, holds more than "
+       "colour sequences (ESC [ digits and ; then m): only those are written\n"},
       {"no answer line fits a form",
        [](Board& b) {
          b.drive.put("WC/SURVEY.ANS", crlf({"-----", "1: [A] - too far left"}));

@@ -62,6 +62,23 @@ void warnEndMark(std::string_view name, const std::optional<EndMark>& mark) {
                         " bytes after it were not read (tr -d '\\032' removes end marks)");
 }
 
+/// One warning for each colour code of `colors` that holds more than
+/// colour sequences, naming its line of VOXTALLY.CFG: a report, chart or
+/// page takes only its colour sequences (lineCode).
+void warnColorCodes(const ColorScheme& colors) {
+  static constexpr const char* kParts[] = {
+      "the header's labels", "the header's values",   "the credit line", "the questions",
+      "the count column",    "the percentage column", "the answers"};
+  for (int e = 1; e <= static_cast<int>(colors.elements.size()); ++e) {
+    const auto element = static_cast<ReportElement>(e);
+    if (lineCode(colors, element) == colors[element].colorCode) continue;
+    diagnostics().warning(std::string(kConfigName) + " line " + std::to_string(6 + 2 * e) +
+                          ", the colour code of " + kParts[e - 1] +
+                          ", holds more than colour sequences (ESC [ digits and ; then m):"
+                          " only those are written");
+  }
+}
+
 /// Why the run's file `name`, its `role`, is refused as an output: "SURVEY.ANS
 /// is the run's answer file: an output never replaces an input".
 std::string keptReason(std::string_view name, std::string_view role, bool input) {
@@ -136,6 +153,8 @@ void extraOutputLine(Console& console, std::string_view name) {
   // The chart is in the scheme's colours also beside an ASCII report, whose
   // writing blanks them.
   const ColorScheme colors = p.settings.colors;
+  if (p.jobs.outputKind == OutputKind::Ansi || p.jobs.chartFile || p.jobs.htmlFile)
+    warnColorCodes(colors);
   const FileId report = writeReport(p.jobs.outputFile, p.jobs.outputKind, p.jobs.answerFile,
                                     p.tally, p.list, p.settings.colors, kept);
   kept.push_back({report, keptReason(p.jobs.outputFile, "report", false)});

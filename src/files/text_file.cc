@@ -656,6 +656,11 @@ void TextWriter::release() {
 void TextWriter::write(std::string_view text) {
   if (!fd_.isOpen()) fail(ErrorCode::BadFileNameOrNumber);
   while (!text.empty()) {
+    // A block of a buffer or more goes to the file in one call, not copied.
+    if (buffer_.empty() && text.size() >= kBufferSize) {
+      put(text);
+      return;
+    }
     std::size_t take = std::min(kBufferSize - buffer_.size(), text.size());
     buffer_.append(text.data(), take);
     text.remove_prefix(take);
@@ -669,6 +674,11 @@ void TextWriter::writeLine(std::string_view text) {
 }
 
 void TextWriter::flush() {
+  put(buffer_);
+  buffer_.clear();
+}
+
+void TextWriter::put(std::string_view bytes) {
   auto failWith = [this](int err) {
     ErrorCode error = errorCodeFor(err, FileStep::Write);
     buffer_.clear();
@@ -682,14 +692,13 @@ void TextWriter::flush() {
     if (::ftruncate(fd_.get(), 0) != 0 && errno != EINVAL) failWith(errno);
   }
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_.get(), buffer_.data() + done, buffer_.size() - done);
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) failWith(n == 0 ? ENOSPC : errno);
     done += static_cast<std::size_t>(n);
     written_ += static_cast<std::size_t>(n);
   }
-  buffer_.clear();
 }
 
 void TextWriter::close() {

@@ -17,15 +17,14 @@
 // LF alone (lfAloneLine), and where a 1A ended a file before its physical
 // end and whether text stood after it (endMark, which reads the rest).
 // TextWriter: bytes go into a 512-byte buffer that is written out when full
-// and at close(); writeLine adds CR LF. Made by name, it writes the file
-// itself, which is emptied at the first flush; the program's own files are
-// replaced through files/replace_file.h instead, which hands its writer a
-// descriptor (adopt). Every failure throws vox::Failure with its code (53,
-// 57, 61, 62, 67, 70, 75, 76, ...), and where the host refused with its
-// error number and the host path, never returning to the caller. Using a
-// closed reader or writer fails with 52; creating a writer on a file that a
-// reader or writer of the program holds open fails with 55, before anything
-// of it is changed.
+// and at close(), and a write of 512 bytes or more that finds the buffer
+// empty goes to the file at once, in one call; writeLine adds CR LF. Made by name, it writes the
+// file itself, which is emptied at the first flush; the program's own files are replaced through
+// files/replace_file.h instead, which hands its writer a descriptor (adopt). Every failure throws
+// vox::Failure with its code (53, 57, 61, 62, 67, 70, 75, 76, ...), and where the host refused with
+// its error number and the host path, never returning to the caller. Using a closed reader or
+// writer fails with 52; creating a writer on a file that a reader or writer of the program holds
+// open fails with 55, before anything of it is changed.
 #pragma once
 
 #include <sys/types.h>
@@ -301,7 +300,9 @@ class TextReader {
   bool unusualFull_ = false;  ///< the last unusual position stands for all after it
 };
 
-/// Creates or replaces a text file and writes it through a 512-byte buffer.
+/// Creates or replaces a text file and writes it through a 512-byte buffer;
+/// a block of 512 bytes or more that finds the buffer empty goes straight
+/// to the file.
 class TextWriter {
  public:
   /// The size of the write buffer; a full buffer is written at once.
@@ -346,6 +347,8 @@ class TextWriter {
   void open(const std::string& hostPath);
   /// Write the buffer to the file.
   void flush();
+  /// Write `bytes` to the file (emptying a replaced file first).
+  void put(std::string_view bytes);
   /// Close the descriptor and forget the file, reporting nothing.
   void release();
   Descriptor fd_;

@@ -558,6 +558,19 @@ TEST_F(TextFileTest, LongLineWrittenWhole) {
   EXPECT_EQ((Lines{text}), linesOf(contents("long.txt")));
 }
 
+// A block of a buffer or more goes to the file whole, in order with the
+// bytes before it.
+TEST_F(TextFileTest, BlocksGoStraightToTheFile) {
+  TextWriter writer = TextWriter::createHost(path("blocks.txt"));
+  const std::string block(5000, 'B');
+  writer.write(block);
+  EXPECT_EQ(block, contents("blocks.txt")) << "an empty buffer: the block at once";
+  writer.write("ab");
+  writer.write(block);
+  EXPECT_EQ(block + "ab" + block, contents("blocks.txt")) << "the buffer filled, then the rest";
+  writer.close();
+}
+
 TEST_F(TextFileTest, FullDisk) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   TextWriter writer = TextWriter::createHost("/dev/full");

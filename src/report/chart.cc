@@ -11,8 +11,9 @@ namespace vox {
 
 namespace {
 
-constexpr char kFullBlock = '\xDB';
-constexpr char kHalfBlock = '\xDD';
+/// A bar's cell: the lower half block, so that the bars of neighbouring
+/// lines stand apart.
+constexpr char kBarBlock = '\xDC';
 /// Width of the label column ("  A", " 26", "Yes").
 constexpr int kLabelColumn = 3;
 
@@ -77,11 +78,11 @@ std::string_view chartAnswerText(int answer, std::string_view text) {
   return text.substr(close + 1 + kDash.size());
 }
 
-int barHalves(std::uint64_t count, std::uint64_t sum, int cells) {
-  // count * halves / sum by long multiplication over the 16 bits of halves
-  // (so cells up to 32767), with the quotient q and the remainder r < sum
-  // so far: nothing overflows, for any count and sum.
-  const unsigned halves = static_cast<unsigned>(2 * cells);
+int barCells(std::uint64_t count, std::uint64_t sum, int cells) {
+  // count * cells / sum by long multiplication over the 16 bits of cells,
+  // with the quotient q and the remainder r < sum so far: nothing
+  // overflows, for any count and sum.
+  const unsigned width = static_cast<unsigned>(cells);
   std::uint64_t q = 0, r = 0;
   // r += x (x <= sum), carrying a whole sum into q.
   auto add = [&](std::uint64_t x) {
@@ -95,7 +96,7 @@ int barHalves(std::uint64_t count, std::uint64_t sum, int cells) {
   for (int bit = 15; bit >= 0; --bit) {
     q *= 2;
     add(r);
-    if ((halves >> bit) & 1u) add(count);
+    if ((width >> bit) & 1u) add(count);
   }
   if (r >= sum - r) ++q;  // a half or more rounds up
   return std::max(1, static_cast<int>(q));
@@ -124,12 +125,16 @@ void formatChart(const TallyTable& tally, const QuestionList& list, const ColorS
   textColumn = std::min(textColumn, kChartTextColumn);
   const int countColumn = countDigits + 2;
   const int percentColumn = static_cast<int>(percentField(0).size());
-  const int barCells = kChartWidth - (kLabelColumn + 1) - (textColumn > 0 ? textColumn + 1 : 0) -
+  const int barWidth = kChartWidth - (kLabelColumn + 1) - (textColumn > 0 ? textColumn + 1 : 0) -
                        countColumn - percentColumn;
 
+  bool first = true;
   for (int q = 1; q < kQuestions; ++q) {
     const std::uint64_t sum = questionSum(tally, q);
     if (sum == 0) continue;
+    // An empty line between one question's answers and the next question.
+    if (!first) out({});
+    first = false;
     out(lineCode(colors, ReportElement::Question) +
         cut(shownText(list.questionText[q]), kChartWidth));
     for (int a = 1; a < kAnswers; ++a) {
@@ -146,13 +151,12 @@ void formatChart(const TallyTable& tally, const QuestionList& list, const ColorS
         line += shown;
         line.append(static_cast<std::size_t>(textColumn) - shown.size() + 1, ' ');
       }
-      const int halves = barHalves(count, sum, barCells);
+      const int bar = barCells(count, sum, barWidth);
       const std::string counted = countText(count, countDigits);
       line += lineCode(colors, ReportElement::PercentColumn);
-      line.append(static_cast<std::size_t>(halves / 2), kFullBlock);
-      if (halves % 2 != 0) line += kHalfBlock;
+      line.append(static_cast<std::size_t>(bar), kBarBlock);
       // The bar's unused cells, so that every line ends in the last column.
-      line.append(static_cast<std::size_t>(barCells - (halves + 1) / 2), ' ');
+      line.append(static_cast<std::size_t>(barWidth - bar), ' ');
       line += lineCode(colors, ReportElement::NumberColumn) + counted;
       line += lineCode(colors, ReportElement::PercentColumn) + percentField(cutPercent(count, sum));
       out(line);
@@ -179,9 +183,9 @@ FileId writeChart(std::string_view chartFile, std::string_view answerFile, const
                   const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
   const std::string date = todayText();
   return writeOutputFile(chartFile, kept, {Step::ChartOpen, Step::ChartWrite, Step::ChartClose},
-                         [&](TextWriter& writer) {
+                         [&](OutputBlocks& blocks) {
                            formatChart(tally, list, colors, answerFile, date,
-                                       [&](std::string_view line) { writer.writeLine(line); });
+                                       [&](std::string_view line) { blocks.writeLine(line); });
                          });
 }
 

@@ -2,8 +2,11 @@
 //
 // The report's header and credit line and an empty line, then per question
 // with counted answers its text and one line per answer: its label, its
-// text, a bar of full and half blocks (bytes DB and DD) for its share of
-// the question's answers, its count and the report's percentage field.
+// text, a bar of lower half blocks (byte DC) for its share of the
+// question's answers, its count and the report's percentage field; an
+// empty line stands between one question's answers and the next question.
+// The half blocks leave the upper half of each line's cells empty, so that
+// the bars of neighbouring lines read apart.
 // Every piece stands behind its element's colour code; the bars take the
 // PercentColumn colour. Question and answer texts keep nothing of any
 // escape sequence (clean_text.h) and show a TAB as a space, so that they
@@ -18,9 +21,9 @@
 //
 // All answer lines of a chart end in column 79. The bar of a whole
 // question's answers fills the columns the line leaves (the same for every
-// line of the chart); a share's length in half blocks is the nearest whole
-// number to share times the half blocks of that width, a half rounded up,
-// and never less than one half block for an answer counted at all. Lines
+// line of the chart); a share's length in cells is the nearest whole
+// number to share times that width, a half rounded up, and never less
+// than one cell for an answer counted at all. Lines
 // are formatted one at a time (formatChart) and written as they come.
 #pragma once
 
@@ -45,11 +48,11 @@ constexpr int kChartWidth = 79;
 /// The widest the answer text column gets; longer texts are cut.
 constexpr int kChartTextColumn = 30;
 
-/// The bar's length in half blocks for `count` of `sum` (0 < count <= sum)
-/// in a bar of `cells` full blocks: count * 2 * cells / sum to the nearest
-/// whole number, a half rounded up, at least 1. Exact for every count, for
-/// bars of up to 32767 cells.
-int barHalves(std::uint64_t count, std::uint64_t sum, int cells);
+/// The bar's length in cells for `count` of `sum` (0 < count <= sum) in a
+/// bar of `cells` cells: count * cells / sum to the nearest whole number, a
+/// half rounded up, at least 1. Exact for every count, for bars of up to
+/// 65535 cells.
+int barCells(std::uint64_t count, std::uint64_t sum, int cells);
 
 /// The text of `answer` (1 to 26) as the chart's text column takes it:
 /// `text` without a leading "[KEY] - " whose KEY is the answer's own (its

@@ -1,18 +1,13 @@
 #include "report/chart.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/failure.h"
-#include "base/location.h"
 #include "tests/support/examples.h"
-#include "tests/support/failure_code.h"
-#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {
@@ -38,33 +33,36 @@ TEST(Chart, LineEndsInColourCodesDoNotBreakLines) {
             voxtest::fixture("SURVEY.BUL"));
 }
 
-TEST(Chart, HalfBlocksRoundToNearestHalfUpAndExactly) {
+TEST(Chart, BarsRoundToTheNearestCellHalfUpAndExactly) {
   struct Case {
     std::uint64_t count, sum;
-    int cells, halves;
+    int cells, length;
   };
   const Case cases[] = {
-      {1, 1, 35, 70},    // the whole question: the full bar
-      {1, 2, 35, 35},    // an odd half count ends in a half block
-      {1, 4, 3, 2},      // 1.5 halves: a half rounds up
-      {1, 5, 3, 1},      // 1.2 halves
-      {2, 5, 3, 2},      // 2.4 halves
-      {1, 1000, 35, 1},  // 0.07 halves: an answer given keeps a half block
-      // 1.4999... halves, which a double quotient would take for 1.5.
-      {std::uint64_t{1} << 60, (std::uint64_t{1} << 62) + 1, 3, 1},
-      {UINT64_MAX - 1, UINT64_MAX, 79, 158},  // nothing overflows
-      {UINT64_MAX / 2, UINT64_MAX, 79, 79},
+      {1, 1, 35, 35},    // the whole question: the full bar
+      {1, 2, 35, 18},    // 17.5 cells: a half rounds up
+      {1, 2, 34, 17},    // exactly half
+      {1, 5, 3, 1},      // 0.6 cells
+      {2, 5, 3, 1},      // 1.2 cells
+      {3, 4, 3, 2},      // 2.25 cells
+      {1, 1000, 35, 1},  // 0.035 cells: an answer given keeps a cell
+      // 1.4999... cells, which a double quotient would take for 1.5.
+      {std::uint64_t{1} << 60, (std::uint64_t{1} << 62) + 1, 6, 1},
+      {UINT64_MAX - 1, UINT64_MAX, 79, 79},  // nothing overflows
+      {UINT64_MAX / 2, UINT64_MAX, 79, 39},  // 39.4999...
+      {UINT64_MAX / 2 + 1, UINT64_MAX, 79, 40},
+      {1, 1, 65535, 65535},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(barHalves(c.count, c.sum, c.cells), c.halves)
+    EXPECT_EQ(barCells(c.count, c.sum, c.cells), c.length)
         << c.count << " of " << c.sum << " in " << c.cells;
   }
 }
 
-// A question answered only "A" and one answered 1000 to 1: the full bar, no
-// half block, 100.0%; the count 1000 in plain digits, never the report's
-// overflow form; the widest count pushes no line past column 79, the
-// narrower ones are padded to end there too.
+// A question answered only "A" and one answered 1000 to 1: the full bar,
+// 100.0%; the count 1000 in plain digits, never the report's overflow form;
+// the widest count pushes no line past column 79, the narrower ones are
+// padded to end there too; an empty line between the questions.
 TEST(Chart, WholeShareFillsTheBarAndLinesEndInColumn79) {
   auto t = std::make_unique<TallyTable>();
   QuestionList list;
@@ -76,17 +74,19 @@ TEST(Chart, WholeShareFillsTheBarAndLinesEndInColumn79) {
   t->answerCount[4][1] = 1;
   t->answerText[4][1] = "[Y]";
   const std::vector<std::string> lines = chartLines(*t, list, ColorScheme{}, "X.ANS", "01-01-2000");
-  ASSERT_EQ(lines.size(), 3u + 2 + 3);
+  ASSERT_EQ(lines.size(), 3u + 2 + 1 + 3);
   // Label 4, text 14 + 1 ("Yes, all of us"), count 1 + 4 + 1 (the digits of
   // 1000), percentage 7.
-  const std::string fullBar(79 - 4 - 15 - 6 - 7, '\xDB');
+  const std::string fullBar(79 - 4 - 15 - 6 - 7, '\xDC');
   EXPECT_EQ(lines[3], "Everyone agrees?");
   EXPECT_EQ(lines[4], "  A Yes, all of us " + fullBar + "   12 100.0% ");
-  EXPECT_EQ(lines[6],
-            "Yes [Y]            \xDD" + std::string(fullBar.size() - 1, ' ') + "    1   0.0% ");
-  // 93.9 halves of 94 round up to the full bar.
-  EXPECT_EQ(lines[7], " No                " + fullBar + " 1000  99.9% ");
-  for (std::size_t i : {4, 6, 7}) EXPECT_EQ(lines[i].size(), 79u) << i;
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[6], "");  // question 4 has no text in the list
+  EXPECT_EQ(lines[7],
+            "Yes [Y]            \xDC" + std::string(fullBar.size() - 1, ' ') + "    1   0.0% ");
+  // 46.95 cells of 47 round up to the full bar.
+  EXPECT_EQ(lines[8], " No                " + fullBar + " 1000  99.9% ");
+  for (std::size_t i : {4, 7, 8}) EXPECT_EQ(lines[i].size(), 79u) << i;
 }
 
 TEST(Chart, CountsOfAHundredAndMoreInPlainDigits) {
@@ -170,30 +170,6 @@ TEST(Chart, NoAnswersGivesTheHeaderAlone) {
             "File: E.ANS   Answered by:  0    As of: 01-05-2000\r\n"
             "                Courtesy of Voxtally by Brightwell Software\r\n"
             "\r\n");
-}
-
-class ChartFileTest : public voxtest::InScratchDir {};
-
-TEST_F(ChartFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
-  voxtest::BundledExample ex;
-  writeFile("OUT.BUL", std::string(9000, 'x'));
-  {
-    StepScope caller(Step::ChartLine);
-    writeChart("OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
-    EXPECT_EQ(location(), locationOf(Step::ChartLine));  // its steps end with it
-  }
-  EXPECT_EQ(contents("OUT.BUL").size(), voxtest::fixture("SURVEY.BUL").size());
-  // The header alone goes out as the file is closed: a full disk fails there.
-  ASSERT_EQ(::symlink("/dev/full", "FULL.BUL"), 0);
-  auto empty = std::make_unique<TallyTable>();
-  EXPECT_EQ(61, voxtest::failureCode([&] {
-              writeChart("FULL.BUL", "E.ANS", *empty, ex.list, defaultColors(), {});
-            }));
-  EXPECT_EQ(location(), locationOf(Step::ChartClose));
-  EXPECT_EQ(76, voxtest::failureCode([&] {
-              writeChart("NODIR\\OUT.BUL", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
-            }));
-  EXPECT_EQ(location(), locationOf(Step::ChartOpen));
 }
 
 }  // namespace

@@ -114,4 +114,14 @@ std::string cleanText(std::string_view text, EscapeRule rule) {
   return out;
 }
 
+std::string colorSequences(std::string_view code) {
+  std::string out;
+  for (std::size_t i = code.find(kEsc); i != std::string_view::npos; i = code.find(kEsc, i)) {
+    const Sequence sequence = sequenceAt(code.substr(i));
+    if (sequence.color) out.append(code.substr(i, sequence.length));
+    i += sequence.length;
+  }
+  return out;
+}
+
 }  // namespace vox

@@ -27,4 +27,10 @@ enum class EscapeRule {
 /// `text` without the bytes and escape sequences that drive a terminal.
 std::string cleanText(std::string_view text, EscapeRule rule);
 
+/// The colour sequences (ESC [ digits and ";" then "m") of `code` alone, in
+/// their order: every other byte of it is left out, and every other escape
+/// sequence whole. A colour code of the settings goes into a report, chart
+/// or page only as this.
+std::string colorSequences(std::string_view code);
+
 }  // namespace vox

@@ -66,5 +66,27 @@ TEST(CleanText, EscapeSequences) {
   }
 }
 
+// A colour code of the settings keeps its colour sequences alone: nothing
+// else of it can reach a caller's terminal.
+TEST(CleanText, ColourCodesKeepTheirColourSequencesAlone) {
+  const std::string red = "\x1b[1;31m";
+  const std::pair<std::string, std::string> cases[] = {
+      {red, red},  // the colours menu's codes stay as they are
+      {"", ""},
+      {"\x1b[m\x1b[0;38;5;196m", "\x1b[m\x1b[0;38;5;196m"},
+      {"\x1b[2J" + red, red},                               // clear screen
+      {"\x1b]0;title\x07" + red, red},                      // window title
+      {"\x1b[6n" + red + "\x1b[1;1H", red},                 // cursor report, position
+      {"\x1bP$q\"p\x1b\\" + red, red},                      // a device control string
+      {"\x07\x08\x0c" + red + "\x07", red},                 // BEL, BS, FF
+      {"text " + red + " more", red},                       // printable bytes
+      {"\x1b[?25l\x1b[1 m\x1b[0;68;\"x\";13p" + red, red},  // private, intermediate, quoted
+      {"\x1b[1;3", ""},                                     // cut
+      {"\x1b[1;\x1b[33m", "\x1b[33m"},
+      {"\x1b\x1b[33m\x1b", "\x1b[33m"},
+  };
+  for (const auto& [code, kept] : cases) EXPECT_EQ(colorSequences(code), kept) << code.substr(1);
+}
+
 }  // namespace
 }  // namespace vox

@@ -1,18 +1,13 @@
 #include "report/csv.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "base/failure.h"
-#include "base/location.h"
 #include "report/report.h"
 #include "tests/support/examples.h"
-#include "tests/support/failure_code.h"
-#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {
@@ -83,26 +78,6 @@ TEST(Csv, NoAnswersGivesTheHeaderRowAlone) {
   QuestionList list;
   list.questionText[1] = "Unanswered";
   EXPECT_EQ(csvText(*t, list), std::string(kCsvHeader) + "\r\n");
-}
-
-class CsvFileTest : public voxtest::InScratchDir {};
-
-TEST_F(CsvFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
-  voxtest::BundledExample ex;
-  writeFile("OUT.CSV", std::string(9000, 'x'));
-  {
-    StepScope caller(Step::CsvLine);
-    writeCsv("OUT.CSV", *ex.tally, ex.list, {});
-    EXPECT_EQ(location(), locationOf(Step::CsvLine));  // its steps end with it
-  }
-  EXPECT_EQ(contents("OUT.CSV"), voxtest::fixture("SURVEY.CSV"));
-  // The header row alone goes out as the file is closed: a full disk fails there.
-  ASSERT_EQ(::symlink("/dev/full", "FULL.CSV"), 0);
-  auto empty = std::make_unique<TallyTable>();
-  EXPECT_EQ(61, voxtest::failureCode([&] { writeCsv("FULL.CSV", *empty, ex.list, {}); }));
-  EXPECT_EQ(location(), locationOf(Step::CsvClose));
-  EXPECT_EQ(76, voxtest::failureCode([&] { writeCsv("NODIR\\OUT.CSV", *ex.tally, ex.list, {}); }));
-  EXPECT_EQ(location(), locationOf(Step::CsvOpen));
 }
 
 }  // namespace

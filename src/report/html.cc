@@ -9,6 +9,7 @@
 #include "base/location.h"
 #include "base/palette.h"
 #include "base/value_text.h"
+#include "report/chart.h"
 #include "report/clean_text.h"
 #include "report/output_file.h"
 #include "report/report.h"
@@ -51,7 +52,7 @@ double linear(int channel) {
 
 /// The colour of `element` as the page shows it.
 std::string elementColor(const ColorScheme& colors, ReportElement element) {
-  return cssColor(readableOnBlack(kPcPalette[codeColor(colors[element].colorCode)]));
+  return cssColor(readableOnBlack(kPcPalette[codeColor(lineCode(colors, element))]));
 }
 
 /// The style sheet, with the scheme's colours; the count column is
@@ -64,9 +65,11 @@ std::string styleSheet(const ColorScheme& colors, std::size_t countWidth) {
       "body{margin:0 auto;max-width:52rem;padding:1rem .75rem;"
       "font:1rem/1.4 ui-monospace,\"DejaVu Sans Mono\",Menlo,Consolas,monospace}\r\n"
       "h1,header p{margin:0;font-size:1rem;font-weight:normal;overflow-wrap:anywhere}\r\n"
+      "h1{font-size:1.5rem;margin-bottom:.5rem}\r\n"
       ".pair{display:inline-block;margin-right:3ch}\r\n"
       ".credit{margin-top:.25rem}\r\n"
-      "h2{font-size:1rem;margin:1.5rem 0 .25rem;white-space:pre-wrap;overflow-wrap:anywhere}\r\n"
+      "h2{font-size:1rem;margin:1.5rem 0 0;white-space:pre-wrap;overflow-wrap:anywhere}\r\n"
+      ".total{margin:0 0 .25rem}\r\n"
       "table{width:100%;border-collapse:collapse;table-layout:fixed}\r\n"
       "th{font-weight:normal;text-align:left;border-bottom:1px solid " +
       cssColor(readableOnBlack(kPcPalette[DarkGray])) +
@@ -88,6 +91,7 @@ std::string styleSheet(const ColorScheme& colors, std::size_t countWidth) {
   css += ".val{color:" + color(ReportElement::HeaderValues) + "}\r\n";
   css += ".credit{color:" + color(ReportElement::ProgramLine) + "}\r\n";
   css += "h2{color:" + color(ReportElement::Question) + "}\r\n";
+  css += ".total{color:" + color(ReportElement::NumberColumn) + "}\r\n";
   css += "td:nth-child(3){color:" + color(ReportElement::NumberColumn) + "}\r\n";
   css += "td:nth-child(4){color:" + color(ReportElement::PercentColumn) + "}\r\n";
   css += ".bar{border-top-color:" + color(ReportElement::PercentColumn) + "}\r\n";
@@ -202,15 +206,39 @@ std::string pageText(std::string_view cp437) {
   return out;
 }
 
+std::string_view questionnaireName(std::string_view answerFile) {
+  std::string_view name = answerFile.substr(answerFile.find_last_of("\\:") + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot != 0) name = name.substr(0, dot);
+  return name;
+}
+
+std::string isoDate(std::string_view date) {
+  auto digits = [&](std::size_t from, std::size_t n) {
+    for (std::size_t i = from; i < from + n; ++i)
+      if (date[i] < '0' || date[i] > '9') return false;
+    return true;
+  };
+  if (date.size() != 10 || date[2] != '-' || date[5] != '-' || !digits(0, 2) || !digits(3, 2) ||
+      !digits(6, 4))
+    return {};
+  return std::string(date.substr(6, 4)) + '-' + std::string(date.substr(0, 2)) + '-' +
+         std::string(date.substr(3, 2));
+}
+
 void formatHtml(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                 std::string_view answerFile, std::string_view date, const TextSink& out) {
-  const std::string file = pageText(answerFile);
+  const std::string name = pageText(questionnaireName(answerFile));
   // The count column as wide as the widest count, and its head.
   std::size_t countWidth = 5;
   for (int q = 1; q < kQuestions; ++q)
     for (int a = 1; a < kAnswers; ++a)
       if (tally.answerCount[q][a] != 0)
         countWidth = std::max(countWidth, std::to_string(tally.answerCount[q][a]).size());
+  // The date as the report shows it, and in the form a machine reads.
+  const std::string iso = isoDate(date);
+  const std::string shownDate =
+      iso.empty() ? pageText(date) : "<time datetime=\"" + iso + "\">" + pageText(date) + "</time>";
   const std::string head =
       "<!DOCTYPE html>\r\n"
       "<html lang=\"en\">\r\n"
@@ -218,17 +246,18 @@ void formatHtml(const TallyTable& tally, const QuestionList& list, const ColorSc
       "<meta charset=\"utf-8\">\r\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
       "<title>Questionnaire results: " +
-      file + "</title>\r\n<style>\r\n" + styleSheet(colors, countWidth) +
+      name + "</title>\r\n<style>\r\n" + styleSheet(colors, countWidth) +
       "</style>\r\n"
       "</head>\r\n"
       "<body>\r\n"
       "<header>\r\n"
-      "<h1>" +
-      headerValue("File:", file) +
-      "</h1>\r\n"
+      "<h1><span class=\"lab\">Questionnaire results:</span> <span class=\"val\">" +
+      name +
+      "</span></h1>\r\n"
       "<p>" +
+      headerValue("File:", pageText(answerFile)) + " " +
       headerValue("Answered by:", std::to_string(tally.respondentCount)) + " " +
-      headerValue("As of:", pageText(date)) +
+      headerValue("As of:", shownDate) +
       "</p>\r\n"
       "<p class=\"credit\">Courtesy of Voxtally by Brightwell Software</p>\r\n"
       "</header>\r\n"
@@ -243,6 +272,9 @@ void formatHtml(const TallyTable& tally, const QuestionList& list, const ColorSc
     // A heading that would show nothing names the question by its number.
     if (blank(question)) question = "Question " + std::to_string(q);
     out("<section>\r\n<h2 id=\"" + id + "\">" + question + "</h2>\r\n");
+    // The base of the percentages below.
+    out("<p class=\"total\">" + std::to_string(sum) + (sum == 1 ? " answer" : " answers") +
+        "</p>\r\n");
     out("<table aria-labelledby=\"" + id +
         "\">\r\n"
         "<thead><tr><th scope=\"col\">Answer</th><th scope=\"col\">Text</th>"
@@ -253,8 +285,11 @@ void formatHtml(const TallyTable& tally, const QuestionList& list, const ColorSc
       if (count == 0) continue;
       const std::string& raw = tally.answerText[q][a];
       const std::string label = answerLabel(a, raw);
-      // A plain yes/no answer's text is its label; it is not shown twice.
-      const std::string text = raw == label ? std::string() : pageText(raw);
+      // The label column shows the key: the text goes without its own
+      // "[KEY] - ", and a plain yes/no answer's text, its label, is not
+      // shown twice.
+      const std::string_view own = chartAnswerText(a, raw);
+      const std::string text = own == label ? std::string() : pageText(own);
       const std::string percent = percentText(count, sum);
       // The bar of the answer's share stands under its text.
       row = "<tr><td>";
@@ -286,9 +321,9 @@ FileId writeHtml(std::string_view htmlFile, std::string_view answerFile, const T
                  const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
   const std::string date = todayText();
   return writeOutputFile(htmlFile, kept, {Step::HtmlOpen, Step::HtmlWrite, Step::HtmlClose},
-                         [&](TextWriter& writer) {
+                         [&](OutputBlocks& blocks) {
                            formatHtml(tally, list, colors, answerFile, date,
-                                      [&](std::string_view piece) { writer.write(piece); });
+                                      [&](std::string_view piece) { blocks.write(piece); });
                          });
 }
 

@@ -1,11 +1,16 @@
 // The results as a web page, for the board's site.
 //
 // One self-contained HTML5 file in UTF-8: no script, no external resource,
-// its style sheet inline. The report's header values (file, answered by,
-// date) and credit line, then per question with counted answers (in the
-// report's order) a heading with its text and a table of its answers:
-// label, text, exact count, percentage cut to tenths as the report cuts
-// it, and a bar of the answer's share.
+// its style sheet inline. Its title and first heading name the
+// questionnaire by the answer file's name without directory and extension
+// (C:\WC\NEWUSER.ANS is "NEWUSER"); the report's header values (the file's
+// full name, answered by, the date in a <time> that gives it as YYYY-MM-DD
+// too) and credit line follow. Then per question with counted answers (in
+// the report's order) a heading with its text, its number of answers (the
+// base of its percentages) and a table of its answers: label, text (as the
+// chart shows it: without a leading "[KEY] - " of the answer's own key,
+// which the label column names), exact count, percentage cut to tenths as
+// the report cuts it, and a bar of the answer's share.
 //
 // Colours: each report element in the PC palette colour that its colour
 // code shows on a caller's terminal, on black; a colour with less than
@@ -74,8 +79,18 @@ std::string cssColor(Rgb c);
 /// their pictures, byte 0 a space), and < > & " ' as character references.
 std::string pageText(std::string_view cp437);
 
+/// The questionnaire's name in `answerFile`: without the directory (up to
+/// the last "\\" or ":") and the extension (from the last ".", unless the
+/// name begins with it). "C:\\WC\\NEWUSER.ANS" gives "NEWUSER".
+std::string_view questionnaireName(std::string_view answerFile);
+
+/// The MM-DD-YYYY text `date` as YYYY-MM-DD; empty when it is not of that
+/// form.
+std::string isoDate(std::string_view date);
+
 /// The page's bytes, lines ended by CR LF, in order and piece by piece
-/// into `out`. `answerFile` is the name the header and the title show,
+/// into `out`. `answerFile` is the name the header shows (the title and
+/// the first heading its questionnaireName),
 /// `date` the header's MM-DD-YYYY text.
 void formatHtml(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                 std::string_view answerFile, std::string_view date, const TextSink& out);

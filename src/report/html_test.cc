@@ -1,7 +1,6 @@
 #include "report/html.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
@@ -9,11 +8,7 @@
 #include <vector>
 
 #include "base/cp437.h"
-#include "base/failure.h"
-#include "base/location.h"
 #include "tests/support/examples.h"
-#include "tests/support/failure_code.h"
-#include "tests/support/scratch_dir.h"
 
 namespace vox {
 namespace {
@@ -123,7 +118,7 @@ TEST(Html, HostileTextsCannotTakeOverThePage) {
   // The texts are shown, as text.
   EXPECT_NE(page.find("<h2 id=\"q1\">&lt;script&gt;alert(1)&lt;/script&gt;</h2>"),
             std::string::npos);
-  EXPECT_NE(page.find("<title>Questionnaire results: &lt;B&gt;&amp;&quot;&#39;.ANS</title>"),
+  EXPECT_NE(page.find("<title>Questionnaire results: &lt;B&gt;&amp;&quot;&#39;</title>"),
             std::string::npos);
   EXPECT_NE(page.find(">&lt;!-- &lt;![CDATA[ ]]&gt; --&gt; &amp;amp; &amp;#60; &amp;lt<"),
             std::string::npos);
@@ -153,6 +148,13 @@ TEST(Html, CountsExactPercentagesCutAndTheBarOfTheShare) {
            // A plain yes/no answer's text is its label alone.
            "<td>Yes</td><td><div class=\"bar\" style=\"width:66.6%\">",
            "<td>No</td><td>[N]<div",
+           // The label column names the key: the text goes without it.
+           "<td>A</td><td>many<div",
+           "<td>3</td><td>all<div",
+           // Each question's answers, the base of its percentages.
+           "<h2 id=\"q7\">Exact?</h2>\r\n<p class=\"total\">16777218 answers</p>",
+           "<p class=\"total\">3 answers</p>",
+           "<p class=\"total\">18446744073709551615 answers</p>",
            "<td>18446744073709551615</td><td>100.0%</td>",
            "th:nth-child(3){width:20ch}",
            // Unnamed in the list: named by its number.
@@ -174,6 +176,46 @@ TEST(Html, CountsExactPercentagesCutAndTheBarOfTheShare) {
   EXPECT_EQ(sections(empty), 0u);
   EXPECT_NE(empty.find("<span class=\"val\">0</span>"), std::string::npos);
   EXPECT_TRUE(empty.ends_with("<main>\r\n</main>\r\n</body>\r\n</html>\r\n"));
+}
+
+// The title and the first heading name the questionnaire; the header keeps
+// the file's full name and gives the date in both forms.
+TEST(Html, NamesTheQuestionnaireAndDatesThePage) {
+  const std::pair<const char*, const char*> names[] = {
+      {"C:\\WC\\NEWUSER.ANS", "NEWUSER"},
+      {"SURVEY.ANS", "SURVEY"},
+      {"C:NEW.ANS", "NEW"},
+      {"C:\\A.B\\NOEXT", "NOEXT"},
+      {"TWO.DOT.S", "TWO.DOT"},
+      {".ANS", ".ANS"},
+      {"", ""},
+  };
+  for (const auto& [file, name] : names) EXPECT_EQ(questionnaireName(file), name) << file;
+  const std::pair<const char*, const char*> dates[] = {
+      {"12-23-2026", "2026-12-23"}, {"01-01-2000", "2000-01-01"}, {"1-2-2026", ""},
+      {"12/23/2026", ""},           {"12-23-20x6", ""},           {"", ""},
+  };
+  for (const auto& [date, iso] : dates) EXPECT_EQ(isoDate(date), iso) << date;
+
+  auto t = std::make_unique<TallyTable>();
+  t->answerCount[1][1] = 1;
+  t->answerText[1][1] = "[A] - one";
+  const std::string page =
+      htmlText(*t, QuestionList{}, ColorScheme{}, "C:\\WC\\NEWUSER.ANS", "03-14-1994");
+  for (const char* part : {
+           "<title>Questionnaire results: NEWUSER</title>",
+           "<h1><span class=\"lab\">Questionnaire results:</span> <span "
+           "class=\"val\">NEWUSER</span></h1>",
+           "<span class=\"val\">C:\\WC\\NEWUSER.ANS</span>",
+           "<span class=\"val\"><time datetime=\"1994-03-14\">03-14-1994</time></span>",
+           "<p class=\"total\">1 answer</p>",
+       }) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+  // A date of no known form is shown as it is, without a <time>.
+  EXPECT_NE(htmlText(*t, QuestionList{}, ColorScheme{}, "X", "today")
+                .find("<span class=\"val\">today</span>"),
+            std::string::npos);
 }
 
 TEST(Html, ColoursOfTheCodesReadableOnBlack) {
@@ -221,31 +263,6 @@ TEST(Html, ColoursOfTheCodesReadableOnBlack) {
         ".bar{border-top-color:#ff5555}", "td:nth-child(-n+2){color:#6969cd}"}) {
     EXPECT_NE(page.find(rule), std::string::npos) << rule;
   }
-}
-
-class HtmlFileTest : public voxtest::InScratchDir {};
-
-TEST_F(HtmlFileTest, ReplacesTheFileAndFailsInItsOwnRange) {
-  voxtest::BundledExample ex;
-  writeFile("OUT.HTM", std::string(20000, 'x'));
-  {
-    StepScope caller(Step::HtmlLine);
-    writeHtml("OUT.HTM", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
-    EXPECT_EQ(location(), locationOf(Step::HtmlLine));  // its steps end with it
-  }
-  EXPECT_EQ(contents("OUT.HTM").size(), voxtest::fixture("SURVEY.HTM").size());
-  // No page is small enough to wait for the closing: a full disk fails while
-  // it is written or as it is closed, in the page's steps.
-  ASSERT_EQ(::symlink("/dev/full", "FULL.HTM"), 0);
-  EXPECT_EQ(61, voxtest::failureCode([&] {
-              writeHtml("FULL.HTM", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
-            }));
-  EXPECT_GE(location(), locationOf(Step::HtmlWrite));
-  EXPECT_LE(location(), locationOf(Step::HtmlClose));
-  EXPECT_EQ(76, voxtest::failureCode([&] {
-              writeHtml("NODIR\\OUT.HTM", "SURVEY.ANS", *ex.tally, ex.list, defaultColors(), {});
-            }));
-  EXPECT_EQ(location(), locationOf(Step::HtmlOpen));
 }
 
 }  // namespace

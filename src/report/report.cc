@@ -27,7 +27,7 @@ std::string answerLine(const ColorScheme& colors, std::uint64_t count, std::uint
 std::string lineCode(const ColorScheme& colors, ReportElement e) {
   std::string code = colors[e].colorCode;
   std::erase_if(code, [](char c) { return c == '\r' || c == '\n'; });
-  return code;
+  return colorSequences(code);
 }
 
 std::string headerLine(const ColorScheme& colors, std::string_view answerFile,
@@ -128,9 +128,9 @@ FileId writeReport(std::string_view outputFile, OutputKind kind, std::string_vie
   const EscapeRule texts = kind == OutputKind::Ansi ? EscapeRule::Colors : EscapeRule::None;
   const std::string date = todayText();
   return writeOutputFile(outputFile, kept, {Step::ReportOpen, Step::ReportWrite, Step::ReportClose},
-                         [&](TextWriter& writer) {
+                         [&](OutputBlocks& blocks) {
                            formatReport(tally, list, colors, answerFile, date, texts,
-                                        [&](std::string_view line) { writer.writeLine(line); });
+                                        [&](std::string_view line) { blocks.writeLine(line); });
                          });
 }
 

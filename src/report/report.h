@@ -24,9 +24,12 @@
 
 namespace vox {
 
-/// The colour code of `e` as a line of a report or chart holds it: without
-/// CR and LF bytes, which would end the line early (a VOXTALLY.CFG with
-/// mixed line ends leaves a LF in a code it loads).
+/// The colour code of `e` as a report, chart or page takes it: without CR
+/// and LF bytes, which would end the line early (a VOXTALLY.CFG with mixed
+/// line ends leaves a LF in a code it loads), and of the rest its colour
+/// sequences alone (colorSequences), so that a code can set colours and
+/// nothing else on a caller's terminal. The code of the colours menu is
+/// one colour sequence and stays as it is.
 std::string lineCode(const ColorScheme& colors, ReportElement e);
 
 /// The header line: labels and values behind their colour codes.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -14,6 +16,10 @@
 #include "base/failure.h"
 #include "base/location.h"
 #include "base/value_text.h"
+#include "report/chart.h"
+#include "report/csv.h"
+#include "report/html.h"
+#include "report/output_file.h"
 #include "tests/support/examples.h"
 #include "tests/support/failure_code.h"
 #include "tests/support/scratch_dir.h"
@@ -160,54 +166,150 @@ TEST(Report, LineEndsInColourCodesDoNotBreakLines) {
       reportText(*ex.tally, ex.list, defaultColors(), "X.ANS", "01-01-2000", EscapeRule::Colors));
 }
 
+// A colour code holding more than colour sequences (a damaged or planted
+// VOXTALLY.CFG) gives the report and the chart what its colour sequences
+// alone give them.
+TEST(Report, ColourCodesGoInAsTheirColourSequencesAlone) {
+  Example ex;
+  ColorScheme planted = defaultColors();
+  for (ElementColor& e : planted.elements)
+    e.colorCode = "\x1b[2J\x1b]0;owned\x07\x1b[6n" + e.colorCode + "\x07\x08\x0c\x1bP1$r\x1b\\";
+  EXPECT_EQ(
+      reportText(*ex.tally, ex.list, planted, "X.ANS", "01-01-2000", EscapeRule::Colors),
+      reportText(*ex.tally, ex.list, defaultColors(), "X.ANS", "01-01-2000", EscapeRule::Colors));
+  EXPECT_EQ(chartText(*ex.tally, ex.list, planted, "X.ANS", "01-01-2000"),
+            chartText(*ex.tally, ex.list, defaultColors(), "X.ANS", "01-01-2000"));
+  EXPECT_EQ(htmlText(*ex.tally, ex.list, planted, "X.ANS", "01-01-2000"),
+            htmlText(*ex.tally, ex.list, defaultColors(), "X.ANS", "01-01-2000"));
+}
+
 class ReportFileTest : public voxtest::InScratchDir {};
 
-TEST_F(ReportFileTest, AsciiReportReplacesTheFileAndBlanksTheColours) {
-  std::ofstream("OUT.TXT", std::ios::binary) << std::string(5000, 'x');
+/// One writer of an output file on the bundled example, as the run calls it.
+struct FileWriter {
+  const char* name;     ///< the file's name, without its extension
+  const char* fixture;  ///< its bytes, of the date 12-23-2026 (tests/fixtures/)
+  OutputSteps steps;    ///< its steps
+  Step caller;          ///< the run's step around it
+  /// Write file `file` of `tally` and `list`.
+  std::function<void(const std::string& file, const TallyTable&, const QuestionList&)> write;
+};
+
+/// The fixture `name` with today's date where it has 12-23-2026.
+std::string todays(const std::string& name) {
+  std::string bytes = voxtest::fixture(name);
+  const std::string today = todayText();
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"12-23-2026", today}, {"2026-12-23", isoDate(today)}})
+    for (std::size_t at; (at = bytes.find(from)) != std::string::npos;) bytes.replace(at, 10, to);
+  return bytes;
+}
+
+// Each writer replaces its file with its fixture's bytes (a report's bytes
+// stay those of every earlier version), in its own steps: a full disk fails
+// as the file is closed when the output is less than a block, while it is
+// written when it is more, and a file that cannot be made as it is opened.
+TEST_F(ReportFileTest, EveryWriterReplacesItsFileInItsOwnSteps) {
+  auto report = [](OutputKind kind) {
+    return [kind](const std::string& file, const TallyTable& t, const QuestionList& l) {
+      ColorScheme colors = defaultColors();
+      writeReport(file, kind, "SURVEY.ANS", t, l, colors, {});
+    };
+  };
+  const FileWriter writers[] = {
+      {"ASCII",
+       "SURVEY.TXT",
+       {Step::ReportOpen, Step::ReportWrite, Step::ReportClose},
+       Step::OutputLine,
+       report(OutputKind::Ascii)},
+      {"ANSI",
+       "SURVEY.SCR",
+       {Step::ReportOpen, Step::ReportWrite, Step::ReportClose},
+       Step::OutputLine,
+       report(OutputKind::Ansi)},
+      {"CHART",
+       "SURVEY.BUL",
+       {Step::ChartOpen, Step::ChartWrite, Step::ChartClose},
+       Step::ChartLine,
+       [](const std::string& file, const TallyTable& t, const QuestionList& l) {
+         writeChart(file, "SURVEY.ANS", t, l, defaultColors(), {});
+       }},
+      {"CSV",
+       "SURVEY.CSV",
+       {Step::CsvOpen, Step::CsvWrite, Step::CsvClose},
+       Step::CsvLine,
+       [](const std::string& file, const TallyTable& t, const QuestionList& l) {
+         writeCsv(file, t, l, {});
+       }},
+      {"PAGE",
+       "SURVEY.HTM",
+       {Step::HtmlOpen, Step::HtmlWrite, Step::HtmlClose},
+       Step::HtmlLine,
+       [](const std::string& file, const TallyTable& t, const QuestionList& l) {
+         writeHtml(file, "SURVEY.ANS", t, l, defaultColors(), {});
+       }},
+  };
+  voxtest::BundledExample ex;
+  // Every question with every answer: each output more than a block.
+  auto large = std::make_unique<TallyTable>();
+  for (int q = 1; q < kQuestions; ++q) {
+    for (int a = 1; a < kAnswers; ++a) {
+      large->answerCount[q][a] = static_cast<std::uint64_t>(q + a);
+      large->answerText[q][a] = std::string(40, static_cast<char>('a' + a - 1));
+    }
+  }
+  for (const FileWriter& w : writers) {
+    const std::string file = std::string(w.name) + ".OUT";
+    writeFile(file, std::string(20000, 'x'));
+    {
+      StepScope caller(w.caller);
+      w.write(file, *ex.tally, ex.list);
+      EXPECT_EQ(location(), locationOf(w.caller)) << w.name;  // its steps end with it
+    }
+    EXPECT_EQ(contents(file), todays(w.fixture)) << w.name;
+    ASSERT_LT(contents(file).size(), kOutputBlock) << w.name;
+
+    const std::string full = std::string(w.name) + ".FUL";
+    ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
+    EXPECT_EQ(61, voxtest::failureCode([&] { w.write(full, *ex.tally, ex.list); })) << w.name;
+    EXPECT_EQ(location(), locationOf(w.steps.close)) << w.name;
+    EXPECT_EQ(61, voxtest::failureCode([&] { w.write(full, *large, ex.list); })) << w.name;
+    EXPECT_EQ(location(), locationOf(w.steps.write)) << w.name;
+
+    EXPECT_EQ(76, voxtest::failureCode([&] { w.write("NODIR\\" + file, *ex.tally, ex.list); }))
+        << w.name;
+    EXPECT_EQ(location(), locationOf(w.steps.open)) << w.name;
+  }
+}
+
+// A large output reaches its file whole, through blocks and past them.
+TEST_F(ReportFileTest, LargeOutputsGoWholeThroughTheirBlocks) {
+  auto t = std::make_unique<TallyTable>();
+  QuestionList list;
+  for (int a = 1; a < kAnswers; ++a) {
+    t->answerCount[1][a] = 1;
+    t->answerText[1][a] = std::string(kMaxText - 5, static_cast<char>('a' + a - 1));
+  }
+  ColorScheme colors = defaultColors();
+  writeReport("BIG.SCR", OutputKind::Ansi, "B.ANS", *t, list, colors, {});
+  EXPECT_EQ(contents("BIG.SCR"),
+            reportText(*t, list, colors, "B.ANS", todayText(), EscapeRule::Colors));
+}
+
+// An ASCII report blanks the scheme, which stays blanked; an ANSI one keeps it.
+TEST_F(ReportFileTest, AsciiReportBlanksTheColours) {
   Example ex;
   ColorScheme colors = defaultColors();
-  {
-    StepScope caller(Step::OutputLine);
-    writeReport("OUT.TXT", OutputKind::Ascii, "C:\\BBS\\SURVEY.ANS", *ex.tally, ex.list, colors,
-                {});
-    EXPECT_EQ(location(), locationOf(Step::OutputLine));  // its steps end with it
-  }
+  writeReport("OUT.SCR", OutputKind::Ansi, "S.ANS", *ex.tally, ex.list, colors, {});
+  EXPECT_EQ(colors[ReportElement::Answer].colorCode, "\x1b[1;36m");
+  writeReport("OUT.TXT", OutputKind::Ascii, "S.ANS", *ex.tally, ex.list, colors, {});
   for (const ElementColor& c : colors.elements) {
     EXPECT_TRUE(c.colorCode.empty());
     EXPECT_EQ(c.colorNumber, 0);
   }
   const std::string text = contents("OUT.TXT");
-  EXPECT_EQ(text, reportText(*ex.tally, ex.list, ColorScheme{}, "C:\\BBS\\SURVEY.ANS", todayText(),
-                             EscapeRule::None));
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_TRUE(std::regex_search(text, std::regex("As of: \\d\\d-\\d\\d-\\d{4}\r\n")));
-  // The header alone goes out as the file is closed: a full disk fails there.
-  ASSERT_EQ(::symlink("/dev/full", "FULL.TXT"), 0);
-  auto empty = std::make_unique<TallyTable>();
-  EXPECT_EQ(61, voxtest::failureCode([&] {
-              writeReport("FULL.TXT", OutputKind::Ascii, "E.ANS", *empty, ex.list, colors, {});
-            }));
-  EXPECT_EQ(location(), locationOf(Step::ReportClose));
-}
-
-TEST_F(ReportFileTest, AnsiReportKeepsTheColours) {
-  Example ex;
-  ColorScheme colors = defaultColors();
-  writeReport("OUT.SCR", OutputKind::Ansi, "S.ANS", *ex.tally, ex.list, colors, {});
-  EXPECT_EQ(colors[ReportElement::Answer].colorCode, "\x1b[1;36m");
-  EXPECT_EQ(contents("OUT.SCR"),
-            reportText(*ex.tally, ex.list, colors, "S.ANS", todayText(), EscapeRule::Colors));
-}
-
-TEST_F(ReportFileTest, FileThatCannotBeCreatedFailsInTheReportRange) {
-  Example ex;
-  ColorScheme colors = defaultColors();
-  EXPECT_EQ(76, voxtest::failureCode([&] {
-              writeReport("NODIR\\OUT.TXT", OutputKind::Ascii, "S.ANS", *ex.tally, ex.list, colors,
-                          {});
-            }));
-  EXPECT_GE(location(), 190);
-  EXPECT_LE(location(), 250);
 }
 
 TEST_F(ReportFileTest, AnInputIsNeverWrittenOver) {
