@@ -157,12 +157,13 @@ TEST(Faults, NoFileHandleLeftForTheQuestionList) {
 #if defined(VOXTALLY_SANITIZED)
   GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
 #endif
-  // Standard input, output and error and the answer file take all four
-  // handles: the question list cannot be opened.
+  // Opening a file takes two handles at once (its directory and the file).
+  // Standard input, output and error take three of five, and the answer
+  // file, held open, a fourth: the question list cannot be opened.
   Board board;
   auto before = board.snapshot();
   RunResult r = voxtest::runVoxtally(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=OUT"}, "",
-                                     RunOptions{{board.env}, false, 4});
+                                     RunOptions{{board.env}, false, 5});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed))
       << r.out;
