@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -150,6 +152,85 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
     RunResult r = board.run({}, "0\nn\n", true);
     EXPECT_EQ(r.status, 1);  // no report was written
     EXPECT_NE(r.out.find("Can't find VOXTALLY.CFG..."), std::string::npos) << r.out;
+  }
+}
+
+TEST(Faults, InputsThatAreNoFileOrAnotherUsersAreNotRead) {
+  // Each ends the run at once with "Error opening" and its reason: nothing
+  // read for ever from a device or a silent pipe, nothing read through what
+  // another user planted in a shared directory.
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    const char* shown;
+    std::function<void(Board&)> plant;  // in drive C, made sticky and writable by all
+    std::string reason;                 // "$C" for drive C's host path
+    bool asRoot = false;                // needs root to plant as "nobody"
+  };
+  auto planted = [](const char* name, std::function<int(const char*)> make) {
+    return [=](Board& b) {
+      const std::string path = b.drive.file(name);
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        if (::setgid(voxtest::kNobody) != 0 || ::setuid(voxtest::kNobody) != 0) ::_exit(1);
+        ::_exit(make(path.c_str()) == 0 ? 0 : 2);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_EQ(status, 0) << name;
+    };
+  };
+  const std::string kDevice =
+      "/dev/zero is a device, not a file: an input is read from a file or a pipe";
+  const Case cases[] = {
+      {"an answer file that is a link to /dev/zero",
+       {"A=ZERO", "Q=SURVEY", "-=OUT"},
+       "C:\\ZERO.ANS",
+       [](Board& b) { ASSERT_EQ(::symlink("/dev/zero", b.drive.file("ZERO.ANS").c_str()), 0); },
+       kDevice},
+      {"a question list that is a link to /dev/zero",
+       {"A=SURVEY", "Q=ZERO", "-=OUT"},
+       "C:\\ZERO.LST",
+       [](Board& b) { ASSERT_EQ(::symlink("/dev/zero", b.drive.file("ZERO.LST").c_str()), 0); },
+       kDevice},
+      {"a named pipe that no writer opens",
+       {"A=FIFO", "Q=SURVEY", "-=OUT"},
+       "C:\\FIFO.ANS",
+       [](Board& b) { ASSERT_EQ(::mkfifo(b.drive.file("FIFO.ANS").c_str(), 0644), 0); },
+       "$C/FIFO.ANS: nothing came through the named pipe within 10 seconds"},
+      {"another user's link to root's file",
+       {"A=PLANTED", "Q=SURVEY", "-=OUT"},
+       "C:\\PLANTED.ANS",
+       planted("PLANTED.ANS", [](const char* p) { return ::symlink("/etc/shadow", p); }),
+       "$C/PLANTED.ANS is another user's link in a shared directory: not followed",
+       true},
+      {"another user's named pipe",
+       {"A=SURVEY", "Q=PLANTED", "-=OUT"},
+       "C:\\PLANTED.LST",
+       planted("PLANTED.LST", [](const char* p) { return ::mkfifo(p, 0666); }),
+       "$C/PLANTED.LST is another user's named pipe in a shared directory: not read",
+       true},
+  };
+  for (const Case& c : cases) {
+    if (c.asRoot && ::geteuid() != 0) {
+      std::cout << "[   NOTE   ] skipped without root: " << c.why << "\n";
+      continue;
+    }
+    Board board;
+    ::chmod(board.drive.path().c_str(), 01777);
+    ASSERT_NO_FATAL_FAILURE(c.plant(board)) << c.why;
+    auto before = board.snapshot();
+    const auto start = std::chrono::steady_clock::now();
+    RunResult r = voxtest::runVoxtally(board.cwd.path(), c.args, "", RunOptions{{board.env}});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.why;
+    EXPECT_EQ(r.status, 1) << c.why;
+    EXPECT_NE(r.out.find(std::string("Error opening ") + c.shown +
+                         ".\nPossibilities:  File doesn't exist or bad pathname.\n"),
+              std::string::npos)
+        << c.why << "\n"
+        << r.out;
+    EXPECT_TRUE(endsWith(r.err, detailEnd(board, c.reason))) << c.why << "\n" << r.err;
+    EXPECT_EQ(board.snapshot(), before) << c.why;
   }
 }
 

@@ -28,15 +28,15 @@ namespace vox {
 
 /// Where a walked path leads: its last component, in a held directory.
 struct WalkedPath {
-  Descriptor dir;         ///< the directory that holds the last component (O_PATH)
-  std::string name;       ///< the last component's name in `dir`
-  std::string path;       ///< the host path with its links followed, for messages
-  bool exists = false;    ///< the last component exists
-  struct stat st {};      ///< what it is (a link of /proc: what the link stands for)
-  struct stat dirSt {};   ///< the holding directory
-  Descriptor object;      ///< the last component itself (O_PATH), when it exists
+  Descriptor dir;            ///< the directory that holds the last component (O_PATH)
+  std::string name;          ///< the last component's name in `dir`
+  std::string path;          ///< the host path with its links followed, for messages
+  bool exists = false;       ///< the last component exists
+  struct stat st {};         ///< what it is (a link of /proc: what the link stands for)
+  struct stat dirSt {};      ///< the holding directory
+  Descriptor object;         ///< the last component itself (O_PATH), when it exists
   bool throughProc = false;  ///< reached through a link of /proc, by `object` alone
-  int ownFd = -1;  ///< the program's own descriptor that /proc/self/fd/N names, else -1
+  int ownFd = -1;            ///< the program's own descriptor that /proc/self/fd/N names, else -1
 };
 
 /// True when `st`, a directory, is sticky and writable by everybody.
