@@ -89,20 +89,8 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
       {"missing directory (76)", "C:\\NODIR\\SURVEY.ANS", "",
        "$C/NODIR: No such file or directory"},
       {"a directory (75)", "C:\\DIR.ANS", "", "$C/DIR.ANS: Is a directory"},
+      // One bad name for the message; file_name_test.cc has every character.
       {"control character (64)", "C:\\SUR\x01VEY.ANS", "C:\\SUR\u263AVEY.ANS", ""},
-      {"quotation mark (64)", "C:\\SUR\"VEY.ANS", "", ""},
-      {"plus (64)", "C:\\SUR+VEY.ANS", "", ""},
-      {"comma (64)", "C:\\SUR,VEY.ANS", "", ""},
-      {"semicolon (64)", "C:\\SUR;VEY.ANS", "", ""},
-      {"less-than (64)", "C:\\SUR<VEY.ANS", "", ""},
-      {"equals (64)", "C:\\SUR=VEY.ANS", "", ""},
-      {"greater-than (64)", "C:\\SUR>VEY.ANS", "", ""},
-      {"bracket (64)", "C:\\SUR[VEY.ANS", "", ""},
-      {"vertical bar (64)", "C:\\SUR|VEY.ANS", "", ""},
-      {"asterisk (64)", "C:\\SUR*.ANS", "", ""},
-      {"question mark (64)", "C:\\SUR?.ANS", "", ""},
-      {"colon inside (64)", "C:\\A:B.ANS", "", ""},
-      {"leading dot (64)", "C:\\.HIDDEN", "", ""},
       {"path over 129 characters (64)", deep, "", ""},
       {"unmapped drive, no backslash (68)", "Z:SURVEY.ANS", "",
        "Drive Z: is not mapped: VOXTALLY_DRIVE_Z is not set", true},
@@ -128,30 +116,49 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
 }
 
 TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
-  {
+  struct Case {
+    const char* why;
+    const char* file;  // made unreadable: in drive C, or VOXTALLY.CFG in the current directory
+    std::vector<std::string> args;
+    const char* input;
+    std::string screen;  // how the transcript ends, or a part of it
+    std::string err;     // the end of standard error, "$C" for drive C
+  };
+  const Case cases[] = {
+      {"the answer file",
+       "SURVEY.ANS",
+       {"A=SURVEY", "Q=SURVEY", "-=OUT"},
+       "",
+       std::string("Error opening C:\\SURVEY.ANS.\n") + kOpenFailed,
+       // The screen's "File doesn't exist"; standard error says what the host said.
+       "$C/SURVEY.ANS: Permission denied"},
+      {"the question list",
+       "SURVEY.LST",
+       {"A=SURVEY", "Q=SURVEY", "-=OUT"},
+       "",
+       std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed,
+       "$C/SURVEY.LST: Permission denied"},
+      // No report was written: status 1.
+      {"VOXTALLY.CFG",
+       "VOXTALLY.CFG",
+       {},
+       "0\nn\n",
+       "Can't find VOXTALLY.CFG...",
+       "VOXTALLY.CFG: Permission denied"},
+  };
+  for (const Case& c : cases) {
     Board board;
-    ::chmod(board.drive.file("SURVEY.ANS").c_str(), 0);
-    RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=OUT"}, "", true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.ANS.\n") + kOpenFailed))
-        << r.out;
-    // The screen's "File doesn't exist"; standard error says what the host said.
-    EXPECT_TRUE(endsWith(r.err, detailEnd(board, "$C/SURVEY.ANS: Permission denied"))) << r.err;
-  }
-  {
-    Board board;
-    ::chmod(board.drive.file("SURVEY.LST").c_str(), 0);
-    RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=OUT"}, "", true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed))
-        << r.out;
-  }
-  {
-    Board board;
-    ::chmod(board.cwd.file("VOXTALLY.CFG").c_str(), 0);
-    RunResult r = board.run({}, "0\nn\n", true);
-    EXPECT_EQ(r.status, 1);  // no report was written
-    EXPECT_NE(r.out.find("Can't find VOXTALLY.CFG..."), std::string::npos) << r.out;
+    const bool cfg = std::string(c.file) == "VOXTALLY.CFG";
+    ::chmod((cfg ? board.cwd.file(c.file) : board.drive.file(c.file)).c_str(), 0);
+    RunResult r = board.run(c.args, c.input, true);
+    EXPECT_EQ(r.status, 1) << c.why;
+    if (cfg)
+      EXPECT_NE(r.out.find(c.screen), std::string::npos) << c.why << "\n" << r.out;
+    else
+      EXPECT_TRUE(endsWith(r.out, c.screen)) << c.why << "\n" << r.out;
+    const std::string detail = cfg ? board.cwd.file(c.err) : c.err;
+    EXPECT_NE(r.err.find(detailEnd(board, detail).substr(1)), std::string::npos) << c.why << "\n"
+                                                                                 << r.err;
   }
 }
 
@@ -351,51 +358,22 @@ TEST(Faults, ReportThatWouldReplaceAnInput) {
   }
 }
 
-TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
-  // The save fails for a user who may not replace the file: as its owner
-  // the program rightly replaces it (or rewrites it in place).
-  if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
-  for (bool readOnlyFile : {true, false}) {
-    // Only "nobody", switched to by root, saves another user's file in a
-    // read-only directory; the file's own user would rewrite it in place.
-    if (!readOnlyFile && !voxtest::canDropPrivileges()) continue;
-    Board board;
-    if (readOnlyFile)
-      ::chmod(board.cwd.file("VOXTALLY.CFG").c_str(), 0444);
-    else
-      ::chmod(board.cwd.path().c_str(), 0555);
-    std::string old = board.cwd.get("VOXTALLY.CFG");
-    RunResult r = board.run({"S"}, "4\nXYZ\n0\ny\n", true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
-                                               "Error writing configuration.\n"}) +
-                                    kWriteFailed))
-        << r.out;
-    EXPECT_TRUE(endsWith(r.err, " (" + board.cwd.file("VOXTALLY.CFG") + ": Permission denied)\n"))
-        << r.err;
-    ::chmod(board.cwd.path().c_str(), 0777);
-    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),
-                            std::filesystem::directory_iterator()),
-              1);
-  }
-}
-
-/// Run the program with its output into a pipe, which no file size limit
-/// touches, and `input` on stdin. A program still running after 30 seconds
-/// is killed (status 128 + SIGKILL).
+/// Run the program with its output and standard error into pipes, which no
+/// file size limit touches, and `input` on stdin. A program still running
+/// after 30 seconds is killed (status 128 + SIGKILL).
 RunResult runThroughPipe(Board& board, const std::vector<std::string>& args,
                          const std::string& input, const RunOptions& options) {
   char inName[] = "/tmp/voxtally-in-XXXXXX";
   int in = ::mkstemp(inName);
   ::unlink(inName);
-  int out[2];
+  int out[2], err[2];
   RunResult result;
-  if (in < 0 || ::pipe(out) != 0) return result;
+  if (in < 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return result;
   if (::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
     ::lseek(in, 0, SEEK_SET);
-    pid_t pid = voxtest::startProgram(board.cwd.path(), args, in, out[1], options);
+    pid_t pid = voxtest::startProgram(board.cwd.path(), args, in, out[1], options, err[1]);
     ::close(out[1]);
+    ::close(err[1]);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
       pollfd p{out[0], POLLIN, 0};
@@ -411,9 +389,14 @@ RunResult runThroughPipe(Board& board, const std::vector<std::string>& args,
       result.out.append(chunk, n);
     }
     result.status = voxtest::waitProgram(pid);
+    // A few lines at most, which the pipe holds until now.
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(err[0], chunk, sizeof chunk)) > 0;) result.err.append(chunk, n);
   } else {
     ::close(out[1]);
+    ::close(err[1]);
   }
+  ::close(err[0]);
   ::close(out[0]);
   ::close(in);
   return result;
@@ -448,67 +431,52 @@ TEST(Faults, ConfigurationThatIsNoRegularFileLeadsToSetup) {
   }
 }
 
-TEST(Faults, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
-  {
-    // A report longer than the 1024 bytes allowed: the stage's message.
+TEST(Faults, ConfigurationSavesThatFailKeepTheOldFile) {
+  // As its owner the program rightly replaces the file (or rewrites it in
+  // place); "nobody", switched to by root, may not. A file size limit fails
+  // the write (SIGXFSZ does not end the program), as it does a report's
+  // (replacing_test.cc).
+  struct Case {
+    const char* why;
+    mode_t fileMode, dirMode;
+    bool asNobody;
+    long maxFileSize;  // -1: no limit
+    std::string err;   // the end of standard error's line, "" for the host's own text
+  };
+  const Case cases[] = {
+      {"a read-only file", 0444, 0777, true, -1, "$CFG: Permission denied"},
+      {"another user's file in a read-only directory", 0644, 0555, true, -1,
+       "$CFG: Permission denied"},
+      {"no byte may be written", 0644, 0777, false, 0, "$CFG: File too large"},
+  };
+  for (const Case& c : cases) {
+    if (c.asNobody && !voxtest::canDropPrivileges()) {
+      std::cout << "[   NOTE   ] skipped without root: " << c.why << "\n";
+      continue;
+    }
     Board board;
-    board.drive.put("BIG.ANS", lines({"-----", "     1:    [A] - " + std::string(2000, 'a')}));
-    RunOptions options{{board.env}};
-    options.maxFileSize = 1024;
-    RunResult r = runThroughPipe(board, {"A=BIG", "Q=SURVEY", "-=BIG"}, "", options);
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(
-        endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", "C:\\BIG.TXT",
-                                       "... ", "Error writing ", "C:\\BIG.TXT", ".\n"}) +
-                            kWriteFailed))
-        << r.out;
-  }
-  {
-    // No byte may be written: the save fails and leaves no file behind.
-    Board board;
-    std::string old = board.cwd.get("VOXTALLY.CFG");
-    RunOptions options{{board.env}};
-    options.maxFileSize = 0;
+    const std::string cfg = board.cwd.file("VOXTALLY.CFG");
+    const std::string old = board.cwd.get("VOXTALLY.CFG");
+    ::chmod(cfg.c_str(), c.fileMode);
+    ::chmod(board.cwd.path().c_str(), c.dirMode);
+    RunOptions options{{board.env}, c.asNobody};
+    options.maxFileSize = c.maxFileSize;
     RunResult r = runThroughPipe(board, {"S"}, "4\nXYZ\n0\ny\n", options);
-    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.status, 1) << c.why;
     EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
                                                "Error writing configuration.\n"}) +
                                     kWriteFailed))
+        << c.why << "\n"
         << r.out;
-    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),
-                            std::filesystem::directory_iterator()),
-              1);
-  }
-}
-
-TEST(Faults, ConfigurationThatCannotBeReplacedIsRewrittenInPlace) {
-  if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
-  // The file itself may be written, but the directory refuses a new file,
-  // or (sticky, and the file another user's) refuses to have it replaced.
-  for (mode_t dirMode : {0555, 01777}) {
-    Board board;
-    const std::string cfg = board.cwd.file("VOXTALLY.CFG");
-    ::chmod(cfg.c_str(), 0666);
-    ::chmod(board.cwd.path().c_str(), dirMode);
-    struct stat before {};
-    ASSERT_EQ(::stat(cfg.c_str(), &before), 0);
-    RunResult r = board.run({"S"}, "4\nXYZ\n0\ny\n", true);
-    EXPECT_EQ(r.status, 0) << dirMode << r.out;
-    EXPECT_NE(r.out.find("Saving VOXTALLY.CFG in current directory... done!"), std::string::npos)
-        << dirMode << r.out;
+    std::string err = c.err;
+    err.replace(err.find("$CFG"), 4, cfg);
+    EXPECT_TRUE(endsWith(r.err, " (" + err + ")\n")) << c.why << "\n" << r.err;
     ::chmod(board.cwd.path().c_str(), 0777);
-    struct stat after {};
-    ASSERT_EQ(::stat(cfg.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino) << dirMode;
-    EXPECT_EQ(after.st_uid, before.st_uid) << dirMode;
-    std::string expected = config("C:\\");
-    expected.replace(expected.find(".ANS"), 4, ".XYZ");
-    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), expected) << dirMode;
+    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old) << c.why;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),
                             std::filesystem::directory_iterator()),
               1)
-        << dirMode;
+        << c.why;
   }
 }
 

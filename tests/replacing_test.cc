@@ -441,48 +441,51 @@ TEST(Replacing, AStopSignalWhileAReportIsWrittenKeepsTheOldOne) {
   ::chmod(board.drive.path().c_str(), 0777);
 }
 
-TEST(Replacing, AnotherUsersConfigurationKeepsItsOwner) {
+TEST(Replacing, ConfigurationsSavedInPlace) {
   if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root, to save as another user";
-  // "nobody" may write root's VOXTALLY.CFG and its directory: the save
-  // rewrites the file in place, which stays root's.
-  Board board;
-  const std::string cfg = board.cwd.file("VOXTALLY.CFG");
-  ::chmod(cfg.c_str(), 0666);
-  const struct stat before = lstatOf(cfg);
-  RunResult r = board.run({"S"}, "4\nXYZ\n0\ny\n", true);
-  EXPECT_EQ(r.status, 0) << r.out;
-  const struct stat after = lstatOf(cfg);
-  EXPECT_EQ(after.st_uid, 0u);
-  EXPECT_EQ(after.st_gid, 0u);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_mode & 07777, 0666u);
-  std::string expected = kConfig;
-  expected.replace(expected.find(".ANS"), 4, ".XYZ");
-  EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), expected);
-  EXPECT_EQ(Board::namesIn(board.cwd), std::vector<std::string>{"VOXTALLY.CFG"});
-}
-
-TEST(Replacing, AFailedSaveInPlaceKeepsTheOldConfiguration) {
-  // A directory in which no new file can be made: the save writes over the
-  // old file, and a write refused by the file size limit at the first byte
-  // or the eleventh leaves the old file as it was.
-  for (long limit : {0L, 10L}) {
+  // "nobody" may write root's VOXTALLY.CFG but not replace it: the file
+  // would not keep its owner, the directory refuses a new file, or (sticky)
+  // refuses to have it replaced. The save rewrites the file in place, which
+  // stays root's; a write that the file size limit stops at its eleventh
+  // byte leaves the old file as it was.
+  struct Case {
+    const char* what;
+    mode_t dirMode;
+    long maxFileSize;  // -1: no limit
+  };
+  const Case cases[] = {
+      {"another user's file", 0777, -1},
+      {"a directory without a new file", 0555, -1},
+      {"a sticky directory", 01777, -1},
+      {"a write that fails", 0555, 10},
+  };
+  for (const Case& c : cases) {
     Board board;
     const std::string cfg = board.cwd.file("VOXTALLY.CFG");
     ::chmod(cfg.c_str(), 0666);
-    ::chmod(board.cwd.path().c_str(), 0555);
+    ::chmod(board.cwd.path().c_str(), c.dirMode);
+    const struct stat before = lstatOf(cfg);
     RunOptions options;
     options.asNobody = true;
-    options.maxFileSize = limit;
+    options.maxFileSize = c.maxFileSize;
     RunResult r = board.runWithin(30, {"S"}, "4\nXYZ\n0\ny\n", options);
-    EXPECT_EQ(r.status, 1) << limit << r.out;
-    EXPECT_TRUE(
-        r.out.ends_with("Saving VOXTALLY.CFG in current directory... Error writing "
-                        "configuration.\nPossibilities:  Disk full or disk error.\n\n"))
-        << limit << r.out;
+    const bool fails = c.maxFileSize >= 0;
+    EXPECT_EQ(r.status, fails ? 1 : 0) << c.what << r.out;
+    EXPECT_TRUE(r.out.ends_with(fails
+                                    ? "Saving VOXTALLY.CFG in current directory... Error writing "
+                                      "configuration.\nPossibilities:  Disk full or disk error.\n\n"
+                                    : "Saving VOXTALLY.CFG in current directory... done!\n\n"))
+        << c.what << r.out;
     ::chmod(board.cwd.path().c_str(), 0777);
-    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), kConfig) << limit;
-    EXPECT_EQ(Board::namesIn(board.cwd), std::vector<std::string>{"VOXTALLY.CFG"}) << limit;
+    const struct stat after = lstatOf(cfg);
+    EXPECT_EQ(after.st_uid, 0u) << c.what;
+    EXPECT_EQ(after.st_gid, 0u) << c.what;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+    EXPECT_EQ(after.st_mode & 07777, 0666u) << c.what;
+    std::string expected = kConfig;
+    if (!fails) expected.replace(expected.find(".ANS"), 4, ".XYZ");
+    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), expected) << c.what;
+    EXPECT_EQ(Board::namesIn(board.cwd), std::vector<std::string>{"VOXTALLY.CFG"}) << c.what;
   }
 }
 
