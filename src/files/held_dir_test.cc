@@ -93,6 +93,7 @@ TEST_F(InTempDir, ADirectorySwappedForALinkNeverMovesAWrite) {
   // Each write lands in SUB or fails at the link: never in private.
   std::filesystem::create_directories("shared/SUB");
   std::filesystem::create_directories("private");
+  ::chmod(".", 0755);
   ::chmod("shared", 01777);
   ::chmod("private", 0700);
   ASSERT_EQ(::chown("shared/SUB", kNobody, kNobody), 0);
@@ -101,8 +102,11 @@ TEST_F(InTempDir, ADirectorySwappedForALinkNeverMovesAWrite) {
   pid_t flipper = ::fork();
   if (flipper == 0) {
     if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(1);
-    for (;;)
-      ::syscall(SYS_renameat2, AT_FDCWD, "shared/SUB", AT_FDCWD, "shared/LINK", 2 /* EXCHANGE */);
+    // Told to stop at its first failure: the swaps must happen.
+    while (::syscall(SYS_renameat2, AT_FDCWD, "shared/SUB", AT_FDCWD, "shared/LINK",
+                     2 /* RENAME_EXCHANGE */) == 0) {
+    }
+    ::_exit(2);
   }
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int written = 0, refused = 0;
@@ -113,8 +117,11 @@ TEST_F(InTempDir, ADirectorySwappedForALinkNeverMovesAWrite) {
       ++refused;
   }
   ::kill(flipper, SIGKILL);
-  ::waitpid(flipper, nullptr, 0);
+  int status = 0;
+  ::waitpid(flipper, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the swaps failed";
   EXPECT_TRUE(std::filesystem::is_empty("private")) << written << " written, " << refused;
+  EXPECT_GT(written, 0);
   EXPECT_GT(written + refused, 100);
 }
 

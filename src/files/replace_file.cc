@@ -255,10 +255,8 @@ void FileReplacement::startDirect(int ownFd) {
   // Without a reader, opening a pipe would wait; with O_NONBLOCK it fails
   // at once (ENXIO, the drive not ready). The program's own descriptor is
   // used as it is, at its own offset.
-  WalkedPath walked = std::move(walked_);
-  walked.ownFd = ownFd;
-  Descriptor opened = openWalked(walked, O_WRONLY | O_NONBLOCK, FileStep::OpenWrite);
-  walked_ = std::move(walked);
+  walked_.ownFd = ownFd;
+  Descriptor opened = openWalked(walked_, O_WRONLY | O_NONBLOCK, FileStep::OpenWrite);
   if (ownFd < 0) blockAgain(opened.get());
   writer_.emplace(TextWriter::adopt(std::move(opened), false, target_));
   way_ = Way::Direct;

@@ -374,7 +374,8 @@ TEST_F(InTempDir, ARewriteInPlaceWaitsForAnotherRunsLock) {
   int status = 0;
   ::waitpid(first, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(contents("ro/OUT.TXT"), std::string(3000, 'b'));
+  EXPECT_TRUE(contents("ro/OUT.TXT") == std::string(3000, 'b'))
+      << contents("ro/OUT.TXT").size() << " bytes, not the second run's whole file";
 }
 
 }  // namespace
