@@ -1,6 +1,7 @@
 #include "files/held_dir.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -234,6 +235,16 @@ Descriptor openWalked(const WalkedPath& walked, int flags, FileStep step) {
            fromUtf8(fromRoot(walked.path)) + " was replaced while it was opened");
   return opened;
 }
+
+bool waitReadable(int fd, int seconds) {
+  pollfd p{fd, POLLIN, 0};
+  int ready;
+  do ready = ::poll(&p, 1, seconds * 1000);
+  while (ready < 0 && errno == EINTR);
+  return ready != 0;
+}
+
+void blockAgain(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
 
 bool lockExclusive(int fd, int seconds) {
   timespec start;

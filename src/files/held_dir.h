@@ -56,6 +56,14 @@ Descriptor openWalked(const WalkedPath& walked, int flags, FileStep step);
 /// The path by which the host reaches the file open at `fd` ("/proc/self/fd/N").
 std::string procPathOf(int fd);
 
+/// Wait up to `seconds` for the file open at `fd` (a pipe) to have bytes to
+/// read or to end; false when neither came.
+bool waitReadable(int fd, int seconds);
+
+/// Let reads and writes of the file open at `fd` wait again (clear the
+/// O_NONBLOCK with which it was opened so that the open would not wait).
+void blockAgain(int fd);
+
 /// Take an exclusive lock on the file open at `fd`, waiting up to
 /// `seconds` for another holder to let go; false when it did not.
 bool lockExclusive(int fd, int seconds);

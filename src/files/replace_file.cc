@@ -111,10 +111,6 @@ bool attributeValue(const std::string& path, const std::string& name, std::strin
   }
 }
 
-/// Clear O_NONBLOCK, with which a pipe or device was opened so that the
-/// open would not wait: its writes may wait for a slow reader.
-void blockAgain(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
-
 }  // namespace
 
 FileReplacement::FileReplacement(const std::string& path, const ReplaceLimits& limits)

@@ -1,7 +1,6 @@
 #include "files/text_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,18 +247,11 @@ void TextReader::openWalked(const std::string& hostPath, Opening opening) {
   // walked to), so that one descriptor fewer is open meanwhile.
   if (!walked.throughProc) walked.object.reset();
   Descriptor opened = vox::openWalked(walked, O_RDONLY | O_NONBLOCK, FileStep::OpenRead);
-  if (namedPipe) {
-    pollfd p{opened.get(), POLLIN, 0};
-    int ready;
-    do ready = ::poll(&p, 1, kPipeWaitSeconds * 1000);
-    while (ready < 0 && errno == EINTR);
-    if (ready == 0)
-      refuse(ErrorCode::FileNotFound, shown + ": nothing came through the named pipe within " +
-                                          std::to_string(kPipeWaitSeconds) + " seconds");
-  }
+  if (namedPipe && !waitReadable(opened.get(), kPipeWaitSeconds))
+    refuse(ErrorCode::FileNotFound, shown + ": nothing came through the named pipe within " +
+                                        std::to_string(kPipeWaitSeconds) + " seconds");
   // A duplicated descriptor of the program's shares its flags: left as they are.
-  if (walked.ownFd < 0)
-    ::fcntl(opened.get(), F_SETFL, ::fcntl(opened.get(), F_GETFL) & ~O_NONBLOCK);
+  if (walked.ownFd < 0) blockAgain(opened.get());
   adoptOpened(std::move(opened), walked.st, hostPath);
 }
 
