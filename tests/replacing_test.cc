@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -377,9 +378,20 @@ TEST(Replacing, AReportNamingStandardOutputIsWrittenThroughIt) {
   }
 }
 
+/// The bytes that the process `pid` has written so far (its transcript,
+/// then its report), as the host counts them; 0 while unknown.
+long long writtenBy(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return 0;
+}
+
 /// Rounds of a run writing a large report (tens of megabytes of long
-/// answer texts) over `old` at `report` that `signal` stops as soon as the
-/// transcript says the report is being written. Each round leaves the old
+/// answer texts) over `old` at `report` that `signal` stops once a
+/// megabyte of it is written. Each round leaves the old
 /// report or, stopped too late, the whole new one, and nothing else in the
 /// drive; the rounds in which the signal came while the report was written.
 int stopWhileWriting(Board& board, const std::string& old, int signal, bool asNobody) {
@@ -396,10 +408,8 @@ int stopWhileWriting(Board& board, const std::string& old, int signal, bool asNo
     pid_t pid = voxtest::startProgram(board.cwd.path(), {"A=BIG", "Q=SURVEY", "-=OUT"}, devNull,
                                       outFd, options);
     ::close(devNull);
-    for (int i = 0; i < 20000; ++i) {
-      if (voxtest::readAll(outFd).find("now outputting") != std::string::npos) break;
+    for (int i = 0; i < 20000 && writtenBy(pid) < 1000000; ++i)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
     ::kill(pid, signal);
     EXPECT_EQ(voxtest::waitProgram(pid), 128 + signal) << signal;
     const std::string transcript = voxtest::readAll(outFd);
