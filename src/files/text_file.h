@@ -12,7 +12,10 @@
 // readLineRun hands out, without copying, the whole lines of the buffer
 // that need none of these rules; the lines it cannot hand out are left to
 // readLine, and both together read exactly what readLine alone reads.
-// A reader made by fromBytes reads bytes in memory by the same rules.
+// A reader made by fromBytes reads bytes in memory by the same rules. The
+// run's inputs are opened by openInput and openRegular, which reach them by
+// the walk of held_dir.h and refuse what a run must not read (a device,
+// another user's link or pipe in a shared directory, a silent pipe).
 // For warnings, a reader tells where a file of CR line ends holds its first
 // LF alone (lfAloneLine), and where a 1A ended a file before its physical
 // end and whether text stood after it (endMark, which reads the rest).
