@@ -162,6 +162,50 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
   }
 }
 
+/// Run the program with its output and standard error into pipes, which no
+/// file size limit touches, and `input` on stdin. A program still running
+/// after 30 seconds is killed (status 128 + SIGKILL).
+RunResult runThroughPipe(Board& board, const std::vector<std::string>& args,
+                         const std::string& input, const RunOptions& options) {
+  char inName[] = "/tmp/voxtally-in-XXXXXX";
+  int in = ::mkstemp(inName);
+  ::unlink(inName);
+  int out[2], err[2];
+  RunResult result;
+  if (in < 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return result;
+  if (::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
+    ::lseek(in, 0, SEEK_SET);
+    pid_t pid = voxtest::startProgram(board.cwd.path(), args, in, out[1], options, err[1]);
+    ::close(out[1]);
+    ::close(err[1]);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      pollfd p{out[0], POLLIN, 0};
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) == 0) {
+        ::kill(pid, SIGKILL);
+        break;
+      }
+      char chunk[4096];
+      ssize_t n = ::read(out[0], chunk, sizeof chunk);
+      if (n <= 0) break;
+      result.out.append(chunk, n);
+    }
+    result.status = voxtest::waitProgram(pid);
+    // A few lines at most, which the pipe holds until now.
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(err[0], chunk, sizeof chunk)) > 0;) result.err.append(chunk, n);
+  } else {
+    ::close(out[1]);
+    ::close(err[1]);
+  }
+  ::close(err[0]);
+  ::close(out[0]);
+  ::close(in);
+  return result;
+}
+
 TEST(Faults, InputsThatAreNoFileOrAnotherUsersAreNotRead) {
   // Each ends the run at once with "Error opening" and its reason: nothing
   // read for ever from a device or a silent pipe, nothing read through what
@@ -227,9 +271,8 @@ TEST(Faults, InputsThatAreNoFileOrAnotherUsersAreNotRead) {
     ::chmod(board.drive.path().c_str(), 01777);
     ASSERT_NO_FATAL_FAILURE(c.plant(board)) << c.why;
     auto before = board.snapshot();
-    const auto start = std::chrono::steady_clock::now();
-    RunResult r = voxtest::runVoxtally(board.cwd.path(), c.args, "", RunOptions{{board.env}});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.why;
+    // A run that still reads after 30 seconds is killed and fails here.
+    RunResult r = runThroughPipe(board, c.args, "", RunOptions{{board.env}});
     EXPECT_EQ(r.status, 1) << c.why;
     EXPECT_NE(r.out.find(std::string("Error opening ") + c.shown +
                          ".\nPossibilities:  File doesn't exist or bad pathname.\n"),
@@ -356,50 +399,6 @@ TEST(Faults, ReportThatWouldReplaceAnInput) {
                          ". Possibilities:  Disk full or disk error. (" + c.reason + ")\n")
         << c.why;
   }
-}
-
-/// Run the program with its output and standard error into pipes, which no
-/// file size limit touches, and `input` on stdin. A program still running
-/// after 30 seconds is killed (status 128 + SIGKILL).
-RunResult runThroughPipe(Board& board, const std::vector<std::string>& args,
-                         const std::string& input, const RunOptions& options) {
-  char inName[] = "/tmp/voxtally-in-XXXXXX";
-  int in = ::mkstemp(inName);
-  ::unlink(inName);
-  int out[2], err[2];
-  RunResult result;
-  if (in < 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return result;
-  if (::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
-    ::lseek(in, 0, SEEK_SET);
-    pid_t pid = voxtest::startProgram(board.cwd.path(), args, in, out[1], options, err[1]);
-    ::close(out[1]);
-    ::close(err[1]);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      pollfd p{out[0], POLLIN, 0};
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) == 0) {
-        ::kill(pid, SIGKILL);
-        break;
-      }
-      char chunk[4096];
-      ssize_t n = ::read(out[0], chunk, sizeof chunk);
-      if (n <= 0) break;
-      result.out.append(chunk, n);
-    }
-    result.status = voxtest::waitProgram(pid);
-    // A few lines at most, which the pipe holds until now.
-    char chunk[4096];
-    for (ssize_t n; (n = ::read(err[0], chunk, sizeof chunk)) > 0;) result.err.append(chunk, n);
-  } else {
-    ::close(out[1]);
-    ::close(err[1]);
-  }
-  ::close(err[0]);
-  ::close(out[0]);
-  ::close(in);
-  return result;
 }
 
 TEST(Faults, ConfigurationThatIsNoRegularFileLeadsToSetup) {
