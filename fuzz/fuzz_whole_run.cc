@@ -194,8 +194,10 @@ VOXFUZZ_NO_COVERAGE bool isTranscriptText(std::string_view text) {
 
 /// Names that the watched directory's events gave, by what was done.
 struct Touched {
-  std::vector<std::string> read;     ///< opened for reading only and closed
-  std::vector<std::string> written;  ///< written and closed, or renamed into place
+  std::vector<std::string> read;  ///< opened for reading only and closed
+  /// written and closed, renamed into place, or linked in (a file written
+  /// unnamed has no name when it is closed)
+  std::vector<std::string> written;
   /// True when `name` is in `names`.
   static bool has(const std::vector<std::string>& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -230,7 +232,7 @@ class Bench {
     notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     check(home_ >= 0 && in_ >= 0 && out_ >= 0 && notify_ >= 0, "descriptors of the bench made");
     check(::inotify_add_watch(notify_, dir_.c_str(),
-                              IN_CLOSE_NOWRITE | IN_CLOSE_WRITE | IN_MOVED_TO) >= 0,
+                              IN_CLOSE_NOWRITE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) >= 0,
           "the scratch directory watched");
   }
 
@@ -274,7 +276,8 @@ class Bench {
         if (e->len == 0 || (e->mask & IN_ISDIR)) continue;
         std::string name = e->name;  // NUL-padded
         if (e->mask & IN_CLOSE_NOWRITE) touched.read.push_back(name);
-        if (e->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) touched.written.push_back(std::move(name));
+        if (e->mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE))
+          touched.written.push_back(std::move(name));
       }
     }
     return touched;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -87,20 +89,8 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
       {"missing directory (76)", "C:\\NODIR\\SURVEY.ANS", "",
        "$C/NODIR: No such file or directory"},
       {"a directory (75)", "C:\\DIR.ANS", "", "$C/DIR.ANS: Is a directory"},
+      // One bad name for the message; file_name_test.cc has every character.
       {"control character (64)", "C:\\SUR\x01VEY.ANS", "C:\\SUR\u263AVEY.ANS", ""},
-      {"quotation mark (64)", "C:\\SUR\"VEY.ANS", "", ""},
-      {"plus (64)", "C:\\SUR+VEY.ANS", "", ""},
-      {"comma (64)", "C:\\SUR,VEY.ANS", "", ""},
-      {"semicolon (64)", "C:\\SUR;VEY.ANS", "", ""},
-      {"less-than (64)", "C:\\SUR<VEY.ANS", "", ""},
-      {"equals (64)", "C:\\SUR=VEY.ANS", "", ""},
-      {"greater-than (64)", "C:\\SUR>VEY.ANS", "", ""},
-      {"bracket (64)", "C:\\SUR[VEY.ANS", "", ""},
-      {"vertical bar (64)", "C:\\SUR|VEY.ANS", "", ""},
-      {"asterisk (64)", "C:\\SUR*.ANS", "", ""},
-      {"question mark (64)", "C:\\SUR?.ANS", "", ""},
-      {"colon inside (64)", "C:\\A:B.ANS", "", ""},
-      {"leading dot (64)", "C:\\.HIDDEN", "", ""},
       {"path over 129 characters (64)", deep, "", ""},
       {"unmapped drive, no backslash (68)", "Z:SURVEY.ANS", "",
        "Drive Z: is not mapped: VOXTALLY_DRIVE_Z is not set", true},
@@ -126,30 +116,171 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
 }
 
 TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
-  {
+  struct Case {
+    const char* why;
+    const char* file;  // made unreadable: in drive C, or VOXTALLY.CFG in the current directory
+    std::vector<std::string> args;
+    const char* input;
+    std::string screen;  // how the transcript ends, or a part of it
+    std::string err;     // the end of standard error, "$C" for drive C
+  };
+  const Case cases[] = {
+      {"the answer file",
+       "SURVEY.ANS",
+       {"A=SURVEY", "Q=SURVEY", "-=OUT"},
+       "",
+       std::string("Error opening C:\\SURVEY.ANS.\n") + kOpenFailed,
+       // The screen's "File doesn't exist"; standard error says what the host said.
+       "$C/SURVEY.ANS: Permission denied"},
+      {"the question list",
+       "SURVEY.LST",
+       {"A=SURVEY", "Q=SURVEY", "-=OUT"},
+       "",
+       std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed,
+       "$C/SURVEY.LST: Permission denied"},
+      // No report was written: status 1.
+      {"VOXTALLY.CFG",
+       "VOXTALLY.CFG",
+       {},
+       "0\nn\n",
+       "Can't find VOXTALLY.CFG...",
+       "VOXTALLY.CFG: Permission denied"},
+  };
+  for (const Case& c : cases) {
     Board board;
-    ::chmod(board.drive.file("SURVEY.ANS").c_str(), 0);
-    RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=OUT"}, "", true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.ANS.\n") + kOpenFailed))
-        << r.out;
-    // The screen's "File doesn't exist"; standard error says what the host said.
-    EXPECT_TRUE(endsWith(r.err, detailEnd(board, "$C/SURVEY.ANS: Permission denied"))) << r.err;
+    const bool cfg = std::string(c.file) == "VOXTALLY.CFG";
+    ::chmod((cfg ? board.cwd.file(c.file) : board.drive.file(c.file)).c_str(), 0);
+    RunResult r = board.run(c.args, c.input, true);
+    EXPECT_EQ(r.status, 1) << c.why;
+    if (cfg)
+      EXPECT_NE(r.out.find(c.screen), std::string::npos) << c.why << "\n" << r.out;
+    else
+      EXPECT_TRUE(endsWith(r.out, c.screen)) << c.why << "\n" << r.out;
+    const std::string detail = cfg ? board.cwd.file(c.err) : c.err;
+    EXPECT_NE(r.err.find(detailEnd(board, detail).substr(1)), std::string::npos) << c.why << "\n"
+                                                                                 << r.err;
   }
-  {
-    Board board;
-    ::chmod(board.drive.file("SURVEY.LST").c_str(), 0);
-    RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=OUT"}, "", true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed))
-        << r.out;
+}
+
+/// Run the program with its output and standard error into pipes, which no
+/// file size limit touches, and `input` on stdin. A program still running
+/// after 30 seconds is killed (status 128 + SIGKILL).
+RunResult runThroughPipe(Board& board, const std::vector<std::string>& args,
+                         const std::string& input, const RunOptions& options) {
+  char inName[] = "/tmp/voxtally-in-XXXXXX";
+  int in = ::mkstemp(inName);
+  ::unlink(inName);
+  int out[2], err[2];
+  RunResult result;
+  if (in < 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return result;
+  if (::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
+    ::lseek(in, 0, SEEK_SET);
+    pid_t pid = voxtest::startProgram(board.cwd.path(), args, in, out[1], options, err[1]);
+    ::close(out[1]);
+    ::close(err[1]);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      pollfd p{out[0], POLLIN, 0};
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) == 0) {
+        ::kill(pid, SIGKILL);
+        break;
+      }
+      char chunk[4096];
+      ssize_t n = ::read(out[0], chunk, sizeof chunk);
+      if (n <= 0) break;
+      result.out.append(chunk, n);
+    }
+    result.status = voxtest::waitProgram(pid);
+    // A few lines at most, which the pipe holds until now.
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(err[0], chunk, sizeof chunk)) > 0;) result.err.append(chunk, n);
+  } else {
+    ::close(out[1]);
+    ::close(err[1]);
   }
-  {
+  ::close(err[0]);
+  ::close(out[0]);
+  ::close(in);
+  return result;
+}
+
+TEST(Faults, InputsThatAreNoFileOrAnotherUsersAreNotRead) {
+  // Each ends the run at once with "Error opening" and its reason: nothing
+  // read for ever from a device or a silent pipe, nothing read through what
+  // another user planted in a shared directory.
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    const char* shown;
+    std::function<void(Board&)> plant;  // in drive C, made sticky and writable by all
+    std::string reason;                 // "$C" for drive C's host path
+    bool asRoot = false;                // needs root to plant as "nobody"
+  };
+  auto planted = [](const char* name, std::function<int(const char*)> make) {
+    return [=](Board& b) {
+      const std::string path = b.drive.file(name);
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        if (::setgid(voxtest::kNobody) != 0 || ::setuid(voxtest::kNobody) != 0) ::_exit(1);
+        ::_exit(make(path.c_str()) == 0 ? 0 : 2);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_EQ(status, 0) << name;
+    };
+  };
+  const std::string kDevice =
+      "/dev/zero is a device, not a file: an input is read from a file or a pipe";
+  const Case cases[] = {
+      {"an answer file that is a link to /dev/zero",
+       {"A=ZERO", "Q=SURVEY", "-=OUT"},
+       "C:\\ZERO.ANS",
+       [](Board& b) { ASSERT_EQ(::symlink("/dev/zero", b.drive.file("ZERO.ANS").c_str()), 0); },
+       kDevice},
+      {"a question list that is a link to /dev/zero",
+       {"A=SURVEY", "Q=ZERO", "-=OUT"},
+       "C:\\ZERO.LST",
+       [](Board& b) { ASSERT_EQ(::symlink("/dev/zero", b.drive.file("ZERO.LST").c_str()), 0); },
+       kDevice},
+      {"a named pipe that no writer opens",
+       {"A=FIFO", "Q=SURVEY", "-=OUT"},
+       "C:\\FIFO.ANS",
+       [](Board& b) { ASSERT_EQ(::mkfifo(b.drive.file("FIFO.ANS").c_str(), 0644), 0); },
+       "$C/FIFO.ANS: nothing came through the named pipe within 10 seconds"},
+      {"another user's link to root's file",
+       {"A=PLANTED", "Q=SURVEY", "-=OUT"},
+       "C:\\PLANTED.ANS",
+       planted("PLANTED.ANS", [](const char* p) { return ::symlink("/etc/shadow", p); }),
+       "$C/PLANTED.ANS is another user's link in a shared directory: not followed",
+       true},
+      {"another user's named pipe",
+       {"A=SURVEY", "Q=PLANTED", "-=OUT"},
+       "C:\\PLANTED.LST",
+       planted("PLANTED.LST", [](const char* p) { return ::mkfifo(p, 0666); }),
+       "$C/PLANTED.LST is another user's named pipe in a shared directory: not read",
+       true},
+  };
+  for (const Case& c : cases) {
+    if (c.asRoot && ::geteuid() != 0) {
+      std::cout << "[   NOTE   ] skipped without root: " << c.why << "\n";
+      continue;
+    }
     Board board;
-    ::chmod(board.cwd.file("VOXTALLY.CFG").c_str(), 0);
-    RunResult r = board.run({}, "0\nn\n", true);
-    EXPECT_EQ(r.status, 1);  // no report was written
-    EXPECT_NE(r.out.find("Can't find VOXTALLY.CFG..."), std::string::npos) << r.out;
+    ::chmod(board.drive.path().c_str(), 01777);
+    ASSERT_NO_FATAL_FAILURE(c.plant(board)) << c.why;
+    auto before = board.snapshot();
+    // A run that still reads after 30 seconds is killed and fails here.
+    RunResult r = runThroughPipe(board, c.args, "", RunOptions{{board.env}});
+    EXPECT_EQ(r.status, 1) << c.why;
+    EXPECT_NE(r.out.find(std::string("Error opening ") + c.shown +
+                         ".\nPossibilities:  File doesn't exist or bad pathname.\n"),
+              std::string::npos)
+        << c.why << "\n"
+        << r.out;
+    EXPECT_TRUE(endsWith(r.err, detailEnd(board, c.reason))) << c.why << "\n" << r.err;
+    EXPECT_EQ(board.snapshot(), before) << c.why;
   }
 }
 
@@ -157,12 +288,13 @@ TEST(Faults, NoFileHandleLeftForTheQuestionList) {
 #if defined(VOXTALLY_SANITIZED)
   GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
 #endif
-  // Standard input, output and error and the answer file take all four
-  // handles: the question list cannot be opened.
+  // Opening a file takes two handles at once (its directory and the file).
+  // Standard input, output and error take three of five, and the answer
+  // file, held open, a fourth: the question list cannot be opened.
   Board board;
   auto before = board.snapshot();
   RunResult r = voxtest::runVoxtally(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=OUT"}, "",
-                                     RunOptions{{board.env}, false, 4});
+                                     RunOptions{{board.env}, false, 5});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed))
       << r.out;
@@ -269,74 +401,6 @@ TEST(Faults, ReportThatWouldReplaceAnInput) {
   }
 }
 
-TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
-  // The save fails for a user who may not replace the file: as its owner
-  // the program rightly replaces it (or rewrites it in place).
-  if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
-  for (bool readOnlyFile : {true, false}) {
-    // Only "nobody", switched to by root, saves another user's file in a
-    // read-only directory; the file's own user would rewrite it in place.
-    if (!readOnlyFile && !voxtest::canDropPrivileges()) continue;
-    Board board;
-    if (readOnlyFile)
-      ::chmod(board.cwd.file("VOXTALLY.CFG").c_str(), 0444);
-    else
-      ::chmod(board.cwd.path().c_str(), 0555);
-    std::string old = board.cwd.get("VOXTALLY.CFG");
-    RunResult r = board.run({"S"}, "4\nXYZ\n0\ny\n", true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
-                                               "Error writing configuration.\n"}) +
-                                    kWriteFailed))
-        << r.out;
-    EXPECT_TRUE(endsWith(r.err, " (" + board.cwd.file("VOXTALLY.CFG") + ": Permission denied)\n"))
-        << r.err;
-    ::chmod(board.cwd.path().c_str(), 0777);
-    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),
-                            std::filesystem::directory_iterator()),
-              1);
-  }
-}
-
-/// Run the program with its output into a pipe, which no file size limit
-/// touches, and `input` on stdin. A program still running after 30 seconds
-/// is killed (status 128 + SIGKILL).
-RunResult runThroughPipe(Board& board, const std::vector<std::string>& args,
-                         const std::string& input, const RunOptions& options) {
-  char inName[] = "/tmp/voxtally-in-XXXXXX";
-  int in = ::mkstemp(inName);
-  ::unlink(inName);
-  int out[2];
-  RunResult result;
-  if (in < 0 || ::pipe(out) != 0) return result;
-  if (::write(in, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
-    ::lseek(in, 0, SEEK_SET);
-    pid_t pid = voxtest::startProgram(board.cwd.path(), args, in, out[1], options);
-    ::close(out[1]);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      pollfd p{out[0], POLLIN, 0};
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) == 0) {
-        ::kill(pid, SIGKILL);
-        break;
-      }
-      char chunk[4096];
-      ssize_t n = ::read(out[0], chunk, sizeof chunk);
-      if (n <= 0) break;
-      result.out.append(chunk, n);
-    }
-    result.status = voxtest::waitProgram(pid);
-  } else {
-    ::close(out[1]);
-  }
-  ::close(out[0]);
-  ::close(in);
-  return result;
-}
-
 TEST(Faults, ConfigurationThatIsNoRegularFileLeadsToSetup) {
   struct Case {
     const char* why;
@@ -366,67 +430,52 @@ TEST(Faults, ConfigurationThatIsNoRegularFileLeadsToSetup) {
   }
 }
 
-TEST(Faults, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
-  {
-    // A report longer than the 1024 bytes allowed: the stage's message.
+TEST(Faults, ConfigurationSavesThatFailKeepTheOldFile) {
+  // As its owner the program rightly replaces the file (or rewrites it in
+  // place); "nobody", switched to by root, may not. A file size limit fails
+  // the write (SIGXFSZ does not end the program), as it does a report's
+  // (replacing_test.cc).
+  struct Case {
+    const char* why;
+    mode_t fileMode, dirMode;
+    bool asNobody;
+    long maxFileSize;  // -1: no limit
+    std::string err;   // the end of standard error's line, "" for the host's own text
+  };
+  const Case cases[] = {
+      {"a read-only file", 0444, 0777, true, -1, "$CFG: Permission denied"},
+      {"another user's file in a read-only directory", 0644, 0555, true, -1,
+       "$CFG: Permission denied"},
+      {"no byte may be written", 0644, 0777, false, 0, "$CFG: File too large"},
+  };
+  for (const Case& c : cases) {
+    if (c.asNobody && !voxtest::canDropPrivileges()) {
+      std::cout << "[   NOTE   ] skipped without root: " << c.why << "\n";
+      continue;
+    }
     Board board;
-    board.drive.put("BIG.ANS", lines({"-----", "     1:    [A] - " + std::string(2000, 'a')}));
-    RunOptions options{{board.env}};
-    options.maxFileSize = 1024;
-    RunResult r = runThroughPipe(board, {"A=BIG", "Q=SURVEY", "-=BIG"}, "", options);
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(
-        endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", "C:\\BIG.TXT",
-                                       "... ", "Error writing ", "C:\\BIG.TXT", ".\n"}) +
-                            kWriteFailed))
-        << r.out;
-  }
-  {
-    // No byte may be written: the save fails and leaves no file behind.
-    Board board;
-    std::string old = board.cwd.get("VOXTALLY.CFG");
-    RunOptions options{{board.env}};
-    options.maxFileSize = 0;
+    const std::string cfg = board.cwd.file("VOXTALLY.CFG");
+    const std::string old = board.cwd.get("VOXTALLY.CFG");
+    ::chmod(cfg.c_str(), c.fileMode);
+    ::chmod(board.cwd.path().c_str(), c.dirMode);
+    RunOptions options{{board.env}, c.asNobody};
+    options.maxFileSize = c.maxFileSize;
     RunResult r = runThroughPipe(board, {"S"}, "4\nXYZ\n0\ny\n", options);
-    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.status, 1) << c.why;
     EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
                                                "Error writing configuration.\n"}) +
                                     kWriteFailed))
+        << c.why << "\n"
         << r.out;
-    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),
-                            std::filesystem::directory_iterator()),
-              1);
-  }
-}
-
-TEST(Faults, ConfigurationThatCannotBeReplacedIsRewrittenInPlace) {
-  if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root to switch to nobody";
-  // The file itself may be written, but the directory refuses a new file,
-  // or (sticky, and the file another user's) refuses to have it replaced.
-  for (mode_t dirMode : {0555, 01777}) {
-    Board board;
-    const std::string cfg = board.cwd.file("VOXTALLY.CFG");
-    ::chmod(cfg.c_str(), 0666);
-    ::chmod(board.cwd.path().c_str(), dirMode);
-    struct stat before {};
-    ASSERT_EQ(::stat(cfg.c_str(), &before), 0);
-    RunResult r = board.run({"S"}, "4\nXYZ\n0\ny\n", true);
-    EXPECT_EQ(r.status, 0) << dirMode << r.out;
-    EXPECT_NE(r.out.find("Saving VOXTALLY.CFG in current directory... done!"), std::string::npos)
-        << dirMode << r.out;
+    std::string err = c.err;
+    err.replace(err.find("$CFG"), 4, cfg);
+    EXPECT_TRUE(endsWith(r.err, " (" + err + ")\n")) << c.why << "\n" << r.err;
     ::chmod(board.cwd.path().c_str(), 0777);
-    struct stat after {};
-    ASSERT_EQ(::stat(cfg.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino) << dirMode;
-    EXPECT_EQ(after.st_uid, before.st_uid) << dirMode;
-    std::string expected = config("C:\\");
-    expected.replace(expected.find(".ANS"), 4, ".XYZ");
-    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), expected) << dirMode;
+    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old) << c.why;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),
                             std::filesystem::directory_iterator()),
               1)
-        << dirMode;
+        << c.why;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -339,48 +340,162 @@ TEST(Replacing, AnOutputThatIsAPipeWithoutAReaderFailsAtOnce) {
   ::close(reader);
 }
 
-TEST(Replacing, AnotherUsersConfigurationKeepsItsOwner) {
-  if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root, to save as another user";
-  // "nobody" may write root's VOXTALLY.CFG and its directory: the save
-  // rewrites the file in place, which stays root's.
-  Board board;
-  const std::string cfg = board.cwd.file("VOXTALLY.CFG");
-  ::chmod(cfg.c_str(), 0666);
-  const struct stat before = lstatOf(cfg);
-  RunResult r = board.run({"S"}, "4\nXYZ\n0\ny\n", true);
-  EXPECT_EQ(r.status, 0) << r.out;
-  const struct stat after = lstatOf(cfg);
-  EXPECT_EQ(after.st_uid, 0u);
-  EXPECT_EQ(after.st_gid, 0u);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_mode & 07777, 0666u);
-  std::string expected = kConfig;
-  expected.replace(expected.find(".ANS"), 4, ".XYZ");
-  EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), expected);
-  EXPECT_EQ(Board::namesIn(board.cwd), std::vector<std::string>{"VOXTALLY.CFG"});
+TEST(Replacing, AReportNamingStandardOutputIsWrittenThroughIt) {
+  // Standard output is a file opened for appending (>>) or from its start
+  // (>): the report goes through descriptor 1 where the transcript stands,
+  // and what the file held before stays.
+  struct Case {
+    const char* what;
+    const char* output;  // on the tail
+    const char* drive;   // what drive D maps
+    int flags;           // of standard output's file
+  };
+  const Case cases[] = {
+      {"/dev/stdout, appended", "-=D:\\STDOUT.", "/dev", O_APPEND},
+      {"/dev/stdout, not appended", "-=D:\\STDOUT.", "/dev", 0},
+      {"/proc/self/fd/1, appended", "-=D:\\1.", "/proc/self/fd", O_APPEND},
+      {"the file itself by its name", "-=C:\\OUT.LOG", "/dev", O_APPEND},
+  };
+  for (const Case& c : cases) {
+    Board board;
+    const std::string archive = "the archive of earlier runs\n" + std::string(2200, 'a') + "\n";
+    const std::string out = board.drive.put("OUT.LOG", archive);
+    int outFd = ::open(out.c_str(), O_WRONLY | c.flags);
+    if (c.flags == 0) ::lseek(outFd, 0, SEEK_END);  // > followed by earlier lines of a script
+    int devNull = ::open("/dev/null", O_RDONLY);
+    RunOptions options{{board.env, std::string("VOXTALLY_DRIVE_D=") + c.drive}};
+    pid_t pid = voxtest::startProgram(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", c.output}, devNull,
+                                      outFd, options);
+    ::close(devNull);
+    ::close(outFd);
+    EXPECT_EQ(voxtest::waitProgram(pid), 0) << c.what;
+    const std::string now = board.drive.get("OUT.LOG");
+    EXPECT_TRUE(now.starts_with(archive)) << c.what;
+    const std::size_t report = now.find("File: C:\\SURVEY.ANS");
+    EXPECT_NE(report, std::string::npos) << c.what << "\n" << now.substr(archive.size());
+    EXPECT_NE(now.find("DONE.", report), std::string::npos) << c.what;
+    EXPECT_EQ(now.find('\0'), std::string::npos) << c.what;
+  }
 }
 
-TEST(Replacing, AFailedSaveInPlaceKeepsTheOldConfiguration) {
-  // A directory in which no new file can be made: the save writes over the
-  // old file, and a write refused by the file size limit at the first byte
-  // or the eleventh leaves the old file as it was.
-  for (long limit : {0L, 10L}) {
+/// The bytes that the process `pid` has written so far (its transcript,
+/// then its report), as the host counts them; 0 while unknown.
+long long writtenBy(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return 0;
+}
+
+/// Rounds of a run writing a large report (tens of megabytes of long
+/// answer texts) over `old` at `report` that `signal` stops once a
+/// megabyte of it is written. Each round leaves the old
+/// report or, stopped too late, the whole new one, and nothing else in the
+/// drive; the rounds in which the signal came while the report was written.
+int stopWhileWriting(Board& board, const std::string& old, int signal, bool asNobody) {
+  int caught = 0;
+  for (int round = 0; round < 5 && caught == 0; ++round) {
+    board.drive.put("OUT.TXT", old);
+    ::chmod(board.drive.file("OUT.TXT").c_str(), 0666);
+    const auto names = Board::namesIn(board.drive);
+    char outName[] = "/tmp/voxtally-sig-XXXXXX";
+    int outFd = ::mkstemp(outName);
+    ::unlink(outName);
+    int devNull = ::open("/dev/null", O_RDONLY);
+    RunOptions options{{board.env}, asNobody};
+    pid_t pid = voxtest::startProgram(board.cwd.path(), {"A=BIG", "Q=SURVEY", "-=OUT"}, devNull,
+                                      outFd, options);
+    ::close(devNull);
+    for (int i = 0; i < 20000 && writtenBy(pid) < 1000000; ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ::kill(pid, signal);
+    EXPECT_EQ(voxtest::waitProgram(pid), 128 + signal) << signal;
+    const std::string transcript = voxtest::readAll(outFd);
+    ::close(outFd);
+    const std::string now = board.drive.get("OUT.TXT");
+    if (now == old) {
+      ++caught;
+    } else {
+      EXPECT_TRUE(now.starts_with("File: C:\\BIG.ANS") && now.ends_with("\r\n"))
+          << signal << ": " << now.size() << " bytes, neither the old report nor the new one";
+    }
+    EXPECT_EQ(Board::namesIn(board.drive), names) << signal;
+    EXPECT_EQ(transcript.find("DONE."), std::string::npos) << signal;
+  }
+  return caught;
+}
+
+TEST(Replacing, AStopSignalWhileAReportIsWrittenKeepsTheOldOne) {
+  Board board;
+  std::vector<std::string> lines = {"-----"};
+  for (int q = 1; q <= 99; ++q)
+    for (int a = 0; a < 26; ++a) {
+      std::string line = "     " + std::to_string(q) + ":";
+      line.resize(11, ' ');
+      lines.push_back(line + "[" + static_cast<char>('A' + a) + "] - " +
+                      std::string(12000, static_cast<char>('a' + a)));
+    }
+  board.drive.put("BIG.ANS", crlf(lines));
+  const std::string old = "the previous report\r\n" + std::string(50000, 'p') + "\r\n";
+  // Replaced by rename: nothing of the new report is left.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    EXPECT_GT(stopWhileWriting(board, old, signal, false), 0) << signal;
+  // Rewritten in place (a directory that "nobody" may not write): the old
+  // bytes are put back before the program ends.
+  if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root, to write as another user";
+  ::chmod(board.drive.path().c_str(), 0555);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    EXPECT_GT(stopWhileWriting(board, old, signal, true), 0) << signal;
+  ::chmod(board.drive.path().c_str(), 0777);
+}
+
+TEST(Replacing, ConfigurationsSavedInPlace) {
+  if (!voxtest::canDropPrivileges()) GTEST_SKIP() << "needs root, to save as another user";
+  // "nobody" may write root's VOXTALLY.CFG but not replace it: the file
+  // would not keep its owner, the directory refuses a new file, or (sticky)
+  // refuses to have it replaced. The save rewrites the file in place, which
+  // stays root's; a write that the file size limit stops at its eleventh
+  // byte leaves the old file as it was.
+  struct Case {
+    const char* what;
+    mode_t dirMode;
+    long maxFileSize;  // -1: no limit
+  };
+  const Case cases[] = {
+      {"another user's file", 0777, -1},
+      {"a directory without a new file", 0555, -1},
+      {"a sticky directory", 01777, -1},
+      {"a write that fails", 0555, 10},
+  };
+  for (const Case& c : cases) {
     Board board;
     const std::string cfg = board.cwd.file("VOXTALLY.CFG");
     ::chmod(cfg.c_str(), 0666);
-    ::chmod(board.cwd.path().c_str(), 0555);
+    ::chmod(board.cwd.path().c_str(), c.dirMode);
+    const struct stat before = lstatOf(cfg);
     RunOptions options;
     options.asNobody = true;
-    options.maxFileSize = limit;
+    options.maxFileSize = c.maxFileSize;
     RunResult r = board.runWithin(30, {"S"}, "4\nXYZ\n0\ny\n", options);
-    EXPECT_EQ(r.status, 1) << limit << r.out;
-    EXPECT_TRUE(
-        r.out.ends_with("Saving VOXTALLY.CFG in current directory... Error writing "
-                        "configuration.\nPossibilities:  Disk full or disk error.\n\n"))
-        << limit << r.out;
+    const bool fails = c.maxFileSize >= 0;
+    EXPECT_EQ(r.status, fails ? 1 : 0) << c.what << r.out;
+    EXPECT_TRUE(r.out.ends_with(fails
+                                    ? "Saving VOXTALLY.CFG in current directory... Error writing "
+                                      "configuration.\nPossibilities:  Disk full or disk error.\n\n"
+                                    : "Saving VOXTALLY.CFG in current directory... done!\n\n"))
+        << c.what << r.out;
     ::chmod(board.cwd.path().c_str(), 0777);
-    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), kConfig) << limit;
-    EXPECT_EQ(Board::namesIn(board.cwd), std::vector<std::string>{"VOXTALLY.CFG"}) << limit;
+    const struct stat after = lstatOf(cfg);
+    EXPECT_EQ(after.st_uid, 0u) << c.what;
+    EXPECT_EQ(after.st_gid, 0u) << c.what;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+    EXPECT_EQ(after.st_mode & 07777, 0666u) << c.what;
+    std::string expected = kConfig;
+    if (!fails) expected.replace(expected.find(".ANS"), 4, ".XYZ");
+    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), expected) << c.what;
+    EXPECT_EQ(Board::namesIn(board.cwd), std::vector<std::string>{"VOXTALLY.CFG"}) << c.what;
   }
 }
 

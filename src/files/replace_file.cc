@@ -1,6 +1,5 @@
 #include "files/replace_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -15,15 +14,12 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
-#include "files/link_rule.h"
+#include "files/held_dir.h"
+#include "files/signal_hold.h"
 
 namespace vox {
 
 namespace {
-
-/// A replacement lasts well under a second; a hidden file this much older
-/// than its last change belongs to a run that was killed.
-constexpr time_t kLeftoverAge = 10 * 60;
 
 /// Letters and digits of the hidden files' last six characters.
 constexpr std::string_view kNameChars =
@@ -32,65 +28,14 @@ constexpr std::string_view kNameChars =
 /// The identity of the file that `st` describes.
 FileId idOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
-/// The directory part of a host path, with its final "/", or "".
-std::string directoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-/// The last component of a host path.
-std::string nameOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-/// True for the name of a hidden file made for replacing `name`.
-bool isHiddenNameOf(std::string_view entry, std::string_view name) {
-  if (entry.size() != name.size() + 8 || entry[0] != '.' || entry.substr(1, name.size()) != name ||
-      entry[name.size() + 1] != '.')
-    return false;
-  for (char c : entry.substr(name.size() + 2))
-    if (kNameChars.find(c) == std::string_view::npos) return false;
-  return true;
-}
-
-/// Remove from `dir` the hidden files for `name` of runs that were killed.
-/// What cannot be removed stays; nothing is reported.
-void removeLeftovers(const std::string& dir, const std::string& name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return;
-  const time_t now = ::time(nullptr);
-  while (const dirent* e = ::readdir(d)) {
-    if (!isHiddenNameOf(e->d_name, name)) continue;
-    struct stat st;
-    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        now - st.st_mtime > kLeftoverAge)
-      ::unlinkat(::dirfd(d), e->d_name, 0);
-  }
-  ::closedir(d);
-}
-
-/// A new file `dir`.NAME.XXXXXX for `name`, made with `mode` (less the
-/// umask, or as a default ACL of the directory says); its path into
-/// `made`. -1, with errno set, when none can be made.
-int makeHidden(const std::string& dir, const std::string& name, mode_t mode, std::string* made) {
+/// A name ".NAME.XXXXXX" for a hidden file beside `name`.
+std::string hiddenNameFor(const std::string& name) {
   static std::mt19937_64 random(std::random_device{}() ^
                                 (static_cast<std::uint64_t>(::getpid()) << 32) ^
                                 static_cast<std::uint64_t>(::time(nullptr)));
-  for (int tries = 0; tries < 100; ++tries) {
-    std::string path = dir + "." + name + ".";
-    for (int i = 0; i < 6; ++i) path += kNameChars[random() % kNameChars.size()];
-    int fd;
-    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-      *made = path;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
+  std::string hidden = "." + name + ".";
+  for (int i = 0; i < 6; ++i) hidden += kNameChars[random() % kNameChars.size()];
+  return hidden;
 }
 
 /// The whole content of the file open at `fd`, read from its start
@@ -121,16 +66,16 @@ void putBack(int fd, const std::string& bytes) {
   }
 }
 
-/// The names of the extended attributes of the file at `path` (not
-/// following a link) or, without a path, of the file open at `fd`; none
-/// when the file system has none. False when they cannot be listed.
+/// The names of the extended attributes of the file at `path` (the old
+/// file, by its /proc path) or, without a path, of the file open at `fd`;
+/// none when the file system has none. False when they cannot be listed.
 bool attributeNames(const std::string* path, int fd, std::vector<std::string>* names) {
   names->clear();
   for (;;) {
-    ssize_t size = path ? ::llistxattr(path->c_str(), nullptr, 0) : ::flistxattr(fd, nullptr, 0);
+    ssize_t size = path ? ::listxattr(path->c_str(), nullptr, 0) : ::flistxattr(fd, nullptr, 0);
     if (size < 0) return errno == ENOTSUP;
     std::string list(static_cast<std::size_t>(size), '\0');
-    ssize_t got = path ? ::llistxattr(path->c_str(), list.data(), list.size())
+    ssize_t got = path ? ::listxattr(path->c_str(), list.data(), list.size())
                        : ::flistxattr(fd, list.data(), list.size());
     if (got < 0 && errno == ERANGE) continue;  // it grew in between
     if (got < 0) return errno == ENOTSUP;
@@ -149,13 +94,13 @@ bool attributeNames(const std::string* path, int fd, std::vector<std::string>* n
 bool attributeValue(const std::string& path, const std::string& name, std::string* value,
                     bool* failed) {
   for (;;) {
-    ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
     if (size < 0) {
       *failed = errno != ENODATA;
       return false;
     }
     value->assign(static_cast<std::size_t>(size), '\0');
-    ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value->data(), value->size());
+    ssize_t got = ::getxattr(path.c_str(), name.c_str(), value->data(), value->size());
     if (got < 0 && errno == ERANGE) continue;
     if (got < 0) {
       *failed = errno != ENODATA;
@@ -166,77 +111,83 @@ bool attributeValue(const std::string& path, const std::string& name, std::strin
   }
 }
 
-/// Clear O_NONBLOCK, with which a pipe or device was opened so that the
-/// open would not wait: its writes may wait for a slow reader.
-void blockAgain(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
-
-/// Open `path` with `flags`, again after a signal.
-int openRetrying(const std::string& path, int flags) {
-  int fd;
-  do fd = ::open(path.c_str(), flags);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 }  // namespace
 
-void FileReplacement::Hidden::remove() {
-  if (!path.empty()) ::unlink(path.c_str());
-  path.clear();
-}
-
-FileReplacement::FileReplacement(const std::string& path, const ReplaceLimits& limits) {
-  const LinkTarget link = followLinks(path);
-  target_ = link.path;
-  struct stat st;
-  const bool found =
-      (link.handedOn ? ::stat(target_.c_str(), &st) : ::lstat(target_.c_str(), &st)) == 0;
-  const int lookError = errno;
-  if (found) {
+FileReplacement::FileReplacement(const std::string& path, const ReplaceLimits& limits)
+    : walked_(walkPath(path, FileStep::OpenWrite)) {
+  target_ = walked_.path;
+  const std::string shown = fromUtf8(fromRoot(target_));
+  if (walked_.exists) {
+    const struct stat& st = walked_.st;
     const FileId id = idOf(st);
     for (const KeptFile& file : limits.kept)
       if (file.id == id) refuse(ErrorCode::FileAlreadyOpen, file.reason);
     if (S_ISREG(st.st_mode) && FileHold::isHeld(id))
-      refuse(ErrorCode::FileAlreadyOpen,
-             fromUtf8(fromRoot(target_)) + " is open in the program already");
-    // A link where the links were just followed has been put there since.
-    if (S_ISLNK(st.st_mode)) fail(ErrorCode::PathFileAccessError);
-    if (!S_ISREG(st.st_mode)) {
-      if (limits.regularOnly)
-        refuse(ErrorCode::PathFileAccessError, fromUtf8(fromRoot(target_)) + " is no regular file");
-      startDirect(link.handedOn);
+      refuse(ErrorCode::FileAlreadyOpen, shown + " is open in the program already");
+    int ownFd = walked_.ownFd;
+    // The file that standard output or standard error is, by another name.
+    for (int fd : {1, 2}) {
+      struct stat stream;
+      if (ownFd < 0 && S_ISREG(st.st_mode) && ::fstat(fd, &stream) == 0 &&
+          S_ISREG(stream.st_mode) && idOf(stream) == id)
+        ownFd = fd;
+    }
+    if (!S_ISREG(st.st_mode) || ownFd >= 0) {
+      if (limits.regularOnly) refuse(ErrorCode::PathFileAccessError, shown + " is no regular file");
+      startDirect(ownFd);
       return;
     }
     // A file that this user may not write is not replaced either.
-    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
-      failFor(errno, FileStep::OpenWrite, target_);
+    const int access = walked_.throughProc
+                           ? ::access(procPathOf(walked_.object.get()).c_str(), W_OK)
+                           : ::faccessat(walked_.dir.get(), walked_.name.c_str(), W_OK, AT_EACCESS);
+    if (access != 0) failFor(errno, FileStep::OpenWrite, target_);
     exists_ = true;
     old_ = st;
     hold_ = FileHold(id);
-  } else if (link.handedOn) {
-    failFor(lookError, FileStep::OpenWrite, target_);
   }
   // The open file behind a link of /proc has no directory to write beside.
-  if (link.handedOn || !startRename()) startInPlace(link.handedOn);
+  if (walked_.throughProc || !startRename()) startInPlace();
 }
 
 bool FileReplacement::startRename() {
-  const std::string dir = directoryOf(target_);
-  const std::string name = nameOf(target_);
-  removeLeftovers(dir, name);
   // A new file is made as any file is; one that is to replace another is
   // closed to others until it has the old one's owner, mode and ACLs.
-  int fd = makeHidden(dir, name, exists_ ? 0600 : 0666, &temp_.path);
+  const mode_t mode = exists_ ? 0600 : 0666;
+  const int dir = walked_.dir.get();
+  int fd;
+  do fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  unnamed_ = fd >= 0;
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // No unnamed files here: a named one, which a stop removes.
+    signals_.emplace([this] { undo(); });
+    for (int tries = 0; tries < 100; ++tries) {
+      const std::string name = hiddenNameFor(walked_.name);
+      do
+        fd =
+            ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+      while (fd < 0 && errno == EINTR);
+      if (fd >= 0) {
+        hidden_ = name;
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+  }
   if (fd < 0) {
-    if (exists_ && (errno == EACCES || errno == EPERM)) return false;
-    failFor(errno, FileStep::OpenWrite, target_);
+    const int error = errno;
+    signals_.reset();
+    if (exists_ && (error == EACCES || error == EPERM)) return false;
+    failFor(error, FileStep::OpenWrite, target_);
   }
   Descriptor made(fd);
   if (exists_ && !takeOldFilesPlace(fd)) {
-    temp_.remove();
+    undo();
+    signals_.reset();
     return false;
   }
-  keep_ = Descriptor(::dup(fd));
+  keep_ = Descriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   if (!keep_.isOpen()) failFor(errno, FileStep::OpenWrite, target_);
   writer_.emplace(TextWriter::adopt(std::move(made), false, target_));
   way_ = Way::Rename;
@@ -251,8 +202,9 @@ bool FileReplacement::takeOldFilesPlace(int fd) {
     return false;
   // The attributes the new file got on its own (a default ACL of the
   // directory) go, and the old file's come.
+  const std::string oldPath = procPathOf(walked_.object.get());
   std::vector<std::string> oldNames, newNames;
-  if (!attributeNames(&target_, -1, &oldNames) || !attributeNames(nullptr, fd, &newNames))
+  if (!attributeNames(&oldPath, -1, &oldNames) || !attributeNames(nullptr, fd, &newNames))
     return false;
   for (const std::string& name : newNames)
     if (std::find(oldNames.begin(), oldNames.end(), name) == oldNames.end() &&
@@ -261,7 +213,7 @@ bool FileReplacement::takeOldFilesPlace(int fd) {
   std::string value;
   for (const std::string& name : oldNames) {
     bool failed = false;
-    if (!attributeValue(target_, name, &value, &failed)) {
+    if (!attributeValue(oldPath, name, &value, &failed)) {
       if (failed) return false;
       continue;  // gone from the old file in between
     }
@@ -274,42 +226,61 @@ bool FileReplacement::takeOldFilesPlace(int fd) {
          (now.st_mode & 07777) == (old_.st_mode & 07777);
 }
 
-void FileReplacement::startInPlace(bool handedOn) {
-  const int fd = openRetrying(
-      target_, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (handedOn ? 0 : O_NOFOLLOW));
-  if (fd < 0) failFor(errno, FileStep::OpenWrite, target_);
-  Descriptor opened(fd);
+void FileReplacement::startInPlace() {
+  Descriptor opened = openWalked(walked_, O_RDWR | O_NONBLOCK, FileStep::OpenWrite);
+  const int fd = opened.get();
   struct stat st;
   if (::fstat(fd, &st) != 0) failFor(errno, FileStep::OpenWrite, target_);
   // Still the regular file that was looked at.
   if (!S_ISREG(st.st_mode) || (exists_ && idOf(st) != idOf(old_)))
     fail(ErrorCode::PathFileAccessError);
   blockAgain(fd);
+  // One rewrite at a time: a second run waits for the first to finish.
+  if (!lockExclusive(fd, kLockWaitSeconds))
+    refuse(ErrorCode::PermissionDenied,
+           fromUtf8(fromRoot(target_)) + " is being written by another run: not written");
+  signals_.emplace([this] { undo(); });
   oldBytes_ = contentOf(fd, target_);
-  keep_ = Descriptor(::dup(fd));
+  keep_ = Descriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   if (!keep_.isOpen()) failFor(errno, FileStep::OpenWrite, target_);
   writer_.emplace(TextWriter::adopt(std::move(opened), true, target_));
   way_ = Way::InPlace;
 }
 
-void FileReplacement::startDirect(bool handedOn) {
+void FileReplacement::startDirect(int ownFd) {
   // Without a reader, opening a pipe would wait; with O_NONBLOCK it fails
-  // at once (ENXIO, the drive not ready).
-  const int fd = openRetrying(
-      target_, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (handedOn ? 0 : O_NOFOLLOW));
-  if (fd < 0) failFor(errno, FileStep::OpenWrite, target_);
-  Descriptor opened(fd);
-  blockAgain(fd);
+  // at once (ENXIO, the drive not ready). The program's own descriptor is
+  // used as it is, at its own offset.
+  walked_.ownFd = ownFd;
+  Descriptor opened = openWalked(walked_, O_WRONLY | O_NONBLOCK, FileStep::OpenWrite);
+  if (ownFd < 0) blockAgain(opened.get());
   writer_.emplace(TextWriter::adopt(std::move(opened), false, target_));
   way_ = Way::Direct;
 }
 
+bool FileReplacement::linkIn(const std::string& name) {
+  const int dir = walked_.dir.get();
+  if (::linkat(AT_FDCWD, procPathOf(keep_.get()).c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) ==
+      0)
+    return true;
+  if (errno != ENOENT) return false;
+  // No /proc: the descriptor itself, where the host lets this user.
+  return ::linkat(keep_.get(), "", dir, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+void FileReplacement::undo() {
+  if (writer_) {
+    writer_->discard();
+    if (way_ == Way::InPlace && writer_->bytesWritten() > 0 && oldBytes_)
+      putBack(keep_.get(), *oldBytes_);
+  }
+  if (!hidden_.empty()) ::unlinkat(walked_.dir.get(), hidden_.c_str(), 0);
+  hidden_.clear();
+}
+
 FileReplacement::~FileReplacement() {
-  if (committed_ || !writer_) return;
-  writer_->discard();
-  if (way_ == Way::InPlace && writer_->bytesWritten() > 0 && oldBytes_)
-    putBack(keep_.get(), *oldBytes_);
-  // A hidden file goes with temp_.
+  if (!committed_) undo();
+  signals_.reset();  // a stop signal that came meanwhile takes its course now
 }
 
 std::optional<FileId> FileReplacement::oldId() const {
@@ -320,12 +291,8 @@ std::optional<FileId> FileReplacement::oldId() const {
 std::optional<std::string> FileReplacement::oldBytes() {
   if (!exists_) return std::nullopt;
   if (!oldBytes_) {
-    const int fd = openRetrying(target_, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) failFor(errno, FileStep::OpenRead, target_);
-    Descriptor opened(fd);
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || idOf(st) != idOf(old_)) fail(ErrorCode::PathFileAccessError);
-    oldBytes_ = contentOf(fd, target_);
+    Descriptor opened = openWalked(walked_, O_RDONLY | O_NONBLOCK, FileStep::OpenRead);
+    oldBytes_ = contentOf(opened.get(), target_);
   }
   return oldBytes_;
 }
@@ -341,19 +308,42 @@ FileId FileReplacement::commit() {
   // On the disk before it takes the name: after a crash the name holds
   // the old file or the whole new one.
   if (::fsync(keep_.get()) != 0) failFor(errno, FileStep::Write, target_);
-  if (::rename(temp_.path.c_str(), target_.c_str()) == 0) {
-    temp_.path.clear();
-    committed_ = true;
-    return written;
+  const int dir = walked_.dir.get();
+  {
+    // From its link to its rename the new file has a hidden name: no stop
+    // comes in between.
+    SignalHold linking([this] { undo(); });
+    SignalHold::stopIfAsked();
+    if (unnamed_) {
+      if (!exists_ && linkIn(walked_.name)) {
+        committed_ = true;
+        return written;
+      }
+      for (int tries = 0; tries < 100 && hidden_.empty(); ++tries) {
+        const std::string name = hiddenNameFor(walked_.name);
+        if (linkIn(name))
+          hidden_ = name;
+        else if (errno != EEXIST)
+          failFor(errno, FileStep::Replace, target_);
+      }
+      if (hidden_.empty()) failFor(EEXIST, FileStep::Replace, target_);
+    }
+    if (::renameat(dir, hidden_.c_str(), dir, walked_.name.c_str()) == 0) {
+      hidden_.clear();
+      committed_ = true;
+      return written;
+    }
+    const int error = errno;
+    undo();
+    // Refused to replace the old file by name (a sticky directory lets only
+    // its owner do that): its bytes are written over it instead.
+    if (!exists_ || (error != EPERM && error != EACCES)) failFor(error, FileStep::Replace, target_);
   }
-  const int error = errno;
-  // Refused to replace the old file by name (a sticky directory lets only
-  // its owner do that): its bytes are written over it instead.
-  if (!exists_ || (error != EPERM && error != EACCES)) failFor(error, FileStep::Replace, target_);
   const std::string bytes = contentOf(keep_.get(), target_);
-  temp_.remove();
   keep_.reset();
-  startInPlace(false);
+  signals_.reset();
+  writer_.reset();
+  startInPlace();
   writer_->write(bytes);
   writer_->close();
   committed_ = true;

@@ -3,32 +3,41 @@
 // any output to come). Nothing else makes temporary names, renames, or
 // gives a new file an old one's owner and attributes.
 //
-// A name is followed through its symbolic links to the file they name, by
-// the rule for protected links (link_rule.h). Then, for a regular file or a
-// new one, the bytes go to a hidden file beside it, ".NAME.XXXXXX", which
-// takes the old file's owner, group, mode and extended attributes (the
-// POSIX ACLs among them, as `cp -a` copies them) and, once complete and
-// synced, replaces it in one rename: whoever opens the name sees the old
-// file or the new one, never a part of either, and of two runs writing the
-// same name at once one whole file stays. A failure leaves the old file as
-// it was and removes the hidden one; so does giving up (the destructor).
+// A name is reached by the walk of held_dir.h: component by component from
+// a held directory, its links followed by the rule for protected links, so
+// that nothing swapped in meanwhile moves the write. Then, for a regular
+// file or a new one, the bytes go to an unnamed file in the directory that
+// holds the name (O_TMPFILE), which takes the old file's owner, group, mode
+// and extended attributes (the POSIX ACLs among them, as `cp -a` copies
+// them) and, once complete and synced, is linked in beside it as
+// ".NAME.XXXXXX" and renamed over it at once (a new name is linked in
+// directly): whoever opens the name sees the old file or the new one, never
+// a part of either, and of two runs writing the same name at once one whole
+// file stays. A run killed while it writes leaves nothing, as the unnamed
+// file goes with it. Where the file system has no unnamed files, a named
+// hidden file is made instead, and the stop signals are held while it
+// exists (signal_hold.h): a stop removes it before the program ends. A
+// failure leaves the old file as it was; so does giving up (the destructor).
 //
-// The old file is rewritten in place instead where no hidden file can be
-// made beside it (a directory this user may not write) or the hidden file
-// could not have all of the old one's owner, group, mode and attributes (a
-// user saving another user's file, who may not give a file away): written
-// over from its start and then cut to the new length, never emptied first,
-// and its old bytes put back when anything fails on the way.
+// The old file is rewritten in place instead where no file can be made
+// beside it (a directory this user may not write) or the new file could not
+// have all of the old one's owner, group, mode and attributes (a user saving
+// another user's file, who may not give a file away), and where it is
+// reached through a link of /proc: under an exclusive lock on the file (a
+// second run waits up to kLockWaitSeconds, then fails with 70 and its
+// reason), with the stop signals held, written over from its start and
+// then cut to the new length, never emptied first, and its old bytes put
+// back when anything fails on the way or a stop signal comes.
 //
-// What is no regular file (a named pipe, a terminal, /dev/null, the file
-// of /dev/stdout) is written directly; a pipe without a reader fails at
-// once instead of waiting. An existing file that this user may not write
-// is not replaced (75). A name that reaches one of the files the caller
-// names as not to be written over, or a file that the program holds open,
-// fails with 55. Each of these checks comes before anything is changed.
-//
-// A hidden file left by a run that was killed is removed by the next
-// replacement of the same name once it is ten minutes old.
+// What is no regular file (a named pipe, a terminal, /dev/null) is written
+// directly; a pipe without a reader fails at once instead of waiting. A
+// name that reaches a descriptor the program has open (/dev/stdout,
+// /dev/fd/1, /proc/self/fd/1, or the file that standard output or standard
+// error is) is written through that descriptor from where it stands, never
+// opened again. An existing file that this user may not write is not
+// replaced (75). A name that reaches one of the files the caller names as
+// not to be written over, or a file that the program holds open, fails with
+// 55. Each of these checks comes before anything is changed.
 #pragma once
 
 #include <sys/stat.h>
@@ -39,6 +48,8 @@
 #include <string_view>
 
 #include "files/descriptor.h"
+#include "files/held_dir.h"
+#include "files/signal_hold.h"
 #include "files/text_file.h"
 
 namespace vox {
@@ -58,6 +69,9 @@ struct ReplaceLimits {
 /// the one of a DOS name.
 class FileReplacement {
  public:
+  /// How long a rewrite in place waits for another run's lock on the file.
+  static constexpr int kLockWaitSeconds = 10;
+
   /// Prepare to replace, or to create, the file at `path`. Fails, with
   /// nothing changed, by the rules above.
   explicit FileReplacement(const std::string& path, const ReplaceLimits& limits = {});
@@ -80,35 +94,35 @@ class FileReplacement {
  private:
   /// How the new bytes reach the name.
   enum class Way { Rename, InPlace, Direct };
-  /// Write to a hidden file beside the target; false where the in-place
-  /// way must be taken instead.
+  /// Write to a new file beside the target; false where the in-place way
+  /// must be taken instead.
   bool startRename();
-  /// Give the hidden file at `fd` the old file's owner, group, mode and
+  /// Give the new file at `fd` the old file's owner, group, mode and
   /// extended attributes; false when one of them could not be given.
   bool takeOldFilesPlace(int fd);
-  /// Write over the old file (reached through /proc when `handedOn`).
-  void startInPlace(bool handedOn);
-  /// Write to what is no regular file (through /proc when `handedOn`).
-  void startDirect(bool handedOn);
+  /// Write over the old file, under its lock.
+  void startInPlace();
+  /// Write to what is no regular file, or through the program's own
+  /// descriptor `ownFd` (-1 for none).
+  void startDirect(int ownFd);
+  /// Link the new file in under `name` of the held directory; false (errno
+  /// set) when it could not be.
+  bool linkIn(const std::string& name);
+  /// Give up what was started: the writer dropped, the old bytes put back,
+  /// a hidden file removed; nothing reported.
+  void undo();
 
   Way way_ = Way::Rename;
-  std::string target_;   ///< the name written, links followed
-  bool exists_ = false;  ///< a regular file has the name
-  struct stat old_ {};   ///< that file, when it exists
-  /// A hidden file's name; the file goes with it unless it was let go.
-  struct Hidden {
-    std::string path;
-    Hidden() = default;
-    Hidden(const Hidden&) = delete;  // one owner removes it
-    Hidden& operator=(const Hidden&) = delete;
-    ~Hidden() { remove(); }
-    /// Remove the file now, if there is one.
-    void remove();
-  };
-  Hidden temp_;                          ///< the hidden file, while it is there
-  Descriptor keep_;                      ///< the hidden file, or the old file to put back
+  WalkedPath walked_;                    ///< where the name leads
+  std::string target_;                   ///< the name written, links followed
+  bool exists_ = false;                  ///< a regular file has the name
+  struct stat old_ {};                   ///< that file, when it exists
+  bool unnamed_ = false;                 ///< the new file has no name yet (O_TMPFILE)
+  std::string hidden_;                   ///< a hidden file's name in the held directory
+  Descriptor keep_;                      ///< the new file, or the old file to put back
   std::optional<std::string> oldBytes_;  ///< the old file's bytes, once read
   FileHold hold_;                        ///< the old file, counted as held while it is replaced
+  std::optional<SignalHold> signals_;    ///< held while a stop would leave a part behind
   std::optional<TextWriter> writer_;
   bool committed_ = false;
 };

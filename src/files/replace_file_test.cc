@@ -66,7 +66,7 @@ int inChild(const std::function<void()>& step, bool unprivileged, long maxFileSi
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST_F(InTempDir, ReplacesWholeThroughAHiddenFile) {
+TEST_F(InTempDir, ReplacesWholeThroughAnUnnamedFile) {
   writeFile("OUT.TXT", "old");
   ::chmod("OUT.TXT", 0640);
   ASSERT_EQ(::link("OUT.TXT", "OLD.TXT"), 0);  // the old file, kept whole
@@ -74,7 +74,7 @@ TEST_F(InTempDir, ReplacesWholeThroughAHiddenFile) {
     FileReplacement out("OUT.TXT");
     out.writer().write(std::string(2000, 'n'));  // more than a buffer: some is written
     EXPECT_EQ(contents("OUT.TXT"), "old") << "the name keeps the old file until commit";
-    EXPECT_EQ(namesIn(".").size(), 3u) << "the hidden file beside it";
+    EXPECT_EQ(namesIn(".").size(), 2u) << "the new file has no name until commit";
     const FileId id = out.commit();
     EXPECT_EQ(id.ino, statOf("OUT.TXT").st_ino);
   }
@@ -136,11 +136,11 @@ TEST_F(InTempDir, FilesNotToBeWrittenOver) {
               }),
               55)
         << name;
-    try {
-      replaceFile(name, "x", {.kept = {&input, 1}});
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.reason(), "IN.ANS is kept") << name;
-    }
+    EXPECT_EQ(voxtest::failureDetail([&] {
+                replaceFile(name, "x", {.kept = {&input, 1}});
+              }),
+              "IN.ANS is kept")
+        << name;
   }
   {
     TextReader held = TextReader::openHost("IN.ANS");
@@ -163,6 +163,16 @@ TEST_F(InTempDir, TheNewFileHasTheOldOnesAttributesAndACL) {
   EXPECT_EQ(voxtest::attribute("OUT.TXT", "user.board"), "main");
   EXPECT_EQ(voxtest::attribute("OUT.TXT", "system.posix_acl_access"), aclBefore);
   EXPECT_EQ(statOf("OUT.TXT").st_mode, modeBefore);
+  // An attribute with an empty value is kept as well, and the file is still
+  // replaced, not rewritten: a hard link to the old one keeps its bytes.
+  ASSERT_EQ(::setxattr("OUT.TXT", "user.empty", "", 0, 0), 0);
+  ASSERT_EQ(::link("OUT.TXT", "OLD.TXT"), 0);
+  const ino_t inoOld = statOf("OUT.TXT").st_ino;
+  replaceFile("OUT.TXT", "newer");
+  EXPECT_NE(statOf("OUT.TXT").st_ino, inoOld);
+  EXPECT_EQ(contents("OLD.TXT"), "new");
+  EXPECT_EQ(contents("OUT.TXT"), "newer");
+  EXPECT_EQ(voxtest::attribute("OUT.TXT", "user.empty"), "");
 }
 
 TEST_F(InTempDir, TheNewFileHasTheOldOnesOwnerAndGroup) {
@@ -268,17 +278,104 @@ TEST_F(InTempDir, LinksInASharedDirectoryByTheRuleForProtectedLinks) {
   }
 }
 
-TEST_F(InTempDir, LeftoversOfKilledRunsGo) {
-  // An hour-old hidden file of this name is a killed run's; a fresh one
-  // may be a live run's; another name's is not this replacement's.
-  for (const char* name : {".OUT.TXT.aB3xZ9", ".OUT.TXT.fresh1", ".OTHER.TXT.aB3xZ9"})
-    writeFile(name, "x");
-  const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-  for (const char* name : {".OUT.TXT.aB3xZ9", ".OTHER.TXT.aB3xZ9"})
-    ASSERT_EQ(::utimensat(AT_FDCWD, name, anHourAgo, 0), 0);
+TEST_F(InTempDir, HiddenLookingFilesOfOthersAreNeverTouched) {
+  // Files named as hidden files of a replacement would be, old or new, are
+  // a user's: a replacement leaves them all alone.
+  const char* names[] = {".OUT.TXT.aB3xZ9", ".OUT.TXT.backup", ".OTHER.TXT.aB3xZ9"};
+  for (const char* name : names) writeFile(name, "x");
+  const timespec aDayAgo[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+  for (const char* name : names) ASSERT_EQ(::utimensat(AT_FDCWD, name, aDayAgo, 0), 0);
   replaceFile("OUT.TXT", "new");
-  EXPECT_EQ(namesIn("."),
-            (std::vector<std::string>{".OTHER.TXT.aB3xZ9", ".OUT.TXT.fresh1", "OUT.TXT"}));
+  replaceFile("OUT.TXT", "newer");
+  EXPECT_EQ(namesIn("."), (std::vector<std::string>{".OTHER.TXT.aB3xZ9", ".OUT.TXT.aB3xZ9",
+                                                    ".OUT.TXT.backup", "OUT.TXT"}));
+}
+
+/// In a child: start replacing `path` with `size` bytes, signal itself with
+/// `signal` once half are written, and write the rest. The child's end.
+int signalledWhileWriting(const std::string& path, std::size_t size, int signal,
+                          bool unprivileged = false) {
+  return inChild(
+      [&] {
+        FileReplacement out(path);
+        out.writer().write(std::string(size / 2, 'n'));
+        ::raise(signal);
+        out.writer().write(std::string(size - size / 2, 'n'));
+        out.commit();
+      },
+      unprivileged);
+}
+
+TEST_F(InTempDir, AStopSignalWhileWritingLeavesTheOldFileAndNothingElse) {
+  const std::string old = std::string(3000, 'o');
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    writeFile("OUT.TXT", old);
+    EXPECT_EQ(signalledWhileWriting("OUT.TXT", 100000, signal), 128 + signal) << signal;
+    EXPECT_EQ(contents("OUT.TXT"), old) << signal;
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"OUT.TXT"}) << signal;
+  }
+  // In place (a directory that the user may not write): the old bytes are
+  // put back before the program ends.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to write as another user";
+  std::filesystem::create_directories("ro");
+  writeFile("ro/OUT.TXT", old);
+  ::chmod("ro/OUT.TXT", 0666);
+  ::chmod("ro", 0555);
+  ::chmod(".", 0755);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EQ(signalledWhileWriting("ro/OUT.TXT", 100000, signal, true), 128 + signal) << signal;
+    EXPECT_EQ(contents("ro/OUT.TXT"), old) << signal;
+  }
+  // An ignored signal stays ignored: the file is written.
+  EXPECT_EQ(inChild(
+                [] {
+                  ::signal(SIGHUP, SIG_IGN);
+                  FileReplacement out("ro/OUT.TXT");
+                  out.writer().write(std::string(2000, 'n'));
+                  ::raise(SIGHUP);
+                  out.writer().write(std::string(2000, 'n'));
+                  out.commit();
+                },
+                true),
+            0);
+  EXPECT_EQ(contents("ro/OUT.TXT"), std::string(4000, 'n'));
+}
+
+TEST_F(InTempDir, ARewriteInPlaceWaitsForAnotherRunsLock) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to write as another user";
+  std::filesystem::create_directories("ro");
+  writeFile("ro/OUT.TXT", "old");
+  ::chmod("ro/OUT.TXT", 0666);
+  ::chmod("ro", 0555);
+  ::chmod(".", 0755);
+  // A first run holds the file for a second while a second one rewrites it:
+  // the second waits, then writes its whole file.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t first = ::fork();
+  if (first == 0) {
+    ::close(ready[0]);
+    ::_exit(inChild(
+        [&] {
+          FileReplacement out("ro/OUT.TXT");
+          out.writer().write(std::string(5000, 'a'));
+          (void)!::write(ready[1], "x", 1);
+          ::sleep(1);
+          out.writer().write(std::string(5000, 'a'));
+          out.commit();
+        },
+        true));
+  }
+  ::close(ready[1]);
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(inChild([] { replaceFile("ro/OUT.TXT", std::string(3000, 'b')); }, true), 0);
+  int status = 0;
+  ::waitpid(first, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(contents("ro/OUT.TXT") == std::string(3000, 'b'))
+      << contents("ro/OUT.TXT").size() << " bytes, not the second run's whole file";
 }
 
 }  // namespace

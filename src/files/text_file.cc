@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "base/cp437.h"
@@ -15,7 +16,9 @@
 #include "base/value_text.h"
 #include "files/block_scan.h"
 #include "files/file_name.h"
+#include "files/held_dir.h"
 #include "files/link_rule.h"
+#include "files/signal_hold.h"
 
 namespace vox {
 
@@ -194,39 +197,66 @@ TextReader TextReader::openHost(const std::string& hostPath) {
 
 TextReader TextReader::openRegular(std::string_view dosName) {
   TextReader reader;
-  reader.open(hostPath(dosName), true);
+  reader.open(hostPath(dosName), Opening::RegularOnly);
   return reader;
 }
 
-void TextReader::open(const std::string& hostPath, bool regularOnly) {
-  // Without a writer, opening a pipe waits; with O_NONBLOCK it does not,
-  // and what is no regular file is then refused below. Such a file is also
-  // reached only through links that the rule for protected links lets be
-  // followed.
-  int flags = O_RDONLY | O_CLOEXEC;
-  std::string path = hostPath;
-  if (regularOnly) {
-    LinkTarget target = followLinks(hostPath);
-    path = std::move(target.path);
-    flags |= O_NONBLOCK | O_NOCTTY | (target.handedOn ? 0 : O_NOFOLLOW);
-  }
+TextReader TextReader::openInput(std::string_view dosName) {
+  TextReader reader;
+  reader.open(hostPath(dosName), Opening::Input);
+  return reader;
+}
+
+void TextReader::open(const std::string& hostPath, Opening opening) {
+  if (opening != Opening::Plain) return openWalked(hostPath, opening);
   int fd;
-  do fd = ::open(path.c_str(), flags);
+  do fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT && parentMissing(path)) failHost(ErrorCode::PathNotFound, err, path);
-    failFor(err, FileStep::OpenRead, path);
+    if (err == ENOENT && parentMissing(hostPath)) failHost(ErrorCode::PathNotFound, err, hostPath);
+    failFor(err, FileStep::OpenRead, hostPath);
   }
   Descriptor opened(fd);
   struct stat st;
   if (::fstat(fd, &st) != 0) failHost(ErrorCode::PathFileAccessError, errno, hostPath);
   if (S_ISDIR(st.st_mode)) failHost(ErrorCode::PathFileAccessError, EISDIR, hostPath);
-  if (regularOnly) {
-    if (!S_ISREG(st.st_mode))
-      refuse(ErrorCode::PathFileAccessError, fromUtf8(hostPath) + " is not a regular file");
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  }
+  adoptOpened(std::move(opened), st, hostPath);
+}
+
+void TextReader::openWalked(const std::string& hostPath, Opening opening) {
+  WalkedPath walked = walkPath(hostPath, FileStep::OpenRead);
+  const std::string& path = walked.path;
+  const std::string shown = fromUtf8(fromRoot(path));
+  if (!walked.exists) failHost(ErrorCode::FileNotFound, ENOENT, path);
+  const mode_t kind = walked.st.st_mode;
+  if (S_ISDIR(kind)) failHost(ErrorCode::PathFileAccessError, EISDIR, path);
+  if (opening == Opening::RegularOnly && !S_ISREG(kind))
+    refuse(ErrorCode::PathFileAccessError, fromUtf8(hostPath) + " is not a regular file");
+  if (!S_ISREG(kind) && !S_ISFIFO(kind))
+    refuse(ErrorCode::PathFileAccessError,
+           shown + " is a device, not a file: an input is read from a file or a pipe");
+  const bool namedPipe = S_ISFIFO(kind) && walked.ownFd < 0;
+  if (namedPipe && !walked.throughProc && isSharedDir(walked.dirSt) &&
+      !linkMayBeFollowed(walked.st.st_uid, walked.dirSt.st_mode, walked.dirSt.st_uid, ::geteuid()))
+    refuse(ErrorCode::PathFileAccessError,
+           shown + " is another user's named pipe in a shared directory: not read");
+  // Without a writer, opening a pipe waits; with O_NONBLOCK it does not, and
+  // the wait for its first bytes (or its end) is bounded below.
+  // Opened by name in the held directory (and checked to be the file
+  // walked to), so that one descriptor fewer is open meanwhile.
+  if (!walked.throughProc) walked.object.reset();
+  Descriptor opened = vox::openWalked(walked, O_RDONLY | O_NONBLOCK, FileStep::OpenRead);
+  if (namedPipe && !waitReadable(opened.get(), kPipeWaitSeconds))
+    refuse(ErrorCode::FileNotFound, shown + ": nothing came through the named pipe within " +
+                                        std::to_string(kPipeWaitSeconds) + " seconds");
+  // A duplicated descriptor of the program's shares its flags: left as they are.
+  if (walked.ownFd < 0) blockAgain(opened.get());
+  adoptOpened(std::move(opened), walked.st, hostPath);
+}
+
+void TextReader::adoptOpened(Descriptor opened, const struct stat& st,
+                             const std::string& hostPath) {
   fd_ = std::move(opened);
   path_ = hostPath;
   id_ = idOf(st);
@@ -679,6 +709,9 @@ void TextWriter::flush() {
 }
 
 void TextWriter::put(std::string_view bytes) {
+  // A stop signal held back while a file is being put in place is acted
+  // on here, between two blocks.
+  if (SignalHold::active()) SignalHold::stopIfAsked();
   auto failWith = [this](int err) {
     ErrorCode error = errorCodeFor(err, FileStep::Write);
     buffer_.clear();

@@ -12,7 +12,10 @@
 // readLineRun hands out, without copying, the whole lines of the buffer
 // that need none of these rules; the lines it cannot hand out are left to
 // readLine, and both together read exactly what readLine alone reads.
-// A reader made by fromBytes reads bytes in memory by the same rules.
+// A reader made by fromBytes reads bytes in memory by the same rules. The
+// run's inputs are opened by openInput and openRegular, which reach them by
+// the walk of held_dir.h and refuse what a run must not read (a device,
+// another user's link or pipe in a shared directory, a silent pipe).
 // For warnings, a reader tells where a file of CR line ends holds its first
 // LF alone (lfAloneLine), and where a 1A ended a file before its physical
 // end and whether text stood after it (endMark, which reads the rest).
@@ -27,6 +30,7 @@
 // open fails with 55, before anything of it is changed.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -165,9 +169,19 @@ class TextReader {
   /// Open a host path directly, without name mapping.
   static TextReader openHost(const std::string& hostPath);
   /// Open `dosName` only when it is a regular file: a pipe, a device or
-  /// anything else fails with 75 at once, without waiting for a writer. Its
-  /// links are followed by the rule for protected links (link_rule.h).
+  /// anything else fails with 75 at once, without waiting for a writer. It
+  /// is reached by the walk of held_dir.h.
   static TextReader openRegular(std::string_view dosName);
+  /// How long a named pipe read as an input may keep its first bytes (or
+  /// its end) back before the open fails.
+  static constexpr int kPipeWaitSeconds = 10;
+  /// Open an input of a run (the answer file, the question list): reached
+  /// by the walk of held_dir.h; a regular file or a pipe, which is read as
+  /// it comes. A device fails with 75, a named pipe of another user in a
+  /// shared directory too, and one through which nothing comes within
+  /// kPipeWaitSeconds with 53, each with its reason. /dev/stdin is the
+  /// program's own standard input, read from where it stands.
+  static TextReader openInput(std::string_view dosName);
   /// Read `bytes` as a file's content, by the same rules and buffer: tests
   /// and fuzzing read without the host's file calls. The bytes must outlive
   /// the reader; it holds no file (fileId() is all zero).
@@ -223,9 +237,18 @@ class TextReader {
 
  private:
   TextReader() = default;
-  /// Open `hostPath` into this reader; with `regularOnly`, fail unless it
-  /// is a regular file.
-  void open(const std::string& hostPath, bool regularOnly = false);
+  /// How a reader reaches its file.
+  enum class Opening {
+    Plain,        ///< as the host opens the path
+    Input,        ///< walked, by openInput's rules
+    RegularOnly,  ///< walked, a regular file only
+  };
+  /// Open `hostPath` into this reader.
+  void open(const std::string& hostPath, Opening opening = Opening::Plain);
+  /// Open `hostPath` walked, by the rules of `opening`.
+  void openWalked(const std::string& hostPath, Opening opening);
+  /// Read from `opened`, the file `st` of `hostPath`.
+  void adoptOpened(Descriptor opened, const struct stat& st, const std::string& hostPath);
   /// Fill the buffer; sets the end flag when nothing more comes.
   bool refill();
   /// Read one block into the buffer after `carried` bytes kept at its start,

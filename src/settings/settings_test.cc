@@ -266,17 +266,15 @@ TEST_F(InTempDir, SaveKeepsTheAttributesAndTheACL) {
   EXPECT_EQ(namesIn("."), std::vector<std::string>{"VOXTALLY.CFG"});
 }
 
-TEST_F(InTempDir, SaveRemovesTheLeftoversOfKilledSaves) {
-  // An hour-old temporary file is a killed save's; a fresh one may be a
-  // live save's; other names are not the save's at all.
-  for (const char* name : {".VOXTALLY.CFG.aB3xZ9", ".VOXTALLY.CFG.fresh1", ".VOXTALLY.CFG.old",
-                           ".VOXTALLY.CFG.aB3xZ9~"})
-    std::ofstream(name) << "x";
+TEST_F(InTempDir, SaveLeavesHiddenLookingFilesAlone) {
+  // Files named as a save's hidden file would be, however old, are a
+  // user's (a backup among them): the save touches none of them.
+  const char* names[] = {".VOXTALLY.CFG.aB3xZ9", ".VOXTALLY.CFG.backup", ".VOXTALLY.CFG.old"};
+  for (const char* name : names) std::ofstream(name) << "x";
   const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-  for (const char* name : {".VOXTALLY.CFG.aB3xZ9", ".VOXTALLY.CFG.old", ".VOXTALLY.CFG.aB3xZ9~"})
-    ASSERT_EQ(::utimensat(AT_FDCWD, name, anHourAgo, 0), 0);
+  for (const char* name : names) ASSERT_EQ(::utimensat(AT_FDCWD, name, anHourAgo, 0), 0);
   writeSettingsFile(defaultSettings());
-  EXPECT_EQ(namesIn("."), (std::vector<std::string>{".VOXTALLY.CFG.aB3xZ9~", ".VOXTALLY.CFG.fresh1",
+  EXPECT_EQ(namesIn("."), (std::vector<std::string>{".VOXTALLY.CFG.aB3xZ9", ".VOXTALLY.CFG.backup",
                                                     ".VOXTALLY.CFG.old", "VOXTALLY.CFG"}));
 }
 

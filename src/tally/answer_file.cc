@@ -441,7 +441,7 @@ void tallyAnswers(TallyTable& table, TextReader& reader) {
 
 TextReader readAnswerFile(std::string_view answerFile, TallyTable& table) {
   StepScope step(Step::AnswerOpen);
-  TextReader reader(answerFile);
+  TextReader reader = TextReader::openInput(answerFile);
   step.next(Step::AnswerRead);
   tallyAnswers(table, reader);
   return reader;

@@ -29,7 +29,7 @@ void listLine(QuestionList& list, std::string_view line) {
 
 TextReader readQuestionList(std::string_view listFile, QuestionList& list) {
   StepScope step(Step::ListOpen);
-  TextReader reader(listFile);
+  TextReader reader = TextReader::openInput(listFile);
   step.next(Step::ListRead);
   std::string line;
   while (!reader.atEnd()) {
