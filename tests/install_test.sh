@@ -17,10 +17,12 @@ page="$prefix/share/man/man1/voxtally.1.gz"
 [ -f "$page" ] || { echo "no $page" >&2; exit 1; }
 # Every picture the README links to, beside it.
 docs="$prefix/share/doc/voxtally"
-for picture in $(zcat "$docs/README.md.gz" | sed -n 's/^!\[[^]]*\](\(doc\/[^)]*\.png\))$/\1/p'); do
+# (Read whole first: grep -q leaving a pipe early would fail the pipeline.)
+readme=$(zcat "$docs/README.md.gz")
+for picture in $(sed -n 's/^!\[[^]]*\](\(doc\/[^)]*\.png\))$/\1/p' <<<"$readme"); do
   cmp -s "$docs/$picture" "$here/../$picture" || { echo "no $docs/$picture" >&2; exit 1; }
 done
-zcat "$docs/README.md.gz" | grep -q '^!\[.*\](doc/example-chart\.png)$' ||
+grep -q '^!\[.*\](doc/example-chart\.png)$' <<<"$readme" ||
   { echo "the installed README shows no picture" >&2; exit 1; }
 zcat "$page" >"$tmp/voxtally.1"
 bash "$here/manpage_test.sh" "$tmp/voxtally.1"
