@@ -54,7 +54,7 @@ void warnLfAlone(std::string_view name, std::uint64_t line) {
                         " (unix2dos converts it)");
 }
 
-/// The warning for an answer file whose end mark cut off text.
+/// The warning for an input file whose end mark cut off text.
 void warnEndMark(std::string_view name, const std::optional<EndMark>& mark) {
   if (!mark || !mark->text) return;
   diagnostics().warning(std::string(name) + " ends at a Ctrl-Z (end mark) at byte offset " +
@@ -91,9 +91,13 @@ void extraOutputLine(Console& console, std::string_view name) {
   warnLfAlone(kConfigName, settingsLfAlone);
   console.setColor(White);
   StepScope step(Step::SetupTest);
-  if (p.tail == "S") endAfterSetup(console, runSetupMenu(console, p.settings));
+  if (p.tail == "S")
+    endAfterSetup(console, runSetupMenu(console, p.settings, nullptr, warningNotes()));
   step.next(Step::Usage);
   showUsage(console);
+  // What the sysop should know before typing a name.
+  showWarnings(console);
+  console.setColor(Yellow);
   step.next(Step::NameEntry);
   enterJobFiles(console, p.jobs, p.settings);
 
@@ -114,8 +118,9 @@ void extraOutputLine(Console& console, std::string_view name) {
   console.write("Now loading question file ");
   console.setColor(Yellow);
   console.writeLine(p.jobs.listFile);
-  const TextReader questions = readQuestionList(p.jobs.listFile, p.list);
+  TextReader questions = readQuestionList(p.jobs.listFile, p.list);
   warnLfAlone(p.jobs.listFile, questions.lfAloneLine());
+  warnEndMark(p.jobs.listFile, questions.endMark());
   step.next(Step::AnswerClose);
   answers.close();
   // Nothing the run has read or written is written over by what follows,
@@ -200,6 +205,8 @@ int runProgram(Console& console, std::string_view rawTail, std::span<const Optio
       }
     }
   } catch (const ProgramStop& stop) {
+    // A stop at a prompt: what the sysop has not yet been told.
+    showWarnings(console);
     return stop.status;
   }
 }

@@ -39,12 +39,16 @@ const MenuItem kItems[] = {
      "New default extension for ASCII files outputted? (Enter for no change)"},
 };
 
-/// Clear the screen and draw the menu.
-void drawMenu(Console& console, const Settings& settings) {
+/// Clear the screen and draw the menu, with `notes` at its top.
+void drawMenu(Console& console, const Settings& settings, std::span<const MenuNote> notes) {
   StepScope step(Step::SetupDraw);
   console.clearScreen();
+  for (const MenuNote& note : notes) {
+    console.setColor(note.color);
+    console.writeLine(note.text);
+  }
   console.setColor(LightRed);
-  console.writeLine("");
+  if (notes.empty()) console.writeLine("");
   console.writeLine("Setup Menu for Voxtally");
   console.writeLine("");
   for (const MenuItem& item : kItems) {
@@ -116,9 +120,10 @@ bool applyDirectoryEntry(std::string& field, const std::string& typed) {
   return true;
 }
 
-SetupOutcome runSetupMenu(Console& console, Settings& settings, const DamagedConfig* damaged) {
+SetupOutcome runSetupMenu(Console& console, Settings& settings, const DamagedConfig* damaged,
+                          std::span<const MenuNote> notes) {
   for (;;) {
-    drawMenu(console, settings);
+    drawMenu(console, settings, notes);
     int item = readChoice(console);
     if (item == 0) return saveSettings(console, settings, damaged);
     StepScope step(Step::SetupItem);
