@@ -62,6 +62,20 @@ void warnEndMark(std::string_view name, const std::optional<EndMark>& mark) {
                         " bytes after it were not read (tr -d '\\032' removes end marks)");
 }
 
+/// The warning for the answer file's lines that look like answers and were
+/// not counted.
+void warnUncounted(std::string_view name, const Uncounted& uncounted) {
+  if (uncounted.lines == 0) return;
+  const std::string first =
+      "line " + std::to_string(uncounted.firstLine) + ", because " + uncounted.firstReason;
+  diagnostics().warning(std::string(name) + ": " +
+                        (uncounted.lines == 1
+                             ? "1 line shaped like an answer was not counted: " + first
+                             : std::to_string(uncounted.lines) +
+                                   " lines shaped like answers were not counted; the first is " +
+                                   first));
+}
+
 /// Why the run's file `name`, its `role`, is refused as an output: "SURVEY.ANS
 /// is the run's answer file: an output never replaces an input".
 std::string keptReason(std::string_view name, std::string_view role, bool input) {
@@ -112,6 +126,7 @@ void extraOutputLine(Console& console, std::string_view name) {
   TextReader answers = readAnswerFile(p.jobs.answerFile, p.tally);
   warnLfAlone(p.jobs.answerFile, answers.lfAloneLine());
   warnEndMark(p.jobs.answerFile, answers.endMark());
+  warnUncounted(p.jobs.answerFile, p.tally.uncounted);
 
   step.next(Step::ListMessage);
   console.setColor(White);
