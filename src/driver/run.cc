@@ -202,6 +202,11 @@ int runProgram(Console& console, std::string_view rawTail, std::span<const Optio
       step.next(Step::Tail);
       program->tail = normalizeTail(rawTail);
       program->jobs = parseCommandTail(program->tail);
+      std::vector<std::string_view> alone;
+      for (const LongOption& option : kLongOptions)
+        if (option.use == OptionUse::Alone) alone.push_back(option.name);
+      for (const std::string& warning : ignoredWords(rawTail, program->tail, program->jobs, alone))
+        diagnostics().warning(warning);
       takeOutputOptions(options, program->jobs);
       runSequence(*program);
     } catch (const Failure& first) {
