@@ -96,13 +96,18 @@ void extraOutputLine(Console& console, std::string_view name) {
 [[noreturn]] void runSequence(Program& p) {
   Console& console = p.console;
   std::uint64_t settingsLfAlone = 0;
-  try {
-    p.settingsFile = loadSettings(p.settings, &settingsLfAlone);
-  } catch (const Failure&) {
+  std::vector<std::string> settingsWarnings;
+  auto warnSettings = [&] {
     warnLfAlone(kConfigName, settingsLfAlone);  // it may tell why the file was refused
+    for (const std::string& warning : settingsWarnings) diagnostics().warning(warning);
+  };
+  try {
+    p.settingsFile = loadSettings(p.settings, &settingsLfAlone, &settingsWarnings);
+  } catch (const Failure&) {
+    warnSettings();
     throw;
   }
-  warnLfAlone(kConfigName, settingsLfAlone);
+  warnSettings();
   console.setColor(White);
   StepScope step(Step::SetupTest);
   if (p.tail == "S")

@@ -40,7 +40,7 @@ const MenuItem kItems[] = {
 };
 
 /// Clear the screen and draw the menu, with `notes` at its top.
-void drawMenu(Console& console, const Settings& settings, std::span<const MenuNote> notes) {
+void drawMenu(Console& console, const Settings& settings, MenuNotes notes) {
   StepScope step(Step::SetupDraw);
   console.clearScreen();
   for (const MenuNote& note : notes) {
@@ -121,14 +121,14 @@ bool applyDirectoryEntry(std::string& field, const std::string& typed) {
 }
 
 SetupOutcome runSetupMenu(Console& console, Settings& settings, const DamagedConfig* damaged,
-                          std::span<const MenuNote> notes) {
+                          MenuNotes notes) {
   for (;;) {
     drawMenu(console, settings, notes);
     int item = readChoice(console);
     if (item == 0) return saveSettings(console, settings, damaged);
     StepScope step(Step::SetupItem);
     if (item == 8) {
-      runColorsMenu(console, settings);
+      runColorsMenu(console, settings, notes);
       continue;
     }
     const MenuItem& chosen = kItems[item - 1];

@@ -4,10 +4,10 @@
 // settings/settings.h.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
+#include "menus/menu_note.h"
 #include "menus/setup_outcome.h"
 #include "settings/settings.h"
 
@@ -15,20 +15,14 @@ namespace vox {
 
 class Console;
 
-/// A line that the setup menu shows in a colour of its own.
-struct MenuNote {
-  std::string text;  ///< the line
-  int color;         ///< its colour
-};
-
 /// The menu's screen and its choice loop; ends with the save question,
 /// whose outcome it returns. The run ends after it. `damaged`: as for
 /// saveSettings. `notes` (why the menu came, warnings) stand in place of
 /// the empty line above the menu's title every time it is drawn, so that
-/// clearing the screen does not take them away.
+/// clearing the screen does not take them away; the colours menu shows
+/// them too.
 SetupOutcome runSetupMenu(Console& console, Settings& settings,
-                          const DamagedConfig* damaged = nullptr,
-                          std::span<const MenuNote> notes = {});
+                          const DamagedConfig* damaged = nullptr, MenuNotes notes = {});
 
 /// The save question: "Save VOXTALLY.CFG? ([Y],n) "; an answer starting
 /// with N or n abandons the changes, anything else saves them
