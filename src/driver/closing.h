@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "base/palette.h"
 #include "menus/setup_menu.h"
 #include "menus/setup_outcome.h"
 
@@ -11,11 +10,9 @@ namespace vox {
 
 class Console;
 
-/// The colour of warnings on the screen: brown, which no other message uses.
-constexpr int kWarningColor = Brown;
-
 /// Every warning the screen has not shown yet (Diagnostics::takeUnshown),
-/// each on lines of its own, "Warning: " and its text, in kWarningColor;
+/// each on lines of its own, "Warning: " and its text, in kWarningColor
+/// (menus/menu_note.h);
 /// nothing, not even a colour change, when there is none.
 void showWarnings(Console& console);
 

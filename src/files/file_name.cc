@@ -123,7 +123,8 @@ std::optional<std::string> findEntry(const std::string& dir, const std::string& 
   return best;
 }
 
-/// The host directory that drive `letter` is mapped to, or null.
+}  // namespace
+
 const char* driveMapping(char letter) {
   char var[] = "VOXTALLY_DRIVE_X";
   var[sizeof var - 2] = upper(letter);
@@ -134,6 +135,8 @@ const char* driveMapping(char letter) {
   }
   return value && *value ? value : nullptr;
 }
+
+namespace {
 
 /// Why a name on drive `letter`, which no variable maps, cannot be reached.
 std::string unmappedDriveReason(char letter) {

@@ -35,6 +35,10 @@ inline constexpr std::string_view kBadNameCharacters = "\"+,;<=>[]|*?/";
 /// not take the character +".
 std::string badCharacterRule(unsigned char c);
 
+/// The host directory that drive `letter` is mapped to (VOXTALLY_DRIVE_X,
+/// or its lower-case form), or null when no variable maps it.
+const char* driveMapping(char letter);
+
 /// The DOS name in its short-name form: every component normalised
 /// ("report.text" -> "REPORT.TEX", "ABCDEFGHIJ" -> "ABCDEFGH.IJ"), the drive
 /// letter in capitals. Fails with 52 for an empty name and 64 for a bad one.

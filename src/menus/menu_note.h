@@ -6,7 +6,12 @@
 #include <span>
 #include <string>
 
+#include "base/palette.h"
+
 namespace vox {
+
+/// The colour of warnings on the screen: brown, which no other message uses.
+inline constexpr int kWarningColor = Brown;
 
 /// A line that a menu shows in a colour of its own.
 struct MenuNote {

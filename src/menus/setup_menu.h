@@ -31,9 +31,10 @@ SetupOutcome runSetupMenu(Console& console, Settings& settings,
 SetupOutcome saveSettings(Console& console, const Settings& settings,
                           const DamagedConfig* damaged = nullptr);
 
-/// The line that refuses a directory typed as a host path ("/srv/bbs/").
-inline constexpr std::string_view kHostPathRefusal =
-    "No / in a DOS path: map a drive (VOXTALLY_DRIVE_C=/srv/bbs), then type C:\\WC\\";
+/// The line that refuses a directory typed as a host path (`typed` holds a
+/// "/"): the DOS name that stands for it with the drives in force ("/srv/bbs/OUT
+/// is C:\\OUT\\ here: type C:\\OUT\\"), or the drive to map for it.
+std::string hostPathHint(const std::string& typed);
 
 /// The directory dialogue's rule for a typed line: empty keeps `field`,
 /// a leading "." makes it empty, a line holding a "/" is refused (false,
