@@ -63,12 +63,17 @@ std::string possibilities(const char* kFailed, const std::string& reason) {
   return lines;
 }
 
-/// The end of the failure's standard-error line for `detail`, with "$C"
-/// standing for drive C's host path: " (detail)" and the line end.
-std::string detailEnd(const Board& board, std::string detail) {
+/// `detail` with "$C" standing for drive C's host path.
+std::string onDrive(const Board& board, std::string detail) {
   if (std::size_t at = detail.find("$C"); at != std::string::npos)
     detail.replace(at, 2, board.drive.path());
-  return " (" + detail + ")\n";
+  return detail;
+}
+
+/// The end of the failure's standard-error line for `detail`, with "$C"
+/// standing for drive C's host path: " (detail)" and the line end.
+std::string detailEnd(const Board& board, const std::string& detail) {
+  return " (" + onDrive(board, detail) + ")\n";
 }
 
 TEST(Faults, AnswerFilesThatCannotBeOpened) {
@@ -76,8 +81,8 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
     const char* why;
     std::string name;      // as typed and completed
     std::string shown;     // as the transcript shows it, when it differs
-    std::string detail;    // what standard error adds, when it adds something
-    bool refused = false;  // the detail is the program's reason, also on the screen
+    std::string detail;    // what standard error adds, and the screen under the message
+    bool refused = false;  // the detail is the program's reason
   };
   std::string deep = "C:\\";
   for (int i = 0; i < 15; ++i) deep += "DIRNAME\\";
@@ -87,21 +92,26 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
       {"missing directory (76)", "C:\\NODIR\\SURVEY.ANS", "",
        "$C/NODIR: No such file or directory"},
       {"a directory (75)", "C:\\DIR.ANS", "", "$C/DIR.ANS: Is a directory"},
-      {"control character (64)", "C:\\SUR\x01VEY.ANS", "C:\\SUR\u263AVEY.ANS", ""},
-      {"quotation mark (64)", "C:\\SUR\"VEY.ANS", "", ""},
-      {"plus (64)", "C:\\SUR+VEY.ANS", "", ""},
-      {"comma (64)", "C:\\SUR,VEY.ANS", "", ""},
-      {"semicolon (64)", "C:\\SUR;VEY.ANS", "", ""},
-      {"less-than (64)", "C:\\SUR<VEY.ANS", "", ""},
-      {"equals (64)", "C:\\SUR=VEY.ANS", "", ""},
-      {"greater-than (64)", "C:\\SUR>VEY.ANS", "", ""},
-      {"bracket (64)", "C:\\SUR[VEY.ANS", "", ""},
-      {"vertical bar (64)", "C:\\SUR|VEY.ANS", "", ""},
-      {"asterisk (64)", "C:\\SUR*.ANS", "", ""},
-      {"question mark (64)", "C:\\SUR?.ANS", "", ""},
-      {"colon inside (64)", "C:\\A:B.ANS", "", ""},
-      {"leading dot (64)", "C:\\.HIDDEN", "", ""},
-      {"path over 129 characters (64)", deep, "", ""},
+      {"control character (64)", "C:\\SUR\x01VEY.ANS", "C:\\SUR\u263AVEY.ANS",
+       "DOS names take no control characters (byte 01 here)", true},
+      {"quotation mark (64)", "C:\\SUR\"VEY.ANS", "", "DOS names do not take the character \"",
+       true},
+      {"plus (64)", "C:\\SUR+VEY.ANS", "", "DOS names do not take the character +", true},
+      {"comma (64)", "C:\\SUR,VEY.ANS", "", "DOS names do not take the character ,", true},
+      {"semicolon (64)", "C:\\SUR;VEY.ANS", "", "DOS names do not take the character ;", true},
+      {"less-than (64)", "C:\\SUR<VEY.ANS", "", "DOS names do not take the character <", true},
+      {"equals (64)", "C:\\SUR=VEY.ANS", "", "DOS names do not take the character =", true},
+      {"greater-than (64)", "C:\\SUR>VEY.ANS", "", "DOS names do not take the character >", true},
+      {"bracket (64)", "C:\\SUR[VEY.ANS", "", "DOS names do not take the character [", true},
+      {"vertical bar (64)", "C:\\SUR|VEY.ANS", "", "DOS names do not take the character |", true},
+      {"asterisk (64)", "C:\\SUR*.ANS", "", "DOS names do not take the character *", true},
+      {"question mark (64)", "C:\\SUR?.ANS", "", "DOS names do not take the character ?", true},
+      {"colon inside (64)", "C:\\A:B.ANS", "",
+       "A : stands in a DOS name only after its drive letter (C:)", true},
+      {"leading dot (64)", "C:\\.HIDDEN", "",
+       "A part of a DOS name does not begin with a dot: .HIDDEN", true},
+      {"path over 129 characters (64)", deep, "",
+       "A DOS path has at most 129 characters; this one has 133", true},
       {"unmapped drive, no backslash (68)", "Z:SURVEY.ANS", "",
        "Drive Z: is not mapped: VOXTALLY_DRIVE_Z is not set", true},
       {"unmapped drive (76)", "Z:\\SURVEY.ANS", "",
@@ -115,7 +125,7 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
     EXPECT_EQ(r.status, 1) << c.why;
     std::string shown = c.shown.empty() ? c.name : c.shown;
     EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Error opening ", shown, ".\n"}) +
-                                    possibilities(kOpenFailed, c.refused ? c.detail : "")))
+                                    possibilities(kOpenFailed, onDrive(board, c.detail))))
         << c.why << "\n"
         << r.out;
     EXPECT_TRUE(endsWith(r.err, c.detail.empty() ? "pathname.\n" : detailEnd(board, c.detail)))
@@ -131,9 +141,11 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
     ::chmod(board.drive.file("SURVEY.ANS").c_str(), 0);
     RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=OUT"}, "", true);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.ANS.\n") + kOpenFailed))
+    EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.ANS.\n") +
+                                    possibilities(kOpenFailed,
+                                                  onDrive(board, "$C/SURVEY.ANS: Permission denied"))))
         << r.out;
-    // The screen's "File doesn't exist"; standard error says what the host said.
+    // The screen's "File doesn't exist" and what the host said; standard error too.
     EXPECT_TRUE(endsWith(r.err, detailEnd(board, "$C/SURVEY.ANS: Permission denied"))) << r.err;
   }
   {
@@ -141,7 +153,9 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
     ::chmod(board.drive.file("SURVEY.LST").c_str(), 0);
     RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=OUT"}, "", true);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed))
+    EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") +
+                                    possibilities(kOpenFailed,
+                                                  onDrive(board, "$C/SURVEY.LST: Permission denied"))))
         << r.out;
   }
   {
@@ -164,7 +178,9 @@ TEST(Faults, NoFileHandleLeftForTheQuestionList) {
   RunResult r = voxtest::runVoxtally(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=OUT"}, "",
                                      RunOptions{{board.env}, false, 4});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed))
+  EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") +
+                                  possibilities(kOpenFailed,
+                                                onDrive(board, "$C/SURVEY.LST: Too many open files"))))
       << r.out;
   EXPECT_EQ(board.snapshot(), before);
 }
@@ -218,7 +234,7 @@ TEST(Faults, ReportsThatCannotBeWritten) {
     Board board;
     ASSERT_NO_FATAL_FAILURE(c.prepare(board)) << c.why;
     RunResult r = runWithoutReport(board, c.why, std::string("-=") + c.name, c.name,
-                                   c.refused ? c.detail : "", c.asNobody);
+                                   onDrive(board, c.detail), c.asNobody);
     EXPECT_TRUE(endsWith(r.err, detailEnd(board, c.detail))) << c.why << "\n" << r.err;
   }
 }
@@ -287,7 +303,9 @@ TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
                                                "Error writing configuration.\n"}) +
-                                    kWriteFailed))
+                                    possibilities(kWriteFailed, board.cwd.path() +
+                                                                    "/VOXTALLY.CFG: Permission "
+                                                                    "denied")))
         << r.out;
     EXPECT_TRUE(endsWith(r.err, " (" + board.cwd.file("VOXTALLY.CFG") + ": Permission denied)\n"))
         << r.err;
@@ -378,7 +396,7 @@ TEST(Faults, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
     EXPECT_TRUE(
         endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", "C:\\BIG.TXT",
                                        "... ", "Error writing ", "C:\\BIG.TXT", ".\n"}) +
-                            kWriteFailed))
+                            possibilities(kWriteFailed, onDrive(board, "$C/BIG.TXT: File too large"))))
         << r.out;
   }
   {
@@ -391,7 +409,9 @@ TEST(Faults, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
                                                "Error writing configuration.\n"}) +
-                                    kWriteFailed))
+                                    possibilities(kWriteFailed, board.cwd.path() +
+                                                                    "/VOXTALLY.CFG: File too "
+                                                                    "large")))
         << r.out;
     EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),

@@ -5,6 +5,7 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "driver/command_tail.h"
+#include "driver/file_entry.h"
 #include "files/file_name.h"
 
 #ifndef VOXTALLY_VERSION
@@ -58,11 +59,12 @@ std::string shownName(const LongOption& option) {
 
 /// Why the value of an option with a name, `value` (UTF-8), names no file
 /// the run could write, by the rules of DOS names ("DOS names do not take
-/// the character ="); empty when it may (also when it is empty: then it is
-/// asked for).
+/// the character ="), although the name entry would take it; empty when it
+/// may, and when the name entry asks for another.
 std::string unusableName(std::string_view value) {
   const std::string name = normalizeTail(fromUtf8(value));
-  if (name.empty()) return {};
+  // An empty name, or one the short-name pattern rejects, is asked for.
+  if (name.empty() || completeName(name, "", "").rejected) return {};
   try {
     normalizeDosName(name);
   } catch (const Failure& failure) {

@@ -92,9 +92,8 @@ void readSettings(TextReader& reader, Settings& settings, std::vector<std::strin
         if (warnings != nullptr)
           warnings->push_back(std::string(kConfigName) + " line " + std::to_string(line) + ", " +
                               lineMeaning(line) + ", holds" + numberText(number) +
-                              "and no colour 0 to 15: its default," +
-                              numberText(element.colorNumber) +
-                              "is used until the colours menu sets one");
+                              "and no colour 0 to 15: colour" + numberText(element.colorNumber) +
+                              "(its default) is used until the colours menu sets one");
       }
       ++line;
     }
