@@ -141,9 +141,9 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
     ::chmod(board.drive.file("SURVEY.ANS").c_str(), 0);
     RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=OUT"}, "", true);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.ANS.\n") +
-                                    possibilities(kOpenFailed,
-                                                  onDrive(board, "$C/SURVEY.ANS: Permission denied"))))
+    EXPECT_TRUE(endsWith(
+        r.out, std::string("Error opening C:\\SURVEY.ANS.\n") +
+                   possibilities(kOpenFailed, onDrive(board, "$C/SURVEY.ANS: Permission denied"))))
         << r.out;
     // The screen's "File doesn't exist" and what the host said; standard error too.
     EXPECT_TRUE(endsWith(r.err, detailEnd(board, "$C/SURVEY.ANS: Permission denied"))) << r.err;
@@ -153,9 +153,9 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
     ::chmod(board.drive.file("SURVEY.LST").c_str(), 0);
     RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=OUT"}, "", true);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") +
-                                    possibilities(kOpenFailed,
-                                                  onDrive(board, "$C/SURVEY.LST: Permission denied"))))
+    EXPECT_TRUE(endsWith(
+        r.out, std::string("Error opening C:\\SURVEY.LST.\n") +
+                   possibilities(kOpenFailed, onDrive(board, "$C/SURVEY.LST: Permission denied"))))
         << r.out;
   }
   {
@@ -178,9 +178,9 @@ TEST(Faults, NoFileHandleLeftForTheQuestionList) {
   RunResult r = voxtest::runVoxtally(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=OUT"}, "",
                                      RunOptions{{board.env}, false, 4});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") +
-                                  possibilities(kOpenFailed,
-                                                onDrive(board, "$C/SURVEY.LST: Too many open files"))))
+  EXPECT_TRUE(endsWith(
+      r.out, std::string("Error opening C:\\SURVEY.LST.\n") +
+                 possibilities(kOpenFailed, onDrive(board, "$C/SURVEY.LST: Too many open files"))))
       << r.out;
   EXPECT_EQ(board.snapshot(), before);
 }
@@ -301,11 +301,11 @@ TEST(Faults, ConfigurationSaveThatFailsKeepsTheOldFile) {
     std::string old = board.cwd.get("VOXTALLY.CFG");
     RunResult r = board.run({"S"}, "4\nXYZ\n0\ny\n", true);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
-                                               "Error writing configuration.\n"}) +
-                                    possibilities(kWriteFailed, board.cwd.path() +
-                                                                    "/VOXTALLY.CFG: Permission "
-                                                                    "denied")))
+    EXPECT_TRUE(endsWith(
+        r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
+                              "Error writing configuration.\n"}) +
+                   possibilities(kWriteFailed, board.cwd.path() + "/VOXTALLY.CFG: Permission "
+                                                                  "denied")))
         << r.out;
     EXPECT_TRUE(endsWith(r.err, " (" + board.cwd.file("VOXTALLY.CFG") + ": Permission denied)\n"))
         << r.err;
@@ -393,10 +393,10 @@ TEST(Faults, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
     options.maxFileSize = 1024;
     RunResult r = runThroughPipe(board, {"A=BIG", "Q=SURVEY", "-=BIG"}, "", options);
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(
-        endsWith(r.out, voxtest::flow({"Done compiling results, now outputting ", "C:\\BIG.TXT",
-                                       "... ", "Error writing ", "C:\\BIG.TXT", ".\n"}) +
-                            possibilities(kWriteFailed, onDrive(board, "$C/BIG.TXT: File too large"))))
+    EXPECT_TRUE(endsWith(
+        r.out, voxtest::flow({"Done compiling results, now outputting ", "C:\\BIG.TXT", "... ",
+                              "Error writing ", "C:\\BIG.TXT", ".\n"}) +
+                   possibilities(kWriteFailed, onDrive(board, "$C/BIG.TXT: File too large"))))
         << r.out;
   }
   {
@@ -407,11 +407,11 @@ TEST(Faults, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
     options.maxFileSize = 0;
     RunResult r = runThroughPipe(board, {"S"}, "4\nXYZ\n0\ny\n", options);
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
-                                               "Error writing configuration.\n"}) +
-                                    possibilities(kWriteFailed, board.cwd.path() +
-                                                                    "/VOXTALLY.CFG: File too "
-                                                                    "large")))
+    EXPECT_TRUE(endsWith(
+        r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
+                              "Error writing configuration.\n"}) +
+                   possibilities(kWriteFailed, board.cwd.path() + "/VOXTALLY.CFG: File too "
+                                                                  "large")))
         << r.out;
     EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(board.cwd.path()),

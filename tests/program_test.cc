@@ -281,9 +281,8 @@ TEST(Program, KindQuestionRepeatsAndRejectedNamesAreAskedAgain) {
   EXPECT_EQ(r.out, banner() + kUsage +
                        nl({
                            "Error in Filename QUESTIONS!",
-                           "QUESTIONS is over 8 characters: each part of a DOS name (between \\, : "
-                           "and .) has",
-                           " at most 8",
+                           "QUESTIONS is over 8 characters: a DOS name has at most 8 between \\, : "
+                           "and .",
                            "Answer Filename:",
                            "Default extension: .ANS  Default path: C:\\WC\\",
                            "SURVEY",
@@ -315,9 +314,9 @@ TEST(Program, RejectedTailOutputNameIsAskedAgainAndEchoed) {
   RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=TOOLONGNAME"}, "REPORT\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(nl({"Error in Filename TOOLONGNAME!"}) +
-                           voxtest::flow({"TOOLONGNAME is over 8 characters: each part of a DOS "
-                                          "name (between \\, : and .) has at most 8\n"}) +
-                           nl({"Output Filename:", "Default extension: .TXT  Default path: ", "REPORT",
+                       voxtest::flow({"TOOLONGNAME is over 8 characters: a DOS name has at "
+                                      "most 8 between \\, : and .\n"}) +
+                       nl({"Output Filename:", "Default extension: .TXT  Default path: ", "REPORT",
                            "Output Filename: REPORT.TXT", ""})),
             std::string::npos)
       << r.out;
@@ -336,16 +335,16 @@ TEST(Program, EndOfInputAtAPromptStopsWithFailureAndSaysWhere) {
        "file?\"\n"},
       {{"A=SURVEY", "Q=SURVEY", "-=TOOLONGNAME"},
        "voxtally: standard input ended at the prompt \"Output Filename:\" after \"Error in "
-       "Filename TOOLONGNAME!\" (TOOLONGNAME is over 8 characters: each part of a DOS name "
-       "(between \\, : and .) has at most 8)\n"},
+       "Filename TOOLONGNAME!\" (TOOLONGNAME is over 8 characters: a DOS name has at most 8 "
+       "between \\, : and .)\n"},
       {{"A=SURVEY", "Q=SURVEY.A.B", "-=R"},
        "voxtally: standard input ended at the prompt \"Question Filename:\" after \"Error in "
        "Filename C:\\WC\\SURVEY.A.B!\" (A DOS name holds one dot, before its extension; this "
        "one holds 2)\n"},
       {{"A=SURVEY", "Q=SURVEY", "-=R", "--csv=TOOLONGNAME"},
        "voxtally: standard input ended at the prompt \"CSV Filename:\" after \"Error in "
-       "Filename TOOLONGNAME!\" (TOOLONGNAME is over 8 characters: each part of a DOS name "
-       "(between \\, : and .) has at most 8)\n"},
+       "Filename TOOLONGNAME!\" (TOOLONGNAME is over 8 characters: a DOS name has at most 8 "
+       "between \\, : and .)\n"},
   };
   for (const Case& c : cases) {
     Board board;
@@ -487,8 +486,7 @@ TEST(Program, DamagedConfigurationLeadsToSetupWithDefaults) {
   } cases[] = {
       {shortFile, "it ends after line 20: line 21, the colour number of the answer, is missing",
        ""},
-      {lfAfterFirst,
-       "it ends after line 3: line 4, the default answer extension, is missing",
+      {lfAfterFirst, "it ends after line 3: line 4, the default answer extension, is missing",
        "Warning: VOXTALLY.CFG has LF alone from line 3 on, not read as line ends: its first line "
        "ends in CR (unix2dos converts it)\n"},
   };
@@ -498,16 +496,16 @@ TEST(Program, DamagedConfigurationLeadsToSetupWithDefaults) {
     RunResult r = voxtest::runVoxtally(dir.path(), {}, "0\nn\n");
     EXPECT_EQ(r.status, 1);  // the names were to be asked for, and a report written
     const std::string reason = dir.path() + "/VOXTALLY.CFG: " + c.reason;
-    EXPECT_NE(r.out.find(banner() + nl({"Uncorrectable Error in VOXTALLY.CFG... (perhaps old "
-                                        "version?) sending you to Set",
-                                        "up..."}) +
+    EXPECT_NE(r.out.find(banner() +
+                         nl({"Uncorrectable Error in VOXTALLY.CFG... (perhaps old "
+                             "version?) sending you to Set",
+                             "up..."}) +
                          voxtest::flow({reason + "\n", c.warning}) +
                          nl({"Setup Menu for Voxtally", "",
                              "1. Default Path-Answer File: Current Directory"})),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.err.find("sending you to Setup... (" + reason + ")\n"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("sending you to Setup... (" + reason + ")\n"), std::string::npos) << r.err;
     EXPECT_EQ(dir.get("VOXTALLY.CFG"), c.bytes);
   }
 }
@@ -572,10 +570,10 @@ TEST(Program, ReportOnAFullDisk) {
     GTEST_SKIP() << "no symbolic link to /dev/full can be made";
   RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "+=SURVEY"}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(
-      r.out.find("now outputting C:\\OUT\\SURVEY.SCR... Error writing \nC:\\OUT\\SURVEY.SCR.\n"
-                 "Possibilities:  Disk full or disk error.\n/dev/full: No space left on device\n\n"),
-      std::string::npos)
+  EXPECT_NE(r.out.find(
+                "now outputting C:\\OUT\\SURVEY.SCR... Error writing \nC:\\OUT\\SURVEY.SCR.\n"
+                "Possibilities:  Disk full or disk error.\n/dev/full: No space left on device\n\n"),
+            std::string::npos)
       << r.out;
 }
 
@@ -904,8 +902,7 @@ TEST(SetupMenu, EditAndSave) {
                            "(. for current directory, Enter for no change)", "/srv/bbs/WC",
                            "/srv/bbs/WC is on no drive: map one to its parent (VOXTALLY_DRIVE_C=/s"
                            "rv/bbs), t",
-                           "hen type C:\\WC\\",
-                           "New default path to find Wildcat's answer files?",
+                           "hen type C:\\WC\\", "New default path to find Wildcat's answer files?",
                            "(. for current directory, Enter for no change)", "C:\\BBS", ""})),
             std::string::npos)
       << r.out;

@@ -172,14 +172,26 @@ std::vector<MenuRow> menuRows(const std::vector<std::string>& values) {
   return rows;
 }
 
-/// The whole setup menu as drawn from row 1, its prompt waiting.
-void expectSetupMenu(Shell& sh, const std::vector<std::string>& values) {
+/// A line of a menu and its colour.
+struct Note {
+  std::string text;
+  std::string ink;
+};
+
+/// The whole setup menu as drawn from row 1, its prompt waiting: `notes`
+/// in place of its first empty row, and `below` under it.
+void expectSetupMenu(Shell& sh, const std::vector<std::string>& values,
+                     const std::vector<Note>& notes = {}, const std::vector<Note>& below = {}) {
   Picture p = sh.picture();
-  EXPECT_EQ(p.text(1), "");
-  EXPECT_EQ(p.text(2), "Setup Menu for Voxtally");
-  EXPECT_EQ(p.ink(2, "Setup Menu for Voxtally"), "12");
-  EXPECT_EQ(p.text(3), "");
-  int row = 4;
+  int row = 1;
+  if (notes.empty()) EXPECT_EQ(p.text(row++), "");
+  for (const Note& note : notes) {
+    EXPECT_EQ(p.text(row), note.text) << sh.dump();
+    EXPECT_EQ(p.ink(row++, note.text), note.ink) << note.text;
+  }
+  EXPECT_EQ(p.text(row), "Setup Menu for Voxtally");
+  EXPECT_EQ(p.ink(row++, "Setup Menu for Voxtally"), "12");
+  EXPECT_EQ(p.text(row++), "");
   for (const MenuRow& m : menuRows(values)) {
     EXPECT_EQ(p.text(row), m.label + m.value) << sh.dump();
     EXPECT_EQ(p.ink(row, m.label), "14") << m.label;
@@ -187,12 +199,17 @@ void expectSetupMenu(Shell& sh, const std::vector<std::string>& values) {
     EXPECT_EQ(p.ink(row, m.value), "15") << m.label;
     ++row;
   }
-  EXPECT_EQ(p.ink(11, "8. Set Up Output Colors"), "14");
-  EXPECT_EQ(p.ink(12, "0. Done"), "14");
-  EXPECT_EQ(p.text(13), "Your Choice?");
-  EXPECT_EQ(p.ink(13, "Your Choice?"), "15");
-  EXPECT_EQ(sh.cursorAt(14, 13), "14,13");  // behind "Your Choice? "
-  for (int r = 14; r <= 25; ++r) EXPECT_EQ(p.text(r), "") << r;
+  EXPECT_EQ(p.ink(row++, "8. Set Up Output Colors"), "14");
+  EXPECT_EQ(p.ink(row++, "0. Done"), "14");
+  for (const Note& note : below) {
+    EXPECT_EQ(p.text(row), note.text) << sh.dump();
+    EXPECT_EQ(p.ink(row++, note.text), note.ink) << note.text;
+  }
+  EXPECT_EQ(p.text(row), "Your Choice?");
+  EXPECT_EQ(p.ink(row, "Your Choice?"), "15");
+  const std::string at = "14," + std::to_string(row);
+  EXPECT_EQ(sh.cursorAt(14, row), at);  // behind "Your Choice? "
+  for (int r = row + 1; r <= 25; ++r) EXPECT_EQ(p.text(r), "") << r;
 }
 
 /// The colours menu's preview and change list from row 1, each piece in the
@@ -258,10 +275,11 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
   sh.start("");
   ASSERT_TRUE(sh.waitEnd({"8. Set Up Output Colors", "0. Done", "Your Choice?"})) << sh.dump();
 
-  // What stood on the screen for the moment before the setup menu cleared it.
+  // What stood on the screen for the moment before the setup menu cleared
+  // it: the banner; the message stands at the top of the menu.
   const std::string message =
       "Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...";
-  Picture moment = sh.beforeClear(2, [&](const Picture& p) { return p.text(6) == message; });
+  Picture moment = sh.beforeClear(2, [&](const Picture& p) { return p.text(5) != ""; });
   const std::vector<std::string> banner = {
       "┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼", "┼         VOXTALLY v. 2.0          ┼",
       "┼   Compiles statistics based on   ┼", "┼ Wildcat v. 2 or 3 Questionnaires ┼",
@@ -270,9 +288,9 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
     EXPECT_EQ(moment.text(r), banner[r - 1]);
     EXPECT_EQ(moment.ink(r, banner[r - 1]), "11") << r;
   }
-  EXPECT_EQ(moment.text(6), message);
-  EXPECT_EQ(moment.ink(6, message), "12");
-  for (int r = 7; r <= 25; ++r) EXPECT_EQ(moment.text(r), "") << r;
+  for (int r = 6; r <= 25; ++r) EXPECT_EQ(moment.text(r), "") << r;
+  const std::vector<Note> notes = {
+      {message, "12"}, {sh.cwd.file("VOXTALLY.CFG") + ": No such file or directory", "12"}};
 
   std::vector<std::string> values = {"Current Directory",
                                      "Current Directory",
@@ -281,17 +299,19 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
                                      ".LST",
                                      ".SCR",
                                      ".TXT"};
-  expectSetupMenu(sh, values);
+  expectSetupMenu(sh, values, notes);
 
   sh.answer("1");
   ASSERT_TRUE(sh.waitEnd({"Your Choice? 1", "New default path to find Wildcat's answer files?",
                           "(. for current directory, Enter for no change)"}))
       << sh.dump();
-  EXPECT_EQ(sh.cursorAt(1, 16), "1,16");
+  EXPECT_EQ(sh.cursorAt(1, 17), "1,17");
+  // Taken, with a warning under the menu: the directory is not there yet.
   sh.answer("C:\\BBS");
-  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  const Note missing = {"C:\\BBS\\ (" + sh.drive.file("BBS") + ") does not exist", "6"};
+  ASSERT_TRUE(sh.waitEnd({"0. Done", missing.text, "Your Choice?"})) << sh.dump();
   values[0] = "C:\\BBS\\";
-  expectSetupMenu(sh, values);
+  expectSetupMenu(sh, values, notes, {missing});
 
   sh.answer("4");
   const std::string question = "New default extension for answer files? (Enter for no change)";
@@ -300,12 +320,13 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
   ASSERT_TRUE(
       sh.waitEnd({question, "ABCD", "Extensions can not be more than three characters.", question}))
       << sh.dump();
-  EXPECT_EQ(sh.picture().ink(16, "Extensions can not be more than three characters."), "15");
-  EXPECT_EQ(sh.picture().ink(17, question), "14");
-  sh.answer("TXT");
+  EXPECT_EQ(sh.picture().ink(18, "Extensions can not be more than three characters."), "15");
+  EXPECT_EQ(sh.picture().ink(19, question), "14");
+  // A dot typed is the extension's own.
+  sh.answer(".TXT");
   ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
   values[3] = ".TXT";
-  expectSetupMenu(sh, values);
+  expectSetupMenu(sh, values, notes);
 
   sh.answer("8");
   ASSERT_TRUE(sh.waitEnd({"7) Answer", "0) Done", "Your Choice?"})) << sh.dump();
@@ -318,17 +339,17 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
 
   sh.answer("0");
   ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
-  expectSetupMenu(sh, values);
+  expectSetupMenu(sh, values, notes);
   sh.answer("0");
   ASSERT_TRUE(sh.waitEnd({"Your Choice? 0", "Save VOXTALLY.CFG? ([Y],n)"})) << sh.dump();
-  EXPECT_EQ(sh.cursorAt(28, 14), "28,14");  // the answer goes on the same row
+  EXPECT_EQ(sh.cursorAt(28, 15), "28,15");  // the answer goes on the same row
   sh.answer("y");
   ASSERT_TRUE(sh.waitEnd({"Save VOXTALLY.CFG? ([Y],n) y",
                           "Saving VOXTALLY.CFG in current directory... done!", "", kShellPrompt}))
       << sh.dump();
   Picture end = sh.picture();
-  EXPECT_EQ(end.ink(15, "Saving VOXTALLY.CFG in current directory... done!"), "12");
-  EXPECT_EQ(end.ink(17, kShellPrompt), "default on default");
+  EXPECT_EQ(end.ink(16, "Saving VOXTALLY.CFG in current directory... done!"), "12");
+  EXPECT_EQ(end.ink(18, kShellPrompt), "default on default");
 
   EXPECT_EQ(
       sh.cwd.get("VOXTALLY.CFG"),
@@ -378,12 +399,15 @@ TEST_F(Screens, RunWithAnEmptyTail) {
   EXPECT_EQ(sh.cursorAt(1, 18), "1,18");
 
   sh.answer("QUESTIONS");
-  ASSERT_TRUE(
-      sh.waitEnd({"QUESTIONS", "Error in Filename QUESTIONS!", "Answer Filename:", answerDefaults}))
+  const std::string kRule =
+      "QUESTIONS is over 8 characters: a DOS name has at most 8 between \\, : and .";
+  ASSERT_TRUE(sh.waitEnd(
+      {"QUESTIONS", "Error in Filename QUESTIONS!", kRule, "Answer Filename:", answerDefaults}))
       << sh.dump();
   p = sh.picture();
   EXPECT_EQ(p.ink(18, "QUESTIONS"), "14");
   EXPECT_EQ(p.ink(19, "Error in Filename QUESTIONS!"), "13");
+  EXPECT_EQ(p.ink(20, kRule), "13");  // the rule the name broke
   sh.answer("SURVEY");
   ASSERT_TRUE(sh.waitEnd(
       {"SURVEY", "Question Filename:", "Default extension: .LST  Default path: C:\\WC\\"}))
@@ -572,8 +596,9 @@ TEST_F(Screens, ScrollingLeavesRow25Alone) {
 }
 
 TEST_F(Screens, FailureLineGoesToStandardErrorNotTheScreen) {
-  // Standard error into a file: the line is there, the screen as always.
-  // Then standard error on the screen's own terminal: nothing more is shown.
+  // Standard error into a file: the line is there, the screen as always,
+  // with the host's reason under the possibilities. Then standard error on
+  // the screen's own terminal: nothing more is shown.
   for (bool toFile : {true, false}) {
     Shell sh;
     ASSERT_TRUE(sh.ready()) << sh.dump();
@@ -581,10 +606,12 @@ TEST_F(Screens, FailureLineGoesToStandardErrorNotTheScreen) {
     sh.drive.put("WC/SURVEY.LST", crlf({"1. Well?"}));
     std::string err = sh.cwd.file("err.txt");
     sh.start("A=NONE Q=SURVEY +=SURVEY" + (toFile ? " 2>" + shellQuote(err) : ""));
-    ASSERT_TRUE(
-        sh.waitEnd({"Loading answer file C:\\WC\\NONE.ANS", "Error opening C:\\WC\\NONE.ANS.",
-                    "Possibilities:  File doesn't exist or bad pathname.", "", kShellPrompt}))
+    const std::string reason = sh.drive.file("WC/NONE.ANS") + ": No such file or directory";
+    ASSERT_TRUE(sh.waitEnd(
+        {"Loading answer file C:\\WC\\NONE.ANS", "Error opening C:\\WC\\NONE.ANS.",
+         "Possibilities:  File doesn't exist or bad pathname.", reason, "", kShellPrompt}))
         << sh.dump();
+    EXPECT_EQ(sh.picture().ink(22, reason), "14") << sh.dump();
     if (toFile) {
       EXPECT_EQ(voxtest::readFile(err),
                 "voxtally: Error opening C:\\WC\\NONE.ANS. Possibilities:  File doesn't exist or "

@@ -39,9 +39,8 @@ CompletedName completeName(std::string_view candidate, std::string_view defaultE
   if (run > 8) {
     std::string_view part = candidate.substr(runStart);
     part = part.substr(0, part.find_first_of(".\\:"));
-    result.rule = std::string(part) +
-                  " is over 8 characters: each part of a DOS name (between \\, : and .) has at"
-                  " most 8";
+    result.rule =
+        std::string(part) + " is over 8 characters: a DOS name has at most 8 between \\, : and .";
   } else if (dots > 1) {
     result.rule =
         "A DOS name holds one dot, before its extension; this one holds " + std::to_string(dots);

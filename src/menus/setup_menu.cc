@@ -77,9 +77,7 @@ std::string directoryRule(const std::string& dir) {
     } else if (++run > 8) {
       const std::size_t start = i + 1 - run;
       const std::string part = dir.substr(start, dir.find_first_of(".\\:", start) - start);
-      return part +
-             " is over 8 characters: each part of a DOS name (between \\, : and .) has"
-             " at most 8.";
+      return part + " is over 8 characters: a DOS name has at most 8 between \\, : and .";
     }
   }
   try {
@@ -320,7 +318,14 @@ SetupOutcome runSetupMenu(Console& console, Settings& settings, const DamagedCon
     if (item == 0) return saveSettings(console, settings, damaged);
     StepScope step(Step::SetupItem);
     if (item == 8) {
-      runColorsMenu(console, settings, notes);
+      {
+        // The colours menu shows the warnings among the notes (a colour
+        // number that VOXTALLY.CFG held, say), not why the menu came.
+        std::vector<MenuNote> warnings;
+        for (const MenuNote& note : notes)
+          if (note.color == kWarningColor) warnings.push_back(note);
+        runColorsMenu(console, settings, warnings);
+      }
       continue;
     }
     const MenuItem& chosen = kItems[item - 1];

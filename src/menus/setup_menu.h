@@ -20,7 +20,7 @@ class Console;
 /// saveSettings. `notes` (why the menu came, warnings) stand in place of
 /// the empty line above the menu's title every time it is drawn, so that
 /// clearing the screen does not take them away; the colours menu shows
-/// them too.
+/// those among them that are warnings (in kWarningColor).
 SetupOutcome runSetupMenu(Console& console, Settings& settings,
                           const DamagedConfig* damaged = nullptr, MenuNotes notes = {});
 
