@@ -642,4 +642,201 @@ TEST_F(Screens, UnmappedDriveIsToldOnTheScreen) {
   EXPECT_EQ(p.ink(row, "Drive C: is not mapped"), "14") << sh.dump();
 }
 
+/// `text` as the screen's rows show it: cut every 80 columns, trailing
+/// blanks cut.
+std::vector<std::string> rowsOf(const std::string& text) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < text.size(); at += 80) {
+    std::string row = text.substr(at, 80);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+/// The rows `lines` take, one after the other.
+std::vector<std::string> rowsOf(const std::vector<std::string>& lines) {
+  std::vector<std::string> rows;
+  for (const std::string& line : lines)
+    for (const std::string& row : rowsOf(line)) rows.push_back(row);
+  return rows;
+}
+
+TEST_F(Screens, WarningsStandOnTheScreenOnceInBrown) {
+  // A word of the command line that is ignored, an answer file cut by an
+  // end mark, answer lines that count nowhere: standard error is the
+  // screen's own terminal, so the screen says each, once: the word before
+  // the first name, the readers' findings after the run's last line.
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
+  const std::string counted =
+      crlf({"-----", "     1:    [A] - Yes", "     3:   [96] - 9600", "     3:   [96] - 9600"});
+  const std::string cut = crlf({"-----", "     1:    [B] - No"});
+  sh.drive.put("WC/SURVEY.ANS", counted + "\x1a" + cut);
+  sh.drive.put("WC/SURVEY.LST", crlf({"1. Well?"}));
+  sh.drive.put("OUT/.keep", "");
+  sh.start("A=SURVEY Q=SURVEY -=SURVEY F=NEWUSER");
+  const std::vector<std::string> word = rowsOf(
+      "Warning: the command-line word F=NEWUSER was ignored: it holds none of the keys A=, Q=, += "
+      "and -=");
+  const std::vector<std::string> found = rowsOf(std::vector<std::string>{
+      "Warning: C:\\WC\\SURVEY.ANS ends at a Ctrl-Z (end mark) at byte offset " +
+          std::to_string(counted.size()) + ": the " + std::to_string(cut.size()) +
+          " bytes after it were not read (tr -d '\\032' removes end marks)",
+      "Warning: C:\\WC\\SURVEY.ANS: 2 lines shaped like answers were not counted; the first is "
+      "line 3, because its answer [96] is no number 1 to 26"});
+  std::vector<std::string> end = {
+      "Done compiling results, now outputting C:\\OUT\\SURVEY.TXT... DONE."};
+  end.insert(end.end(), found.begin(), found.end());
+  end.insert(end.end(), {"", kShellPrompt});
+  ASSERT_TRUE(sh.waitEnd(end)) << sh.dump();
+  Picture p = sh.picture();
+  const std::vector<std::string> rows = p.texts();
+  auto rowOf = [&](const std::string& text) {
+    return static_cast<int>(std::find(rows.begin(), rows.end(), text) - rows.begin()) + 1;
+  };
+  const int wordRow = rowOf(word[0]);
+  ASSERT_LT(wordRow, 25) << sh.dump();
+  EXPECT_EQ(p.text(wordRow + 1), word[1]);
+  EXPECT_EQ(p.text(wordRow + 2), "Answer Filename: C:\\WC\\SURVEY.ANS");
+  EXPECT_EQ(p.ink(wordRow, word[0]), "6");
+  const int foundRow = rowOf(found[0]);
+  for (std::size_t i = 0; i < found.size(); ++i)
+    EXPECT_EQ(p.ink(foundRow + static_cast<int>(i), found[i]), "6") << found[i];
+  // Nothing of standard error broke into the screen, and nothing came twice.
+  for (const std::string& row : rows) EXPECT_EQ(row.find("voxtally:"), std::string::npos) << row;
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), found[0]), 1);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), word[0]), 1);
+}
+
+TEST_F(Screens, SetupEntriesAreCheckedAndSayWhatTheyStandFor) {
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
+  sh.drive.put("OUT/.keep", "");
+  sh.start("S");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  const std::string question = "New default path to output VOXTALLY files?";
+  // A host path: the DOS name that the drive in force gives it.
+  sh.answer("3");
+  ASSERT_TRUE(sh.waitEnd({question, "(. for current directory, Enter for no change)"}))
+      << sh.dump();
+  const std::string host = sh.drive.file("OUT");
+  sh.answer(host);
+  const std::string hint = host + " is C:\\OUT\\ here: type C:\\OUT\\";
+  ASSERT_TRUE(sh.waitEnd(rowsOf(std::vector<std::string>{
+      host, hint, question, "(. for current directory, Enter for no change)"})))
+      << sh.dump();
+  sh.answer("C:\\OUT");
+  const std::string shown = "C:\\OUT\\ is " + host;
+  ASSERT_TRUE(sh.waitEnd(rowsOf(std::vector<std::string>{"0. Done", shown, "Your Choice?"})))
+      << sh.dump();
+  std::vector<std::string> values = {"C:\\WC\\", "C:\\WC\\", "C:\\OUT\\", ".ANS",
+                                     ".LST",     ".SCR",     ".TXT"};
+  expectSetupMenu(sh, values, {}, {{shown, "15"}});
+  // An unmapped drive, a missing directory: taken, with one warning line
+  // under the menu, once.
+  const struct {
+    std::string typed;
+    std::string value;
+    std::string warning;
+  } cases[] = {
+      {"D:\\OUT", "D:\\OUT\\", "Drive D: is not mapped: VOXTALLY_DRIVE_D is not set"},
+      {"C:\\NOWHERE", "C:\\NOWHERE\\",
+       "C:\\NOWHERE\\ (" + sh.drive.file("NOWHERE") + ") does not exist"},
+  };
+  for (const auto& c : cases) {
+    sh.answer("3");
+    ASSERT_TRUE(sh.waitEnd({question, "(. for current directory, Enter for no change)"}))
+        << sh.dump();
+    sh.answer(c.typed);
+    ASSERT_TRUE(sh.waitEnd(rowsOf(std::vector<std::string>{"0. Done", c.warning, "Your Choice?"})))
+        << sh.dump();
+    values[2] = c.value;
+    if (c.warning.size() <= 80) expectSetupMenu(sh, values, {}, {{c.warning, "6"}});
+  }
+  sh.answer("7");
+  ASSERT_TRUE(sh.waitEnd(
+      {"Your Choice? 7", "New default extension for ASCII files outputted? (Enter for no change)"}))
+      << sh.dump();
+  sh.answer(".TEXT");
+  ASSERT_TRUE(
+      sh.waitEnd({".TEXT", "Extensions can not be more than three characters.",
+                  "New default extension for ASCII files outputted? (Enter for no change)"}))
+      << sh.dump();
+  sh.answer(".ASC");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  values[6] = ".ASC";
+  expectSetupMenu(sh, values);  // the warning was shown once
+  sh.answer("0");
+  ASSERT_TRUE(sh.waitEnd({"Your Choice? 0", "Save VOXTALLY.CFG? ([Y],n)"})) << sh.dump();
+  sh.answer("n");
+  ASSERT_TRUE(sh.waitEnd({"Changes aborted...", kShellPrompt})) << sh.dump();
+}
+
+TEST_F(Screens, DamagedConfigurationSaysWhyAboveTheMenus) {
+  // Cut to 20 lines: the message and the reason with the file's host path
+  // stay above the setup menu while it is used.
+  {
+    Shell sh;
+    ASSERT_TRUE(sh.ready()) << sh.dump();
+    std::string full = config(kBoardTexts);
+    sh.cwd.put("VOXTALLY.CFG", full.substr(0, full.size() - 6));
+    sh.start("A=SURVEY Q=SURVEY -=SURVEY");
+    ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+    const std::vector<std::string> top = rowsOf(std::vector<std::string>{
+        "Uncorrectable Error in VOXTALLY.CFG... (perhaps old version?) sending you to Setup...",
+        sh.cwd.file("VOXTALLY.CFG") +
+            ": it ends after line 20: line 21, the colour number of the answer, is missing"});
+    std::vector<Note> notes;
+    for (const std::string& row : top) notes.push_back({row, "12"});
+    const std::vector<std::string> defaults = {"Current Directory",
+                                               "Current Directory",
+                                               "Current Directory",
+                                               ".ANS",
+                                               ".LST",
+                                               ".SCR",
+                                               ".TXT"};
+    expectSetupMenu(sh, defaults, notes);
+    sh.answer("5");
+    ASSERT_TRUE(
+        sh.waitEnd({"New default extension for Asksmith list files? (Enter for no change)"}))
+        << sh.dump();
+    sh.answer("");
+    ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+    expectSetupMenu(sh, defaults, notes);  // drawn anew, still there
+    sh.answer("0");
+    sh.answer("n");
+    ASSERT_TRUE(sh.waitEnd({"Changes aborted...", kShellPrompt})) << sh.dump();
+  }
+  // Line 15 holds 99: the colours menu opens, says which line held what,
+  // and shows the question in its default colour.
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts, {14, 15, 10, 99, 13, 12, 11}));
+  sh.start("S");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  const std::vector<std::string> warning = rowsOf(
+      "Warning: VOXTALLY.CFG line 15, the colour number of the question, holds 99 and no colour 0 "
+      "to 15: colour 15 (its default) is used until the colours menu sets one");
+  Picture p = sh.picture();
+  for (std::size_t i = 0; i < warning.size(); ++i) {
+    EXPECT_EQ(p.text(static_cast<int>(i) + 1), warning[i]) << sh.dump();
+    EXPECT_EQ(p.ink(static_cast<int>(i) + 1, warning[i]), "6");
+  }
+  sh.answer("8");
+  ASSERT_TRUE(sh.waitEnd({"7) Answer", "0) Done", "Your Choice?"})) << sh.dump();
+  p = sh.picture();
+  const int title = static_cast<int>(warning.size()) + 1;
+  EXPECT_EQ(p.text(1), warning[0]) << sh.dump();
+  EXPECT_EQ(p.text(title), "Colors for VOXTALLY ANSI output:") << sh.dump();
+  EXPECT_EQ(p.ink(title + 4, "Which came first: the chicken or the egg?"), "15");
+  sh.answer("0");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  sh.answer("0");
+  sh.answer("n");
+  ASSERT_TRUE(sh.waitEnd({"Changes aborted...", kShellPrompt})) << sh.dump();
+}
+
 }  // namespace
