@@ -423,6 +423,10 @@ TEST(Program, MistypedLongOptionStopsBeforeTheBanner) {
        "voxtally: option '--chart' is missing its name: --chart=NAME (voxtally --help lists "
        "them)\n"},
       {{"--verbose"}, "voxtally: unknown option '--verbose' (voxtally --help lists them)\n"},
+      // A name that no file can have is refused before the report is written.
+      {{"--html==X"},
+       "voxtally: option '--html==X' names no file that can be written: DOS names do not take the "
+       "character = (voxtally --help lists them)\n"},
   };
   for (const auto& c : cases) {
     Board board;

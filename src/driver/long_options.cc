@@ -92,11 +92,6 @@ Arguments splitArguments(std::span<const std::string> words, std::span<const Lon
       if (std::string why = unusableName(value); !why.empty() && args.error.empty())
         args.error = "option '" + word + "' names no file that can be written: " + why +
                      " (voxtally --help lists them)";
-      for (std::size_t i = 0; i < args.values.size(); ++i) {
-        if (args.values[i].option != option) continue;
-        args.warnings.push_back("the command-line word " + std::string(given[i]) +
-                                " was ignored: the later " + word + " counts");
-      }
       args.values.push_back({option, value});
       given.push_back(word);
     } else if (option != nullptr || !word.starts_with("--")) {
@@ -104,6 +99,15 @@ Arguments splitArguments(std::span<const std::string> words, std::span<const Lon
     } else if (args.error.empty()) {
       args.error = optionError(word, table);
     }
+  }
+  // Of one option given twice the last counts; each earlier one is named.
+  for (std::size_t i = 0; i < args.values.size(); ++i) {
+    std::size_t last = i;
+    for (std::size_t j = i + 1; j < args.values.size(); ++j)
+      if (args.values[j].option == args.values[i].option) last = j;
+    if (last != i)
+      args.warnings.push_back("the command-line word " + std::string(given[i]) +
+                              " was ignored: the later " + std::string(given[last]) + " counts");
   }
   return args;
 }

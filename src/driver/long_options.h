@@ -58,7 +58,7 @@ struct Arguments {
   /// file can have, as the message for standard error (without
   /// "voxtally: "); empty when there is none.
   std::string error;
-  /// A warning for each option with a value that a later one of the same
+  /// A warning for each option with a value that the last one of the same
   /// name overrides ("--csv=A" before "--csv=B").
   std::vector<std::string> warnings;
 };
