@@ -1,5 +1,10 @@
 // The setup menu: the default directories and extensions, the colours
-// menu, and the save question that ends it. The console's side of the
+// menu, and the save question that ends it. An entry that no run could use
+// (a host path, a name that breaks the DOS name rules, an extension no DOS
+// name carries) is refused with the rule and asked again; a directory
+// entry is followed, once, by the host directory it stands for, or by why
+// it stands for none yet (an unmapped drive, a missing directory), which
+// the sysop may mend later. The console's side of the
 // settings: what they are and how VOXTALLY.CFG is read and written is
 // settings/settings.h.
 #pragma once
