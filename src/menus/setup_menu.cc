@@ -125,6 +125,20 @@ bool isShortPart(std::string_view part) {
   return true;
 }
 
+/// The parts of the host path `path` made absolute and normal, from the
+/// root on: "/srv/bbs/" is {"srv", "bbs"}.
+std::vector<std::string> hostParts(const std::string& path) {
+  const std::string normal = std::filesystem::path(fromRoot(path)).lexically_normal().string();
+  std::vector<std::string> parts;
+  for (std::size_t at = 0; at < normal.size();) {
+    std::size_t next = normal.find('/', at);
+    if (next == std::string::npos) next = normal.size();
+    if (next > at) parts.push_back(normal.substr(at, next - at));
+    at = next + 1;
+  }
+  return parts;
+}
+
 /// `parts` as a DOS directory on drive `letter`: "C:\\OUT\\".
 std::string dosDirectory(char letter, const std::vector<std::string>& parts) {
   std::string dos = std::string(1, letter) + ":\\";
@@ -147,15 +161,7 @@ std::string hostPathHint(const std::string& typed) {
     if (dos.back() != '\\') dos += '\\';
     return "DOS paths take \\ between directories: type " + dos;
   }
-  const std::string path =
-      std::filesystem::path(fromRoot(toUtf8(typed))).lexically_normal().string();
-  std::vector<std::string> parts;  // the path's parts below the root
-  for (std::size_t at = 0; at < path.size();) {
-    std::size_t next = path.find('/', at);
-    if (next == std::string::npos) next = path.size();
-    if (next > at) parts.push_back(path.substr(at, next - at));
-    at = next + 1;
-  }
+  const std::vector<std::string> parts = hostParts(toUtf8(typed));
   const std::string shown = "/" + [&] {
     std::string joined;
     for (const std::string& part : parts) joined += (joined.empty() ? "" : "/") + part;
@@ -171,14 +177,7 @@ std::string hostPathHint(const std::string& typed) {
       if (spare == 0 && letter >= 'C') spare = letter;
       continue;
     }
-    const std::string root = std::filesystem::path(fromRoot(mapped)).lexically_normal().string();
-    std::vector<std::string> rootParts;
-    for (std::size_t at = 0; at < root.size();) {
-      std::size_t next = root.find('/', at);
-      if (next == std::string::npos) next = root.size();
-      if (next > at) rootParts.push_back(root.substr(at, next - at));
-      at = next + 1;
-    }
+    const std::vector<std::string> rootParts = hostParts(mapped);
     if (rootParts.size() > parts.size() || (best != 0 && rootParts.size() <= bestDepth)) continue;
     if (!std::equal(rootParts.begin(), rootParts.end(), parts.begin())) continue;
     best = letter;
