@@ -300,7 +300,11 @@ int check(const char* path) {
     vox::TextReader reader = vox::TextReader::openHost(path);
     vox::tallyAnswers(*byRuns, reader);
   }
-  int differences = exact->respondentCount != byRuns->respondentCount;
+  int differences = exact->respondentCount != byRuns->respondentCount ||
+                    exact->linesRead != byRuns->linesRead ||
+                    exact->uncounted.lines != byRuns->uncounted.lines ||
+                    exact->uncounted.firstLine != byRuns->uncounted.firstLine ||
+                    exact->uncounted.firstReason != byRuns->uncounted.firstReason;
   for (int q = 0; q < vox::kQuestions; ++q)
     for (int a = 0; a < vox::kAnswers; ++a)
       if (exact->answerCount[q][a] != byRuns->answerCount[q][a] ||

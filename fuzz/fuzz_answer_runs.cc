@@ -87,6 +87,11 @@ void sameLinesByRuns(std::string_view bytes, std::size_t limit, const Lines& lin
 /// the next input, in the same pass.
 VOXFUZZ_NO_COVERAGE void sameTalliesThenEmpty(vox::TallyTable& exact, vox::TallyTable& byRuns) {
   check(exact.respondentCount == byRuns.respondentCount, "the same respondents");
+  check(exact.linesRead == byRuns.linesRead, "the same lines read");
+  check(exact.uncounted.lines == byRuns.uncounted.lines &&
+            exact.uncounted.firstLine == byRuns.uncounted.firstLine &&
+            exact.uncounted.firstReason == byRuns.uncounted.firstReason,
+        "the same uncounted lines");
   check(std::memcmp(exact.answerCount, byRuns.answerCount, sizeof exact.answerCount) == 0,
         "the same counts");
   for (int q = 0; q < vox::kQuestions; ++q)
@@ -101,6 +106,8 @@ VOXFUZZ_NO_COVERAGE void sameTalliesThenEmpty(vox::TallyTable& exact, vox::Tally
   std::memset(exact.answerCount, 0, sizeof exact.answerCount);
   std::memset(byRuns.answerCount, 0, sizeof byRuns.answerCount);
   exact.respondentCount = byRuns.respondentCount = 0;
+  exact.linesRead = byRuns.linesRead = 0;
+  exact.uncounted = byRuns.uncounted = {};
 }
 
 /// The lines of `bytes` are those the rules give, one by one and in number.

@@ -65,12 +65,17 @@ std::string possibilities(const char* kFailed, const std::string& reason) {
   return lines;
 }
 
-/// The end of the failure's standard-error line for `detail`, with "$C"
-/// standing for drive C's host path: " (detail)" and the line end.
-std::string detailEnd(const Board& board, std::string detail) {
+/// `detail` with "$C" standing for drive C's host path.
+std::string onDrive(const Board& board, std::string detail) {
   if (std::size_t at = detail.find("$C"); at != std::string::npos)
     detail.replace(at, 2, board.drive.path());
-  return " (" + detail + ")\n";
+  return detail;
+}
+
+/// The end of the failure's standard-error line for `detail`, with "$C"
+/// standing for drive C's host path: " (detail)" and the line end.
+std::string detailEnd(const Board& board, const std::string& detail) {
+  return " (" + onDrive(board, detail) + ")\n";
 }
 
 TEST(Faults, AnswerFilesThatCannotBeOpened) {
@@ -78,8 +83,8 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
     const char* why;
     std::string name;      // as typed and completed
     std::string shown;     // as the transcript shows it, when it differs
-    std::string detail;    // what standard error adds, when it adds something
-    bool refused = false;  // the detail is the program's reason, also on the screen
+    std::string detail;    // what standard error adds, and the screen under the message
+    bool refused = false;  // the detail is the program's reason
   };
   std::string deep = "C:\\";
   for (int i = 0; i < 15; ++i) deep += "DIRNAME\\";
@@ -90,8 +95,11 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
        "$C/NODIR: No such file or directory"},
       {"a directory (75)", "C:\\DIR.ANS", "", "$C/DIR.ANS: Is a directory"},
       // One bad name for the message; file_name_test.cc has every character.
-      {"control character (64)", "C:\\SUR\x01VEY.ANS", "C:\\SUR\u263AVEY.ANS", ""},
-      {"path over 129 characters (64)", deep, "", ""},
+      {"control character (64)", "C:\\SUR\x01VEY.ANS", "C:\\SUR\u263AVEY.ANS",
+       "DOS names take no control characters (byte 01 here)", true},
+      {"plus (64)", "C:\\SUR+VEY.ANS", "", "DOS names do not take the character +", true},
+      {"path over 129 characters (64)", deep, "",
+       "A DOS path has at most 129 characters; this one has 133", true},
       {"unmapped drive, no backslash (68)", "Z:SURVEY.ANS", "",
        "Drive Z: is not mapped: VOXTALLY_DRIVE_Z is not set", true},
       {"unmapped drive (76)", "Z:\\SURVEY.ANS", "",
@@ -105,7 +113,7 @@ TEST(Faults, AnswerFilesThatCannotBeOpened) {
     EXPECT_EQ(r.status, 1) << c.why;
     std::string shown = c.shown.empty() ? c.name : c.shown;
     EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Error opening ", shown, ".\n"}) +
-                                    possibilities(kOpenFailed, c.refused ? c.detail : "")))
+                                    possibilities(kOpenFailed, onDrive(board, c.detail))))
         << c.why << "\n"
         << r.out;
     EXPECT_TRUE(endsWith(r.err, c.detail.empty() ? "pathname.\n" : detailEnd(board, c.detail)))
@@ -130,7 +138,7 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
        {"A=SURVEY", "Q=SURVEY", "-=OUT"},
        "",
        std::string("Error opening C:\\SURVEY.ANS.\n") + kOpenFailed,
-       // The screen's "File doesn't exist"; standard error says what the host said.
+       // The screen's "File doesn't exist" and what the host said; standard error too.
        "$C/SURVEY.ANS: Permission denied"},
       {"the question list",
        "SURVEY.LST",
@@ -152,10 +160,14 @@ TEST(Faults, UnreadableFilesAsAnUnprivilegedUser) {
     ::chmod((cfg ? board.cwd.file(c.file) : board.drive.file(c.file)).c_str(), 0);
     RunResult r = board.run(c.args, c.input, true);
     EXPECT_EQ(r.status, 1) << c.why;
-    if (cfg)
+    if (cfg) {
       EXPECT_NE(r.out.find(c.screen), std::string::npos) << c.why << "\n" << r.out;
-    else
-      EXPECT_TRUE(endsWith(r.out, c.screen)) << c.why << "\n" << r.out;
+    } else {
+      // The host's reason under the possibilities.
+      std::string screen = c.screen;
+      screen.insert(screen.size() - 1, onDrive(board, c.err) + "\n");
+      EXPECT_TRUE(endsWith(r.out, screen)) << c.why << "\n" << r.out;
+    }
     const std::string detail = cfg ? board.cwd.file(c.err) : c.err;
     EXPECT_NE(r.err.find(detailEnd(board, detail).substr(1)), std::string::npos) << c.why << "\n"
                                                                                  << r.err;
@@ -296,8 +308,13 @@ TEST(Faults, NoFileHandleLeftForTheQuestionList) {
   RunResult r = voxtest::runVoxtally(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=OUT"}, "",
                                      RunOptions{{board.env}, false, 5});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(endsWith(r.out, std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed))
-      << r.out;
+  // The reason names the directory or file that the walk to it could not open.
+  std::string message = std::string("Error opening C:\\SURVEY.LST.\n") + kOpenFailed;
+  message.pop_back();
+  const std::size_t at = r.out.rfind(message);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_TRUE(endsWith(r.out, ": Too many open files\n\n")) << r.out;
+  EXPECT_EQ(r.out.find('\n', at + message.size()), r.out.size() - 2) << r.out;
   EXPECT_EQ(board.snapshot(), before);
 }
 
@@ -350,7 +367,7 @@ TEST(Faults, ReportsThatCannotBeWritten) {
     Board board;
     ASSERT_NO_FATAL_FAILURE(c.prepare(board)) << c.why;
     RunResult r = runWithoutReport(board, c.why, std::string("-=") + c.name, c.name,
-                                   c.refused ? c.detail : "", c.asNobody);
+                                   onDrive(board, c.detail), c.asNobody);
     EXPECT_TRUE(endsWith(r.err, detailEnd(board, c.detail))) << c.why << "\n" << r.err;
   }
 }
@@ -462,13 +479,14 @@ TEST(Faults, ConfigurationSavesThatFailKeepTheOldFile) {
     options.maxFileSize = c.maxFileSize;
     RunResult r = runThroughPipe(board, {"S"}, "4\nXYZ\n0\ny\n", options);
     EXPECT_EQ(r.status, 1) << c.why;
-    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
-                                               "Error writing configuration.\n"}) +
-                                    kWriteFailed))
-        << c.why << "\n"
-        << r.out;
     std::string err = c.err;
     err.replace(err.find("$CFG"), 4, cfg);
+    // The host's reason under the possibilities, as on standard error.
+    EXPECT_TRUE(endsWith(r.out, voxtest::flow({"Saving VOXTALLY.CFG in current directory... ",
+                                               "Error writing configuration.\n"}) +
+                                    possibilities(kWriteFailed, err)))
+        << c.why << "\n"
+        << r.out;
     EXPECT_TRUE(endsWith(r.err, " (" + err + ")\n")) << c.why << "\n" << r.err;
     ::chmod(board.cwd.path().c_str(), 0777);
     EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), old) << c.why;

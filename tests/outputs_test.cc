@@ -109,10 +109,13 @@ TEST(Outputs, RejectedOrEmptyNamesAreAskedForAndAnEmptyAnswerStops) {
              "TYPED\nDATA\nPAGE\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(nl({"Error in Filename TOOLONGNAME!",
+                           "TOOLONGNAME is over 8 characters: a DOS name has at most 8 between \\, "
+                           ": and .",
                            "Chart Filename:", "Default extension: .BUL  Default path: ", "TYPED",
                            "Chart Filename: TYPED.BUL",
                            "CSV Filename:", "Default extension: .CSV  Default path: ", "DATA",
                            "Error in Filename A.B.C!",
+                           "A DOS name holds one dot, before its extension; this one holds 2",
                            "HTML Filename:", "Default extension: .HTM  Default path: ", "PAGE",
                            "HTML Filename: PAGE.HTM", ""})),
             std::string::npos)
@@ -268,8 +271,8 @@ TEST(Outputs, WriteFailuresAndNamesOfFilesTheRunTouches) {
     if (detail.starts_with("$D")) detail.replace(0, 2, ex.cwd.path());
     if (detail.starts_with("$C")) detail.replace(0, 2, ex.drive.path());
     const std::string message = std::string("Now outputting ") + c.name + "... Error writing " +
-                                c.name + ".\nPossibilities:  Disk full or disk error.\n" +
-                                (c.refused ? detail + "\n" : "") + "\n";
+                                c.name + ".\nPossibilities:  Disk full or disk error.\n" + detail +
+                                "\n\n";
     EXPECT_TRUE(r.out.ends_with(message)) << c.what << "\n" << r.out;
     EXPECT_NE(r.err.find(std::string("voxtally: Error writing ") + c.name +
                          ". Possibilities:  Disk full or disk error. (" + detail + ")\n"),

@@ -248,14 +248,19 @@ TEST(Program, SetupRequestOnTheTail) {
     EXPECT_NE(r.out.find("Setup Menu for Voxtally"), std::string::npos) << tail;
     EXPECT_EQ(r.out.find("A=: Answer Filename"), std::string::npos) << tail;
   }
-  for (const char* tail : {"SETUP", "S "}) {
+  // Nothing is taken from them, and a warning says so.
+  for (std::string word : {"SETUP", "S"}) {
     Board board;
-    RunResult r = board.run({tail}, "\n");
-    EXPECT_EQ(r.status, 0) << tail;
+    RunResult r = board.run({word == "S" ? "S " : word}, "\n");
+    EXPECT_EQ(r.status, 0) << word;
+    const std::string warning = "the command-line word " + word +
+                                " was ignored: a command tail that begins with S takes nothing"
+                                " (S alone opens the setup menu)";
     EXPECT_EQ(r.out,
-              banner() + kUsage +
+              banner() + kUsage + voxtest::flow({"Warning: " + warning + "\n"}) +
                   nl({"Answer Filename:", "Default extension: .ANS  Default path: C:\\WC\\", ""}))
-        << tail;
+        << word;
+    EXPECT_EQ(r.err, "voxtally: warning: " + warning + "\n");
   }
 }
 
@@ -276,6 +281,8 @@ TEST(Program, KindQuestionRepeatsAndRejectedNamesAreAskedAgain) {
   EXPECT_EQ(r.out, banner() + kUsage +
                        nl({
                            "Error in Filename QUESTIONS!",
+                           "QUESTIONS is over 8 characters: a DOS name has at most 8 between \\, : "
+                           "and .",
                            "Answer Filename:",
                            "Default extension: .ANS  Default path: C:\\WC\\",
                            "SURVEY",
@@ -287,6 +294,7 @@ TEST(Program, KindQuestionRepeatsAndRejectedNamesAreAskedAgain) {
                            "Default extension: .SCR  Default path: C:\\OUT\\",
                            "OLD.SURVEY.SCR",
                            "Error in Filename C:\\OUT\\OLD.SURVEY.SCR!",
+                           "A DOS name holds one dot, before its extension; this one holds 2",
                            "Output Filename:",
                            "Default extension: .SCR  Default path: C:\\OUT\\",
                            "REPORT",
@@ -305,8 +313,10 @@ TEST(Program, RejectedTailOutputNameIsAskedAgainAndEchoed) {
   board.cwd.put("VOXTALLY.CFG", config("C:\\WC\\", "C:\\WC\\", ""));
   RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "-=TOOLONGNAME"}, "REPORT\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(nl({"Error in Filename TOOLONGNAME!",
-                           "Output Filename:", "Default extension: .TXT  Default path: ", "REPORT",
+  EXPECT_NE(r.out.find(nl({"Error in Filename TOOLONGNAME!"}) +
+                       voxtest::flow({"TOOLONGNAME is over 8 characters: a DOS name has at "
+                                      "most 8 between \\, : and .\n"}) +
+                       nl({"Output Filename:", "Default extension: .TXT  Default path: ", "REPORT",
                            "Output Filename: REPORT.TXT", ""})),
             std::string::npos)
       << r.out;
@@ -325,13 +335,16 @@ TEST(Program, EndOfInputAtAPromptStopsWithFailureAndSaysWhere) {
        "file?\"\n"},
       {{"A=SURVEY", "Q=SURVEY", "-=TOOLONGNAME"},
        "voxtally: standard input ended at the prompt \"Output Filename:\" after \"Error in "
-       "Filename TOOLONGNAME!\"\n"},
+       "Filename TOOLONGNAME!\" (TOOLONGNAME is over 8 characters: a DOS name has at most 8 "
+       "between \\, : and .)\n"},
       {{"A=SURVEY", "Q=SURVEY.A.B", "-=R"},
        "voxtally: standard input ended at the prompt \"Question Filename:\" after \"Error in "
-       "Filename C:\\WC\\SURVEY.A.B!\"\n"},
+       "Filename C:\\WC\\SURVEY.A.B!\" (A DOS name holds one dot, before its extension; this "
+       "one holds 2)\n"},
       {{"A=SURVEY", "Q=SURVEY", "-=R", "--csv=TOOLONGNAME"},
        "voxtally: standard input ended at the prompt \"CSV Filename:\" after \"Error in "
-       "Filename TOOLONGNAME!\"\n"},
+       "Filename TOOLONGNAME!\" (TOOLONGNAME is over 8 characters: a DOS name has at most 8 "
+       "between \\, : and .)\n"},
   };
   for (const Case& c : cases) {
     Board board;
@@ -381,13 +394,18 @@ TEST(Program, HelpAndVersionPrintAndTouchNothing) {
 }
 
 TEST(Program, LongOptionsAmongOtherWordsStayInTheTail) {
-  // "--help A=SURVEY" is the tail --HELP A=SURVEY, as it always was.
+  // "--help A=SURVEY" is the tail --HELP A=SURVEY, as it always was; a
+  // warning says that --help was ignored.
   Board board;
   RunResult r = board.run({"--help", "A=SURVEY"}, "\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, banner() + kUsage +
+  const std::string warning =
+      "the command-line word --help was ignored: it counts only as the whole command line "
+      "(voxtally --help)";
+  EXPECT_EQ(r.out, banner() + kUsage + voxtest::flow({"Warning: " + warning + "\n"}) +
                        nl({"Answer Filename: C:\\WC\\SURVEY.ANS", "Question Filename:",
                            "Default extension: .LST  Default path: C:\\WC\\", ""}));
+  EXPECT_EQ(r.err, "voxtally: warning: " + warning + "\n");
 }
 
 TEST(Program, MistypedLongOptionStopsBeforeTheBanner) {
@@ -405,6 +423,10 @@ TEST(Program, MistypedLongOptionStopsBeforeTheBanner) {
        "voxtally: option '--chart' is missing its name: --chart=NAME (voxtally --help lists "
        "them)\n"},
       {{"--verbose"}, "voxtally: unknown option '--verbose' (voxtally --help lists them)\n"},
+      // A name that no file can have is refused before the report is written.
+      {{"--html==X"},
+       "voxtally: option '--html==X' names no file that can be written: DOS names do not take the "
+       "character = (voxtally --help lists them)\n"},
   };
   for (const auto& c : cases) {
     Board board;
@@ -429,9 +451,10 @@ TEST(Program, MissingConfigurationLeadsToSetup) {
   EXPECT_EQ(r.status, 1);  // a report was asked for and none was written
   EXPECT_EQ(
       r.out,
+      // The message and the host's reason stand at the top of the menu.
       banner() + nl({
                      "Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...",
-                     "",
+                     dir.path() + "/VOXTALLY.CFG: No such file or directory",
                      "Setup Menu for Voxtally",
                      "",
                      "1. Default Path-Answer File: Current Directory",
@@ -458,18 +481,36 @@ TEST(Program, DamagedConfigurationLeadsToSetupWithDefaults) {
   std::string lfAfterFirst = full;
   for (std::size_t at; (at = lfAfterFirst.find("\r\n", 10)) != std::string::npos;)
     lfAfterFirst.erase(at, 1);
-  for (const std::string& bytes : {shortFile, lfAfterFirst}) {
+  // Above the menu: the message, which line is missing, and the warning
+  // that tells why.
+  const struct {
+    std::string bytes;
+    std::string reason;
+    std::string warning;
+  } cases[] = {
+      {shortFile, "it ends after line 20: line 21, the colour number of the answer, is missing",
+       ""},
+      {lfAfterFirst, "it ends after line 3: line 4, the default answer extension, is missing",
+       "Warning: VOXTALLY.CFG has LF alone from line 3 on, not read as line ends: its first line "
+       "ends in CR (unix2dos converts it)\n"},
+  };
+  for (const auto& c : cases) {
     TempDir dir;
-    dir.put("VOXTALLY.CFG", bytes);
+    dir.put("VOXTALLY.CFG", c.bytes);
     RunResult r = voxtest::runVoxtally(dir.path(), {}, "0\nn\n");
     EXPECT_EQ(r.status, 1);  // the names were to be asked for, and a report written
-    EXPECT_NE(r.out.find(banner() + nl({"Uncorrectable Error in VOXTALLY.CFG... (perhaps old "
-                                        "version?) sending you to Set",
-                                        "up...", "", "Setup Menu for Voxtally", "",
-                                        "1. Default Path-Answer File: Current Directory"})),
+    const std::string reason = dir.path() + "/VOXTALLY.CFG: " + c.reason;
+    EXPECT_NE(r.out.find(banner() +
+                         nl({"Uncorrectable Error in VOXTALLY.CFG... (perhaps old "
+                             "version?) sending you to Set",
+                             "up..."}) +
+                         voxtest::flow({reason + "\n", c.warning}) +
+                         nl({"Setup Menu for Voxtally", "",
+                             "1. Default Path-Answer File: Current Directory"})),
               std::string::npos)
         << r.out;
-    EXPECT_EQ(dir.get("VOXTALLY.CFG"), bytes);
+    EXPECT_NE(r.err.find("sending you to Setup... (" + reason + ")\n"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.get("VOXTALLY.CFG"), c.bytes);
   }
 }
 
@@ -498,10 +539,10 @@ TEST(Program, ReportOnAFullDisk) {
     GTEST_SKIP() << "no symbolic link to /dev/full can be made";
   RunResult r = board.run({"A=SURVEY", "Q=SURVEY", "+=SURVEY"}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(
-      r.out.find("now outputting C:\\OUT\\SURVEY.SCR... Error writing \nC:\\OUT\\SURVEY.SCR.\n"
-                 "Possibilities:  Disk full or disk error.\n\n"),
-      std::string::npos)
+  EXPECT_NE(r.out.find(
+                "now outputting C:\\OUT\\SURVEY.SCR... Error writing \nC:\\OUT\\SURVEY.SCR.\n"
+                "Possibilities:  Disk full or disk error.\n/dev/full: No space left on device\n\n"),
+            std::string::npos)
       << r.out;
 }
 
@@ -535,7 +576,8 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        {},
        "0\nn\n",
        "voxtally: Uncorrectable Error in VOXTALLY.CFG... (perhaps old version?) sending you to "
-       "Setup...\n" +
+       "Setup... ($D/VOXTALLY.CFG: it ends after line 1: line 2, the default path of list files, "
+       "is missing)\n" +
            kNoReport + "could not be read (damaged)" + kInstead},
       {"missing answer file",
        [](Board&) {},
@@ -544,7 +586,8 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        "voxtally: Error opening C:\\WC\\NONE.ANS. Possibilities:  File doesn't exist or bad "
        "pathname. ($C/WC/NONE.ANS: No such file or directory)\n",
        nl({"Loading answer file C:\\WC\\NONE.ANS", "Error opening C:\\WC\\NONE.ANS.",
-           "Possibilities:  File doesn't exist or bad pathname.", ""})},
+           "Possibilities:  File doesn't exist or bad pathname.",
+           "$C/WC/NONE.ANS: No such file or directory", ""})},
       {"missing question list",
        [](Board&) {},
        {"A=SURVEY", "Q=NONE", "+=SURVEY"},
@@ -552,7 +595,8 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        "voxtally: Error opening C:\\WC\\NONE.LST. Possibilities:  File doesn't exist or bad "
        "pathname. ($C/WC/NONE.LST: No such file or directory)\n",
        nl({"Now loading question file C:\\WC\\NONE.LST", "Error opening C:\\WC\\NONE.LST.",
-           "Possibilities:  File doesn't exist or bad pathname.", ""})},
+           "Possibilities:  File doesn't exist or bad pathname.",
+           "$C/WC/NONE.LST: No such file or directory", ""})},
       // A name relative to the current directory is told from the root.
       {"missing answer file under a one-letter directory",
        [](Board&) {},
@@ -583,7 +627,8 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        "voxtally: Error writing C:\\NODIR\\SURVEY.SCR. Possibilities:  Disk full or disk "
        "error. ($C/NODIR: No such file or directory)\n",
        nl({"Done compiling results, now outputting C:\\NODIR\\SURVEY.SCR... Error writing ",
-           "C:\\NODIR\\SURVEY.SCR.", "Possibilities:  Disk full or disk error.", ""})},
+           "C:\\NODIR\\SURVEY.SCR.", "Possibilities:  Disk full or disk error.",
+           "$C/NODIR: No such file or directory", ""})},
       {"report that is a directory",
        [](Board& b) { b.drive.put("OUT/D.TXT/KEEP", ""); },
        {"A=SURVEY", "Q=SURVEY", "-=C:\\OUT\\D.TXT"},
@@ -637,16 +682,26 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
        "voxtally: warning: VOXTALLY.CFG has LF alone from line 2 on, not read as line ends: its "
        "first line ends in CR (unix2dos converts it)\n"
        "voxtally: Uncorrectable Error in VOXTALLY.CFG... (perhaps old version?) sending you to "
-       "Setup...\n" +
+       "Setup... ($D/VOXTALLY.CFG: it ends after line 2: line 3, the default path of output "
+       "files, is missing)\n" +
            kNoReport + "could not be read (damaged)" + kInstead},
-      {"any other step",
+      {"a colour number outside the palette: mended in the colours menu, no failure",
        [](Board& b) {
          b.cwd.put("VOXTALLY.CFG",
                    config("C:\\WC\\", "C:\\WC\\", "C:\\OUT\\", {14, 15, 10, 15, 13, 12, 40}));
        },
        {"S"},
-       "8\n",
-       "voxtally: Error 5 (Illegal function call) in line 500.\n"},
+       "8\n0\n0\nn\n",
+       "voxtally: warning: VOXTALLY.CFG line 21, the colour number of the answer, holds 40 and no "
+       "colour 0 to 31: colour 11 (its default) is used until the colours menu sets one\n"},
+      {"a blinking colour number (16 to 31) is a colour: no warning",
+       [](Board& b) {
+         b.cwd.put("VOXTALLY.CFG",
+                   config("C:\\WC\\", "C:\\WC\\", "C:\\OUT\\", {14, 15, 10, 15, 13, 12, 27}));
+       },
+       {"S"},
+       "8\n0\n0\nn\n",
+       ""},
       {"a colour number too large for a real",
        [](Board&) {},
        {"S"},
@@ -662,14 +717,20 @@ TEST(Program, EveryFailureGivesOneLineOnStandardError) {
       for (std::size_t at; (at = err.find(mark)) != std::string::npos;) err.replace(at, 2, path);
     EXPECT_EQ(r.err, err) << c.name << "\n" << r.out;
     if (!c.outEnd.empty()) {
+      std::string outEnd = c.outEnd;
+      for (std::size_t at; (at = outEnd.find("$C")) != std::string::npos;)
+        outEnd.replace(at, 2, board.drive.path());
       EXPECT_EQ(r.status, 1) << c.name;
-      EXPECT_TRUE(r.out.ends_with(c.outEnd)) << c.name << "\n" << r.out;
+      EXPECT_TRUE(r.out.ends_with(outEnd)) << c.name << "\n" << r.out;
       EXPECT_FALSE(board.drive.exists("OUT/SURVEY.SCR")) << c.name;
     }
   }
 }
 
-TEST(Program, WarningsOnStandardErrorOnly) {
+// Every warning is one line on standard error and the same text in the
+// transcript, "Warning: " and its own lines, after the run's last line (or,
+// for the command line's words, before the first name); never in a report.
+TEST(Program, WarningsOnStandardErrorAndInTheTranscript) {
   const std::string kNoQuestion =
       "voxtally: warning: C:\\OUT\\SURVEY.TXT holds no question: no line of "
       "C:\\WC\\SURVEY.ANS fitted an answer form\n";
@@ -731,14 +792,60 @@ TEST(Program, WarningsOnStandardErrorOnly) {
          b.drive.put("WC/SURVEY.ANS", crlf({"-----", "1: [A] - too far left"}));
        },
        kRun, kNoQuestion},
+      {"answer lines whose key is outside the answers",
+       [&](Board& b) {
+         b.drive.put("WC/SURVEY.ANS",
+                     kAnswers + crlf({"     3:   [96] - 9600", "     3:   [96] - 9600", "-"}));
+       },
+       kRun,
+       "voxtally: warning: C:\\WC\\SURVEY.ANS: 2 lines shaped like answers were not counted; the "
+       "first is line " +
+           std::to_string(voxtest::kWorkedAnswers.size() + 1) +
+           ", because its answer [96] is no number 1 to 26\n"},
+      {"a question list with an end mark and more after it",
+       [&](Board& b) { b.drive.put("WC/SURVEY.LST", kList + "\x1a" + crlf({"9. More"})); }, kRun,
+       "voxtally: warning: C:\\WC\\SURVEY.LST ends at a Ctrl-Z (end mark) at byte offset " +
+           std::to_string(kList.size()) +
+           ": the 9 bytes after it were not read (tr -d '\\032' removes end marks)\n"},
+      {"command-line words that are ignored or overridden",
+       [](Board&) {},
+       {"A=SURVEY", "Q=SURVEY", "+=SURVEY", "F=NEWUSER", "-chart=WK", "-=SURVEY", "--csv=A",
+        "--csv=B"},
+       "voxtally: warning: the command-line word --csv=A was ignored: the later --csv=B counts\n"
+       "voxtally: warning: the command-line word F=NEWUSER was ignored: it holds none of the keys "
+       "A=, Q=, += and -=\n"
+       "voxtally: warning: the command-line word -chart=WK was ignored: options begin with two "
+       "dashes (--chart=WK)\n"
+       "voxtally: warning: the command-line word -=SURVEY was ignored: the ANSI report +=SURVEY is "
+       "written, and a run writes one report\n"},
   };
   for (const Case& c : cases) {
     Board board;
     ASSERT_NO_FATAL_FAILURE(c.prepare(board)) << c.name;
     RunResult r = board.run(c.args, "");
+    EXPECT_EQ(r.status, 0) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.out.find("warning"), std::string::npos) << c.name;
-    EXPECT_EQ(board.drive.get("OUT/SURVEY.TXT").find("warning"), std::string::npos) << c.name;
+    // The transcript: the same texts, in the same order.
+    std::string shown;
+    for (std::size_t at = 0; at < c.err.size();) {
+      const std::size_t end = c.err.find('\n', at);
+      shown += voxtest::flow({"Warning: " + c.err.substr(at + 19, end - at - 19) + "\n"});
+      at = end + 1;
+    }
+    std::string out;  // the transcript's warning lines
+    for (std::size_t at = r.out.find("Warning: "); at != std::string::npos;
+         at = r.out.find("Warning: ", at + 1)) {
+      std::size_t end = r.out.find('\n', at);
+      // A line that wraps goes on until the next line shorter than 80 columns.
+      while (end - r.out.rfind('\n', end - 1) - 1 == 80) end = r.out.find('\n', end + 1);
+      out += r.out.substr(at, end + 1 - at);
+    }
+    EXPECT_EQ(out, shown) << c.name << "\n" << r.out;
+    for (const char* report : {"OUT/SURVEY.TXT", "OUT/SURVEY.SCR"}) {
+      if (board.drive.exists(report)) {
+        EXPECT_EQ(board.drive.get(report).find("arning"), std::string::npos) << c.name;
+      }
+    }
   }
 }
 
@@ -805,16 +912,17 @@ TEST(SetupMenu, EditAndSave) {
   dir.put("VOXTALLY.CFG", config("", "", ""));
   RunResult r = voxtest::runVoxtally(dir.path(), {"S"},
                                      "1\n/srv/bbs/WC\nC:\\BBS\n2\nC:\n3\nD:\\OUT\\\n3\n./IN\n"
-                                     "4\nABCD\n\n7\nTXT\n5\nAN\n6\n.A\n\ny\n");
+                                     "4\nABCD\n\n7\nTXT\n5\nAN\n6\n.A\n\ny\n",
+                                     std::vector<std::string>{"VOXTALLY_DRIVE_C="});
   EXPECT_EQ(r.status, 0);
   // A host path is refused with one line saying how to map a drive, and
   // the same item's question comes again; a line beginning with "." keeps
   // its meaning.
   EXPECT_NE(r.out.find(nl({"Your Choice? 1", "New default path to find Wildcat's answer files?",
                            "(. for current directory, Enter for no change)", "/srv/bbs/WC",
-                           "No / in a DOS path: map a drive (VOXTALLY_DRIVE_C=/srv/bbs), then type "
-                           "C:\\WC\\",
-                           "New default path to find Wildcat's answer files?",
+                           "/srv/bbs/WC is on no drive: map one to its parent (VOXTALLY_DRIVE_C=/s"
+                           "rv/bbs), t",
+                           "hen type C:\\WC\\", "New default path to find Wildcat's answer files?",
                            "(. for current directory, Enter for no change)", "C:\\BBS", ""})),
             std::string::npos)
       << r.out;
@@ -828,14 +936,14 @@ TEST(SetupMenu, EditAndSave) {
       r.out.find(
           nl({"1. Default Path-Answer File: C:\\BBS\\", "2. Default Path-List File:   C:\\",
               "3. Default Path-Output File: Current Directory", "4. Default Answer Extension: .ANS",
-              "5. Default List Extension:   .AN", "6. Default ANSI Extension:   ..A",
+              "5. Default List Extension:   .AN", "6. Default ANSI Extension:   .A",
               "7. Default ASCII Extension:  .TXT", "8. Set Up Output Colors", "0. Done",
               "Your Choice? ", "Save VOXTALLY.CFG? ([Y],n) y",
               "Saving VOXTALLY.CFG in current directory... done!", ""})),
       std::string::npos)
       << r.out;
   EXPECT_EQ(dir.get("VOXTALLY.CFG"),
-            voxtest::configFile({"C:\\BBS\\", "C:\\", "", ".ANS", ".AN", "..A", ".TXT"}));
+            voxtest::configFile({"C:\\BBS\\", "C:\\", "", ".ANS", ".AN", ".A", ".TXT"}));
 }
 
 TEST(SetupMenu, FirstStartSavesTheDefaults) {
@@ -897,16 +1005,23 @@ TEST(ColorsMenu, ChoicesAndTheSavedFile) {
   }
 }
 
-TEST(ColorsMenu, ColourNumberOutOfRangeIsAFailure) {
+TEST(ColorsMenu, ColourNumberOutsideThePaletteIsMendedThere) {
+  // Line 15 holds 99 for the question: read as its default, 15; the
+  // colours menu opens, says so above its title, and the sysop re-picks it.
   TempDir dir;
-  dir.put("VOXTALLY.CFG", config("", "", "", {14, 15, 10, 15, 13, 12, 40}));
-  RunResult r = voxtest::runVoxtally(dir.path(), {"S"}, "8\n");
-  EXPECT_EQ(r.status, 1);
-  // The message begins where the preview left the cursor, mid-row.
-  EXPECT_NE(r.out.find("Error  5  in line  500 .  Please call your sysop and ask for "),
+  dir.put("VOXTALLY.CFG", config("", "", "", {14, 15, 10, 99, 13, 12, 11}));
+  RunResult r = voxtest::runVoxtally(dir.path(), {"S"}, "8\n4\n9\n0\n0\ny\n");
+  EXPECT_EQ(r.status, 0);
+  const std::string warning =
+      "VOXTALLY.CFG line 15, the colour number of the question, holds 99 and no colour 0 to 31: "
+      "colour 15 (its default) is used until the colours menu sets one";
+  EXPECT_EQ(r.err, "voxtally: warning: " + warning + "\n");
+  const std::string shown = voxtest::flow({"Warning: " + warning + "\n"});
+  EXPECT_NE(r.out.find(shown + "Setup Menu for Voxtally\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Your Choice? 8\n" + shown + "Colors for VOXTALLY ANSI output:\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("VOXTALLY help\nto report this error!\n\n"), std::string::npos);
+  EXPECT_EQ(dir.get("VOXTALLY.CFG"), config("", "", "", {14, 15, 10, 9, 13, 12, 11}));
 }
 
 }  // namespace

@@ -320,7 +320,8 @@ TEST(Replacing, AnOutputThatIsAPipeWithoutAReaderFailsAtOnce) {
     EXPECT_EQ(r.status, 1) << c.what;
     const std::string name = std::string("C:\\") + c.name;
     EXPECT_TRUE(r.out.ends_with("... Error writing " + name +
-                                ".\nPossibilities:  Disk full or disk error.\n\n"))
+                                ".\nPossibilities:  Disk full or disk error.\n" +
+                                board.drive.file(c.name) + ": No such device or address\n\n"))
         << c.what << "\n"
         << r.out;
     EXPECT_NE(r.err.find("voxtally: Error writing " + name + "."), std::string::npos) << c.what;
@@ -483,7 +484,8 @@ TEST(Replacing, ConfigurationsSavedInPlace) {
     EXPECT_EQ(r.status, fails ? 1 : 0) << c.what << r.out;
     EXPECT_TRUE(r.out.ends_with(fails
                                     ? "Saving VOXTALLY.CFG in current directory... Error writing "
-                                      "configuration.\nPossibilities:  Disk full or disk error.\n\n"
+                                      "configuration.\nPossibilities:  Disk full or disk error.\n" +
+                                          cfg + ": File too large\n\n"
                                     : "Saving VOXTALLY.CFG in current directory... done!\n\n"))
         << c.what << r.out;
     ::chmod(board.cwd.path().c_str(), 0777);
@@ -546,7 +548,8 @@ TEST(Replacing, ARunThatEndsInSetupInsteadOfItsReportSaysSo) {
       "voxtally: Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...\n";
   const std::string kDamaged =
       "voxtally: Uncorrectable Error in VOXTALLY.CFG... (perhaps old version?) sending you to "
-      "Setup...\n";
+      "Setup... ($D/VOXTALLY.CFG: it ends after line 8: line 9, the colour number of the labels, "
+      "is missing)\n";
   const std::string kNoReport = "voxtally: no report was written: VOXTALLY.CFG ";
   const std::string kInstead = ", and the run went to the setup menu instead\n";
   const std::string kKept =
@@ -597,6 +600,8 @@ TEST(Replacing, ARunThatEndsInSetupInsteadOfItsReportSaysSo) {
     if (err.starts_with(kCantFind))
       err.replace(kCantFind.size() - 1, 1,
                   " (" + board.cwd.file("VOXTALLY.CFG") + ": No such file or directory)\n");
+    if (std::size_t at = err.find("$D"); at != std::string::npos)
+      err.replace(at, 2, board.cwd.path());
     EXPECT_EQ(r.err, err) << c.what;
     EXPECT_FALSE(board.drive.exists("SURVEY.TXT") || board.drive.exists("R.TXT")) << c.what;
   }

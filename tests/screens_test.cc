@@ -172,14 +172,28 @@ std::vector<MenuRow> menuRows(const std::vector<std::string>& values) {
   return rows;
 }
 
-/// The whole setup menu as drawn from row 1, its prompt waiting.
-void expectSetupMenu(Shell& sh, const std::vector<std::string>& values) {
+/// A line of a menu and its colour.
+struct Note {
+  std::string text;
+  std::string ink;
+};
+
+/// The whole setup menu as drawn from row 1, its prompt waiting: `notes`
+/// in place of its first empty row, and `below` under it.
+void expectSetupMenu(Shell& sh, const std::vector<std::string>& values,
+                     const std::vector<Note>& notes = {}, const std::vector<Note>& below = {}) {
   Picture p = sh.picture();
-  EXPECT_EQ(p.text(1), "");
-  EXPECT_EQ(p.text(2), "Setup Menu for Voxtally");
-  EXPECT_EQ(p.ink(2, "Setup Menu for Voxtally"), "12");
-  EXPECT_EQ(p.text(3), "");
-  int row = 4;
+  int row = 1;
+  if (notes.empty()) {
+    EXPECT_EQ(p.text(row++), "");
+  }
+  for (const Note& note : notes) {
+    EXPECT_EQ(p.text(row), note.text) << sh.dump();
+    EXPECT_EQ(p.ink(row++, note.text), note.ink) << note.text;
+  }
+  EXPECT_EQ(p.text(row), "Setup Menu for Voxtally");
+  EXPECT_EQ(p.ink(row++, "Setup Menu for Voxtally"), "12");
+  EXPECT_EQ(p.text(row++), "");
   for (const MenuRow& m : menuRows(values)) {
     EXPECT_EQ(p.text(row), m.label + m.value) << sh.dump();
     EXPECT_EQ(p.ink(row, m.label), "14") << m.label;
@@ -187,12 +201,17 @@ void expectSetupMenu(Shell& sh, const std::vector<std::string>& values) {
     EXPECT_EQ(p.ink(row, m.value), "15") << m.label;
     ++row;
   }
-  EXPECT_EQ(p.ink(11, "8. Set Up Output Colors"), "14");
-  EXPECT_EQ(p.ink(12, "0. Done"), "14");
-  EXPECT_EQ(p.text(13), "Your Choice?");
-  EXPECT_EQ(p.ink(13, "Your Choice?"), "15");
-  EXPECT_EQ(sh.cursorAt(14, 13), "14,13");  // behind "Your Choice? "
-  for (int r = 14; r <= 25; ++r) EXPECT_EQ(p.text(r), "") << r;
+  EXPECT_EQ(p.ink(row++, "8. Set Up Output Colors"), "14");
+  EXPECT_EQ(p.ink(row++, "0. Done"), "14");
+  for (const Note& note : below) {
+    EXPECT_EQ(p.text(row), note.text) << sh.dump();
+    EXPECT_EQ(p.ink(row++, note.text), note.ink) << note.text;
+  }
+  EXPECT_EQ(p.text(row), "Your Choice?");
+  EXPECT_EQ(p.ink(row, "Your Choice?"), "15");
+  const std::string at = "14," + std::to_string(row);
+  EXPECT_EQ(sh.cursorAt(14, row), at);  // behind "Your Choice? "
+  for (int r = row + 1; r <= 25; ++r) EXPECT_EQ(p.text(r), "") << r;
 }
 
 /// The colours menu's preview and change list from row 1, each piece in the
@@ -258,10 +277,11 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
   sh.start("");
   ASSERT_TRUE(sh.waitEnd({"8. Set Up Output Colors", "0. Done", "Your Choice?"})) << sh.dump();
 
-  // What stood on the screen for the moment before the setup menu cleared it.
+  // What stood on the screen for the moment before the setup menu cleared
+  // it: the banner; the message stands at the top of the menu.
   const std::string message =
       "Can't find VOXTALLY.CFG... (maybe doesn't exist?) sending you to Setup...";
-  Picture moment = sh.beforeClear(2, [&](const Picture& p) { return p.text(6) == message; });
+  Picture moment = sh.beforeClear(2, [&](const Picture& p) { return p.text(5) != ""; });
   const std::vector<std::string> banner = {
       "┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼┼", "┼         VOXTALLY v. 2.0          ┼",
       "┼   Compiles statistics based on   ┼", "┼ Wildcat v. 2 or 3 Questionnaires ┼",
@@ -270,9 +290,9 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
     EXPECT_EQ(moment.text(r), banner[r - 1]);
     EXPECT_EQ(moment.ink(r, banner[r - 1]), "11") << r;
   }
-  EXPECT_EQ(moment.text(6), message);
-  EXPECT_EQ(moment.ink(6, message), "12");
-  for (int r = 7; r <= 25; ++r) EXPECT_EQ(moment.text(r), "") << r;
+  for (int r = 6; r <= 25; ++r) EXPECT_EQ(moment.text(r), "") << r;
+  const std::vector<Note> notes = {
+      {message, "12"}, {sh.cwd.file("VOXTALLY.CFG") + ": No such file or directory", "12"}};
 
   std::vector<std::string> values = {"Current Directory",
                                      "Current Directory",
@@ -281,17 +301,19 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
                                      ".LST",
                                      ".SCR",
                                      ".TXT"};
-  expectSetupMenu(sh, values);
+  expectSetupMenu(sh, values, notes);
 
   sh.answer("1");
   ASSERT_TRUE(sh.waitEnd({"Your Choice? 1", "New default path to find Wildcat's answer files?",
                           "(. for current directory, Enter for no change)"}))
       << sh.dump();
-  EXPECT_EQ(sh.cursorAt(1, 16), "1,16");
+  EXPECT_EQ(sh.cursorAt(1, 17), "1,17");
+  // Taken, with a warning under the menu: the directory is not there yet.
   sh.answer("C:\\BBS");
-  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  const Note missing = {"C:\\BBS\\ (" + sh.drive.file("BBS") + ") does not exist", "6"};
+  ASSERT_TRUE(sh.waitEnd({"0. Done", missing.text, "Your Choice?"})) << sh.dump();
   values[0] = "C:\\BBS\\";
-  expectSetupMenu(sh, values);
+  expectSetupMenu(sh, values, notes, {missing});
 
   sh.answer("4");
   const std::string question = "New default extension for answer files? (Enter for no change)";
@@ -300,12 +322,13 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
   ASSERT_TRUE(
       sh.waitEnd({question, "ABCD", "Extensions can not be more than three characters.", question}))
       << sh.dump();
-  EXPECT_EQ(sh.picture().ink(16, "Extensions can not be more than three characters."), "15");
-  EXPECT_EQ(sh.picture().ink(17, question), "14");
-  sh.answer("TXT");
+  EXPECT_EQ(sh.picture().ink(18, "Extensions can not be more than three characters."), "15");
+  EXPECT_EQ(sh.picture().ink(19, question), "14");
+  // A dot typed is the extension's own.
+  sh.answer(".TXT");
   ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
   values[3] = ".TXT";
-  expectSetupMenu(sh, values);
+  expectSetupMenu(sh, values, notes);
 
   sh.answer("8");
   ASSERT_TRUE(sh.waitEnd({"7) Answer", "0) Done", "Your Choice?"})) << sh.dump();
@@ -318,17 +341,17 @@ TEST_F(Screens, FirstStartSetsUpAndSaves) {
 
   sh.answer("0");
   ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
-  expectSetupMenu(sh, values);
+  expectSetupMenu(sh, values, notes);
   sh.answer("0");
   ASSERT_TRUE(sh.waitEnd({"Your Choice? 0", "Save VOXTALLY.CFG? ([Y],n)"})) << sh.dump();
-  EXPECT_EQ(sh.cursorAt(28, 14), "28,14");  // the answer goes on the same row
+  EXPECT_EQ(sh.cursorAt(28, 15), "28,15");  // the answer goes on the same row
   sh.answer("y");
   ASSERT_TRUE(sh.waitEnd({"Save VOXTALLY.CFG? ([Y],n) y",
                           "Saving VOXTALLY.CFG in current directory... done!", "", kShellPrompt}))
       << sh.dump();
   Picture end = sh.picture();
-  EXPECT_EQ(end.ink(15, "Saving VOXTALLY.CFG in current directory... done!"), "12");
-  EXPECT_EQ(end.ink(17, kShellPrompt), "default on default");
+  EXPECT_EQ(end.ink(16, "Saving VOXTALLY.CFG in current directory... done!"), "12");
+  EXPECT_EQ(end.ink(18, kShellPrompt), "default on default");
 
   EXPECT_EQ(
       sh.cwd.get("VOXTALLY.CFG"),
@@ -378,12 +401,15 @@ TEST_F(Screens, RunWithAnEmptyTail) {
   EXPECT_EQ(sh.cursorAt(1, 18), "1,18");
 
   sh.answer("QUESTIONS");
-  ASSERT_TRUE(
-      sh.waitEnd({"QUESTIONS", "Error in Filename QUESTIONS!", "Answer Filename:", answerDefaults}))
+  const std::string kRule =
+      "QUESTIONS is over 8 characters: a DOS name has at most 8 between \\, : and .";
+  ASSERT_TRUE(sh.waitEnd(
+      {"QUESTIONS", "Error in Filename QUESTIONS!", kRule, "Answer Filename:", answerDefaults}))
       << sh.dump();
   p = sh.picture();
   EXPECT_EQ(p.ink(18, "QUESTIONS"), "14");
   EXPECT_EQ(p.ink(19, "Error in Filename QUESTIONS!"), "13");
+  EXPECT_EQ(p.ink(20, kRule), "13");  // the rule the name broke
   sh.answer("SURVEY");
   ASSERT_TRUE(sh.waitEnd(
       {"SURVEY", "Question Filename:", "Default extension: .LST  Default path: C:\\WC\\"}))
@@ -572,8 +598,9 @@ TEST_F(Screens, ScrollingLeavesRow25Alone) {
 }
 
 TEST_F(Screens, FailureLineGoesToStandardErrorNotTheScreen) {
-  // Standard error into a file: the line is there, the screen as always.
-  // Then standard error on the screen's own terminal: nothing more is shown.
+  // Standard error into a file: the line is there, the screen as always,
+  // with the host's reason under the possibilities. Then standard error on
+  // the screen's own terminal: nothing more is shown.
   for (bool toFile : {true, false}) {
     Shell sh;
     ASSERT_TRUE(sh.ready()) << sh.dump();
@@ -581,10 +608,12 @@ TEST_F(Screens, FailureLineGoesToStandardErrorNotTheScreen) {
     sh.drive.put("WC/SURVEY.LST", crlf({"1. Well?"}));
     std::string err = sh.cwd.file("err.txt");
     sh.start("A=NONE Q=SURVEY +=SURVEY" + (toFile ? " 2>" + shellQuote(err) : ""));
-    ASSERT_TRUE(
-        sh.waitEnd({"Loading answer file C:\\WC\\NONE.ANS", "Error opening C:\\WC\\NONE.ANS.",
-                    "Possibilities:  File doesn't exist or bad pathname.", "", kShellPrompt}))
+    const std::string reason = sh.drive.file("WC/NONE.ANS") + ": No such file or directory";
+    ASSERT_TRUE(sh.waitEnd(
+        {"Loading answer file C:\\WC\\NONE.ANS", "Error opening C:\\WC\\NONE.ANS.",
+         "Possibilities:  File doesn't exist or bad pathname.", reason, "", kShellPrompt}))
         << sh.dump();
+    EXPECT_EQ(sh.picture().ink(22, reason), "14") << sh.dump();
     if (toFile) {
       EXPECT_EQ(voxtest::readFile(err),
                 "voxtally: Error opening C:\\WC\\NONE.ANS. Possibilities:  File doesn't exist or "
@@ -613,6 +642,203 @@ TEST_F(Screens, UnmappedDriveIsToldOnTheScreen) {
   int row = 1;
   while (row < 24 && p.find(row, "Drive C:") == 0) ++row;
   EXPECT_EQ(p.ink(row, "Drive C: is not mapped"), "14") << sh.dump();
+}
+
+/// `text` as the screen's rows show it: cut every 80 columns, trailing
+/// blanks cut.
+std::vector<std::string> rowsOf(const std::string& text) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < text.size(); at += 80) {
+    std::string row = text.substr(at, 80);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+/// The rows `lines` take, one after the other.
+std::vector<std::string> rowsOf(const std::vector<std::string>& lines) {
+  std::vector<std::string> rows;
+  for (const std::string& line : lines)
+    for (const std::string& row : rowsOf(line)) rows.push_back(row);
+  return rows;
+}
+
+TEST_F(Screens, WarningsStandOnTheScreenOnceInBrown) {
+  // A word of the command line that is ignored, an answer file cut by an
+  // end mark, answer lines that count nowhere: standard error is the
+  // screen's own terminal, so the screen says each, once: the word before
+  // the first name, the readers' findings after the run's last line.
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
+  const std::string counted =
+      crlf({"-----", "     1:    [A] - Yes", "     3:   [96] - 9600", "     3:   [96] - 9600"});
+  const std::string cut = crlf({"-----", "     1:    [B] - No"});
+  sh.drive.put("WC/SURVEY.ANS", counted + "\x1a" + cut);
+  sh.drive.put("WC/SURVEY.LST", crlf({"1. Well?"}));
+  sh.drive.put("OUT/.keep", "");
+  sh.start("A=SURVEY Q=SURVEY -=SURVEY F=NEWUSER");
+  const std::vector<std::string> word = rowsOf(
+      "Warning: the command-line word F=NEWUSER was ignored: it holds none of the keys A=, Q=, += "
+      "and -=");
+  const std::vector<std::string> found = rowsOf(std::vector<std::string>{
+      "Warning: C:\\WC\\SURVEY.ANS ends at a Ctrl-Z (end mark) at byte offset " +
+          std::to_string(counted.size()) + ": the " + std::to_string(cut.size()) +
+          " bytes after it were not read (tr -d '\\032' removes end marks)",
+      "Warning: C:\\WC\\SURVEY.ANS: 2 lines shaped like answers were not counted; the first is "
+      "line 3, because its answer [96] is no number 1 to 26"});
+  std::vector<std::string> end = {
+      "Done compiling results, now outputting C:\\OUT\\SURVEY.TXT... DONE."};
+  end.insert(end.end(), found.begin(), found.end());
+  end.insert(end.end(), {"", kShellPrompt});
+  ASSERT_TRUE(sh.waitEnd(end)) << sh.dump();
+  Picture p = sh.picture();
+  const std::vector<std::string> rows = p.texts();
+  auto rowOf = [&](const std::string& text) {
+    return static_cast<int>(std::find(rows.begin(), rows.end(), text) - rows.begin()) + 1;
+  };
+  const int wordRow = rowOf(word[0]);
+  ASSERT_LT(wordRow, 25) << sh.dump();
+  EXPECT_EQ(p.text(wordRow + 1), word[1]);
+  EXPECT_EQ(p.text(wordRow + 2), "Answer Filename: C:\\WC\\SURVEY.ANS");
+  EXPECT_EQ(p.ink(wordRow, word[0]), "6");
+  const int foundRow = rowOf(found[0]);
+  for (std::size_t i = 0; i < found.size(); ++i)
+    EXPECT_EQ(p.ink(foundRow + static_cast<int>(i), found[i]), "6") << found[i];
+  // Nothing of standard error broke into the screen, and nothing came twice.
+  for (const std::string& row : rows) EXPECT_EQ(row.find("voxtally:"), std::string::npos) << row;
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), found[0]), 1);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), word[0]), 1);
+}
+
+TEST_F(Screens, SetupEntriesAreCheckedAndSayWhatTheyStandFor) {
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
+  sh.drive.put("OUT/.keep", "");
+  sh.start("S");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  const std::string question = "New default path to output VOXTALLY files?";
+  // A host path: the DOS name that the drive in force gives it.
+  sh.answer("3");
+  ASSERT_TRUE(sh.waitEnd({question, "(. for current directory, Enter for no change)"}))
+      << sh.dump();
+  const std::string host = sh.drive.file("OUT");
+  sh.answer(host);
+  const std::string hint = host + " is C:\\OUT\\ here: type C:\\OUT\\";
+  ASSERT_TRUE(sh.waitEnd(rowsOf(std::vector<std::string>{
+      host, hint, question, "(. for current directory, Enter for no change)"})))
+      << sh.dump();
+  sh.answer("C:\\OUT");
+  const std::string shown = "C:\\OUT\\ is " + host;
+  ASSERT_TRUE(sh.waitEnd(rowsOf(std::vector<std::string>{"0. Done", shown, "Your Choice?"})))
+      << sh.dump();
+  std::vector<std::string> values = {"C:\\WC\\", "C:\\WC\\", "C:\\OUT\\", ".ANS",
+                                     ".LST",     ".SCR",     ".TXT"};
+  expectSetupMenu(sh, values, {}, {{shown, "15"}});
+  // An unmapped drive, a missing directory: taken, with one warning line
+  // under the menu, once.
+  const struct {
+    std::string typed;
+    std::string value;
+    std::string warning;
+  } cases[] = {
+      {"D:\\OUT", "D:\\OUT\\", "Drive D: is not mapped: VOXTALLY_DRIVE_D is not set"},
+      {"C:\\NOWHERE", "C:\\NOWHERE\\",
+       "C:\\NOWHERE\\ (" + sh.drive.file("NOWHERE") + ") does not exist"},
+  };
+  for (const auto& c : cases) {
+    sh.answer("3");
+    ASSERT_TRUE(sh.waitEnd({question, "(. for current directory, Enter for no change)"}))
+        << sh.dump();
+    sh.answer(c.typed);
+    ASSERT_TRUE(sh.waitEnd(rowsOf(std::vector<std::string>{"0. Done", c.warning, "Your Choice?"})))
+        << sh.dump();
+    values[2] = c.value;
+    if (c.warning.size() <= 80) expectSetupMenu(sh, values, {}, {{c.warning, "6"}});
+  }
+  sh.answer("7");
+  ASSERT_TRUE(sh.waitEnd(
+      {"Your Choice? 7", "New default extension for ASCII files outputted? (Enter for no change)"}))
+      << sh.dump();
+  sh.answer(".TEXT");
+  ASSERT_TRUE(
+      sh.waitEnd({".TEXT", "Extensions can not be more than three characters.",
+                  "New default extension for ASCII files outputted? (Enter for no change)"}))
+      << sh.dump();
+  sh.answer(".ASC");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  values[6] = ".ASC";
+  expectSetupMenu(sh, values);  // the warning was shown once
+  sh.answer("0");
+  ASSERT_TRUE(sh.waitEnd({"Your Choice? 0", "Save VOXTALLY.CFG? ([Y],n)"})) << sh.dump();
+  sh.answer("n");
+  ASSERT_TRUE(sh.waitEnd({"Changes aborted...", kShellPrompt})) << sh.dump();
+}
+
+TEST_F(Screens, DamagedConfigurationSaysWhyAboveTheMenus) {
+  // Cut to 20 lines: the message and the reason with the file's host path
+  // stay above the setup menu while it is used.
+  {
+    Shell sh;
+    ASSERT_TRUE(sh.ready()) << sh.dump();
+    std::string full = config(kBoardTexts);
+    sh.cwd.put("VOXTALLY.CFG", full.substr(0, full.size() - 6));
+    sh.start("A=SURVEY Q=SURVEY -=SURVEY");
+    ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+    const std::vector<std::string> top = rowsOf(std::vector<std::string>{
+        "Uncorrectable Error in VOXTALLY.CFG... (perhaps old version?) sending you to Setup...",
+        sh.cwd.file("VOXTALLY.CFG") +
+            ": it ends after line 20: line 21, the colour number of the answer, is missing"});
+    std::vector<Note> notes;
+    for (const std::string& row : top) notes.push_back({row, "12"});
+    const std::vector<std::string> defaults = {"Current Directory",
+                                               "Current Directory",
+                                               "Current Directory",
+                                               ".ANS",
+                                               ".LST",
+                                               ".SCR",
+                                               ".TXT"};
+    expectSetupMenu(sh, defaults, notes);
+    sh.answer("5");
+    ASSERT_TRUE(
+        sh.waitEnd({"New default extension for Asksmith list files? (Enter for no change)"}))
+        << sh.dump();
+    sh.answer("");
+    ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+    expectSetupMenu(sh, defaults, notes);  // drawn anew, still there
+    sh.answer("0");
+    sh.answer("n");
+    ASSERT_TRUE(sh.waitEnd({"Changes aborted...", kShellPrompt})) << sh.dump();
+  }
+  // Line 15 holds 99: the colours menu opens, says which line held what,
+  // and shows the question in its default colour.
+  Shell sh;
+  ASSERT_TRUE(sh.ready()) << sh.dump();
+  sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts, {14, 15, 10, 99, 13, 12, 11}));
+  sh.start("S");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  const std::vector<std::string> warning = rowsOf(
+      "Warning: VOXTALLY.CFG line 15, the colour number of the question, holds 99 and no colour 0 "
+      "to 31: colour 15 (its default) is used until the colours menu sets one");
+  Picture p = sh.picture();
+  for (std::size_t i = 0; i < warning.size(); ++i) {
+    EXPECT_EQ(p.text(static_cast<int>(i) + 1), warning[i]) << sh.dump();
+    EXPECT_EQ(p.ink(static_cast<int>(i) + 1, warning[i]), "6");
+  }
+  sh.answer("8");
+  ASSERT_TRUE(sh.waitEnd({"7) Answer", "0) Done", "Your Choice?"})) << sh.dump();
+  p = sh.picture();
+  const int title = static_cast<int>(warning.size()) + 1;
+  EXPECT_EQ(p.text(1), warning[0]) << sh.dump();
+  EXPECT_EQ(p.text(title), "Colors for VOXTALLY ANSI output:") << sh.dump();
+  EXPECT_EQ(p.ink(title + 4, "Which came first: the chicken or the egg?"), "15");
+  sh.answer("0");
+  ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
+  sh.answer("0");
+  sh.answer("n");
+  ASSERT_TRUE(sh.waitEnd({"Changes aborted...", kShellPrompt})) << sh.dump();
 }
 
 }  // namespace

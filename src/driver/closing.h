@@ -1,14 +1,27 @@
 // The common closing routine of a run.
 #pragma once
 
+#include <vector>
+
+#include "menus/setup_menu.h"
 #include "menus/setup_outcome.h"
 
 namespace vox {
 
 class Console;
 
-/// An empty line in white, then light grey, and the program stops with
-/// `status` (a ProgramStop, caught in main).
+/// Every warning the screen has not shown yet (Diagnostics::takeUnshown),
+/// each on lines of its own, "Warning: " and its text, in kWarningColor
+/// (menus/menu_note.h);
+/// nothing, not even a colour change, when there is none.
+void showWarnings(Console& console);
+
+/// The warnings not shown yet as lines for the top of the setup menu,
+/// which clears the screen; from now on they count as shown.
+std::vector<MenuNote> warningNotes();
+
+/// The warnings not shown yet; an empty line in white, then light grey,
+/// and the program stops with `status` (a ProgramStop, caught in main).
 [[noreturn]] void runExit(Console& console, int status);
 
 /// The end of a run after the setup menu: the closing routine after a save,

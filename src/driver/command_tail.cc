@@ -1,5 +1,7 @@
 #include "driver/command_tail.h"
 
+#include <algorithm>
+
 namespace vox {
 
 namespace {
@@ -43,6 +45,64 @@ JobFiles parseCommandTail(std::string_view tail) {
   else if (findKey(tail, "-=", &jobs.outputFile))
     jobs.outputKind = OutputKind::Ascii;
   return jobs;
+}
+
+std::vector<std::string> ignoredWords(std::string_view raw, std::string_view tail,
+                                      const JobFiles& jobs,
+                                      std::span<const std::string_view> aloneOptions) {
+  std::vector<std::string> warnings;
+  if (tail.empty() || tail == "S") return warnings;
+  // The tail is the raw text without its leading spaces, byte for byte.
+  const std::size_t shift = raw.size() - tail.size();
+  const bool takesNothing = tail[0] == 'S';
+  struct Key {
+    std::string_view key;
+    std::size_t at;  // where it is taken; npos when it is not
+    std::string_view value;
+  };
+  const std::size_t plus = tail.find("+=");
+  const Key keys[] = {
+      {"A=", tail.find("A="), jobs.answerFile},
+      {"Q=", tail.find("Q="), jobs.listFile},
+      {"+=", plus, jobs.outputFile},
+      {"-=", plus == std::string_view::npos ? tail.find("-=") : std::string_view::npos,
+       jobs.outputFile},
+  };
+  for (std::size_t begin = 0; begin < tail.size();) {
+    std::size_t end = tail.find(' ', begin);
+    if (end == std::string_view::npos) end = tail.size();
+    const std::string_view word = tail.substr(begin, end - begin);
+    const std::string typed(raw.substr(begin + shift, end - begin));
+    const std::size_t from = begin;
+    begin = end + 1;
+    if (word.empty()) continue;
+    bool used = false;
+    for (const Key& k : keys) used = used || (!takesNothing && k.at >= from && k.at < end);
+    if (used) continue;
+    std::string why;
+    if (takesNothing) {
+      why = "a command tail that begins with S takes nothing (S alone opens the setup menu)";
+    } else if (std::find(aloneOptions.begin(), aloneOptions.end(), typed) != aloneOptions.end()) {
+      why = "it counts only as the whole command line (voxtally " + typed + ")";
+    } else if (word == "S") {
+      why = "S opens the setup menu only alone";
+    } else {
+      for (const Key& k : keys) {
+        if (k.at == std::string_view::npos || word.find(k.key) == std::string_view::npos) continue;
+        why = "only the first " + std::string(k.key) + " counts (" + std::string(k.key) +
+              std::string(k.value) + ")";
+        break;
+      }
+      if (why.empty() && plus != std::string_view::npos &&
+          word.find("-=") != std::string_view::npos)
+        why = "the ANSI report +=" + jobs.outputFile + " is written, and a run writes one report";
+      if (why.empty() && word.size() > 1 && word[0] == '-' && word[1] != '-' && word[1] != '=')
+        why = "options begin with two dashes (-" + typed + ")";
+      if (why.empty()) why = "it holds none of the keys A=, Q=, += and -=";
+    }
+    warnings.push_back("the command-line word " + typed + " was ignored: " + why);
+  }
+  return warnings;
 }
 
 std::span<const std::string_view> usageLines() {

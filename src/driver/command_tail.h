@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/output_kind.h"
 
@@ -39,6 +40,16 @@ std::string normalizeTail(std::string_view raw);
 
 /// The job files that a normalised tail names.
 JobFiles parseCommandTail(std::string_view tail);
+
+/// A warning for every word of the tail that the run takes nothing from
+/// (no key, a key already taken, "-=" beside "+=", a tail that begins with
+/// "S" but is more), naming the word as typed: `raw` is the tail before
+/// normalizeTail, `tail` after it, `jobs` what parseCommandTail took.
+/// `aloneOptions` are the options that count only as the whole command
+/// line ("--help"), which among other words are ignored too.
+std::vector<std::string> ignoredWords(std::string_view raw, std::string_view tail,
+                                      const JobFiles& jobs,
+                                      std::span<const std::string_view> aloneOptions = {});
 
 /// The eight lines of the usage text that explain the tail.
 std::span<const std::string_view> usageLines();

@@ -54,4 +54,40 @@ TEST(CommandTail, ArgumentsJoinedBySingleSpaces) {
 }
 
 }  // namespace
+// Each word the run takes nothing from gets one warning that names it as
+// typed and says why.
+TEST(CommandTail, IgnoredWordsAreNamed) {
+  const std::string_view kAlone[] = {"--help", "--version"};
+  const struct {
+    const char* raw;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"A=SURVEY Q=SURVEY -=R", {}},
+      {"S", {}},
+      {"Q=XA=Y", {}},  // a key inside another's value counts
+      {"a=survey F=NEWUSER survey",
+       {"the command-line word F=NEWUSER was ignored: it holds none of the keys A=, Q=, += and -=",
+        "the command-line word survey was ignored: it holds none of the keys A=, Q=, += and -="}},
+      {"A=X a=Y", {"the command-line word a=Y was ignored: only the first A= counts (A=X)"}},
+      {"+=X -=X",
+       {"the command-line word -=X was ignored: the ANSI report +=X is written, and a run writes "
+        "one report"}},
+      {"A=X -chart=WK",
+       {"the command-line word -chart=WK was ignored: options begin with two dashes (--chart=WK)"}},
+      {"--help A=SURVEY",
+       {"the command-line word --help was ignored: it counts only as the whole command line "
+        "(voxtally --help)"}},
+      {"A=X S", {"the command-line word S was ignored: S opens the setup menu only alone"}},
+      {"  Setup A=X",
+       {"the command-line word Setup was ignored: a command tail that begins with S takes nothing "
+        "(S alone opens the setup menu)",
+        "the command-line word A=X was ignored: a command tail that begins with S takes nothing "
+        "(S alone opens the setup menu)"}},
+  };
+  for (const auto& c : cases) {
+    const std::string tail = normalizeTail(c.raw);
+    EXPECT_EQ(ignoredWords(c.raw, tail, parseCommandTail(tail), kAlone), c.warnings) << c.raw;
+  }
+}
+
 }  // namespace vox

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "base/cp437.h"
@@ -12,10 +11,21 @@ namespace vox {
 
 void Diagnostics::failure(std::string_view message) { add("voxtally: " + std::string(message)); }
 
-void Diagnostics::warning(std::string_view message) {
-  std::string line = "voxtally: warning: " + std::string(message);
-  if (std::find(lines_.begin(), lines_.end(), line) != lines_.end()) return;
-  add(std::move(line));
+void Diagnostics::warning(std::string_view message, bool onScreen) {
+  for (const Warning& w : warnings_)
+    if (w.text == message) return;
+  warnings_.push_back({std::string(message), onScreen});
+  add("voxtally: warning: " + std::string(message));
+}
+
+std::vector<std::string> Diagnostics::takeUnshown() {
+  std::vector<std::string> texts;
+  for (Warning& w : warnings_) {
+    if (w.shown) continue;
+    w.shown = true;
+    texts.push_back(w.text);
+  }
+  return texts;
 }
 
 void Diagnostics::add(std::string line) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace vox {
 namespace {
@@ -44,6 +45,21 @@ TEST_F(DiagnosticsTest, FailuresEveryTimeWarningsOnce) {
             "voxtally: warning: another\n"
             "voxtally: Error opening C:\\X.ANS.\n");
   EXPECT_EQ(d.lines().size(), 4u);
+}
+
+// The screen takes each warning once, in order; one it has shown already
+// (as the setup menu shows VOXTALLY.BAK's) is not handed to it again.
+TEST_F(DiagnosticsTest, TheScreenTakesEachWarningOnce) {
+  Diagnostics d(-1);
+  d.warning("first");
+  d.warning("shown", true);
+  d.warning("second");
+  d.warning("first");
+  EXPECT_EQ(d.takeUnshown(), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(d.takeUnshown(), std::vector<std::string>{});
+  d.warning("third");
+  EXPECT_EQ(d.takeUnshown(), std::vector<std::string>{"third"});
+  EXPECT_EQ(d.lines().size(), 4u);  // standard error's lines, each once
 }
 
 TEST_F(DiagnosticsTest, NamesComeOutAsUtf8) {

@@ -1,6 +1,9 @@
 #include "driver/failure_handler.h"
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/location.h"
@@ -57,10 +60,12 @@ std::optional<FileTrouble> fileTrouble(const JobFiles& jobs, FailureStage stage)
   }
 }
 
-/// The program's own reason for a refusal, as one line under the message;
-/// nothing when the host refused (the screen keeps its messages).
+/// What the failure carries beyond its code, as one line under the
+/// message: the program's own reason for a refusal, or the host path and
+/// the host's reason; nothing when it carries neither.
 void reasonLine(Console& console, const Failure& failure) {
-  if (!failure.reason().empty()) console.writeLine(failure.reason());
+  const std::string detail = failure.detail();
+  if (!detail.empty()) console.writeLine(detail);
 }
 
 /// The two lines naming a file that could not be opened or written.
@@ -77,17 +82,23 @@ void reasonLine(Console& console, const Failure& failure) {
 /// Defaults installed, then the setup menu. A run that was to write a
 /// report says on standard error that it has not, and ends with status 1;
 /// a VOXTALLY.CFG that is there is kept as VOXTALLY.BAK before a save.
-[[noreturn]] void toSetup(Program& p, std::string_view message, std::string_view why) {
-  p.console.setColor(LightRed);
+[[noreturn]] void toSetup(Program& p, std::string_view message, std::string_view why,
+                          const Failure& failure) {
   // The configuration file was closed as the failure left loadSettings.
-  p.console.writeLine(message);
+  // The message and its reason stand at the top of the setup menu, which
+  // clears the screen: there they stay readable while the menu is used.
+  std::vector<MenuNote> notes = {{std::string(message), LightRed}};
+  if (const std::string detail = failure.detail(); !detail.empty())
+    notes.push_back({detail, LightRed});
+  for (MenuNote& note : warningNotes()) notes.push_back(std::move(note));
   resetSettings(p.settings);
   const bool reportAsked = p.tail != "S";
   if (reportAsked)
     diagnostics().failure("no report was written: VOXTALLY.CFG " + std::string(why) +
                           ", and the run went to the setup menu instead");
-  const DamagedConfig damaged{[](std::string_view line) { diagnostics().warning(line); }};
-  endAfterSetup(p.console, runSetupMenu(p.console, p.settings, &damaged),
+  // The screen says it after "done!".
+  const DamagedConfig damaged{[](std::string_view line) { diagnostics().warning(line, true); }};
+  endAfterSetup(p.console, runSetupMenu(p.console, p.settings, &damaged, notes),
                 reportAsked ? kExitFailure : kExitOk);
 }
 
@@ -133,9 +144,10 @@ void handleFailure(Program& p, int location, const Failure& failure) {
     case FailureStage::ConfigOpen:
       toSetup(p, kConfigOpenMessage,
               code == static_cast<int>(ErrorCode::FileNotFound) ? "was not found"
-                                                                : "could not be opened");
+                                                                : "could not be opened",
+              failure);
     case FailureStage::ConfigRead:
-      toSetup(p, kConfigReadMessage, "could not be read (damaged)");
+      toSetup(p, kConfigReadMessage, "could not be read (damaged)", failure);
     case FailureStage::ConfigWrite:
       console.writeLine(kConfigWriteMessage);
       console.writeLine(kWritePossibilities);

@@ -7,8 +7,10 @@
 // (driver/diagnostics.h), the screen's message in one line; the generic
 // message there names the error code's text too, and every line ends with
 // what the failure carries beyond its code: the host path and the host's
-// reason, or the program's own reason for a refusal, in brackets. A
-// refusal's reason is also the last line of the screen's message.
+// reason, or the program's own reason for a refusal, in brackets; the
+// screen shows the same as the last line of its message. A missing or
+// damaged VOXTALLY.CFG's message and reason stand at the top of the setup
+// menu.
 #pragma once
 
 #include <string>

@@ -110,14 +110,14 @@ TEST(FailureSummary, EndsWithTheHostsReasonOrTheProgramsOwn) {
             "(/srv/caf\x82/VOXTALLY.CFG: Permission denied)");
 }
 
-TEST(FailureMessage, ARefusalsReasonIsOneLineUnderThePossibilities) {
+TEST(FailureMessage, TheReasonIsOneLineUnderThePossibilities) {
   JobFiles jobs{"A.ANS", "L.LST", "D.TXT", OutputKind::Ascii};
   int status = -1;
-  // The host's reason stays off the screen, which keeps its messages.
+  // The host's reason with its path, or the program's own.
   EXPECT_EQ(
       message(190, Failure(ErrorCode::PathFileAccessError, EISDIR, "/srv/D.TXT"), &status, jobs),
       (std::vector<std::string>{"Error writing D.TXT.", "Possibilities:  Disk full or disk error.",
-                                "", "", ""}));
+                                "/srv/D.TXT: Is a directory", "", ""}));
   EXPECT_EQ(status, kExitFailure);
   EXPECT_EQ(message(190,
                     Failure(ErrorCode::FileAlreadyOpen, 0, "",

@@ -16,7 +16,9 @@ CompletedName completeName(std::string_view candidate, std::string_view defaultE
   int dots = 0;
   int separators = 0;
   int run = 0;
-  for (char c : candidate) {
+  std::size_t runStart = 0;  // where the run being counted begins
+  for (std::size_t i = 0; i < candidate.size(); ++i) {
+    const char c = candidate[i];
     if (c == '.') {
       ++dots;
       run = -1;
@@ -25,14 +27,24 @@ CompletedName completeName(std::string_view candidate, std::string_view defaultE
       ++separators;
       run = -1;
     }
+    if (run == -1) runStart = i + 1;
     if (++run > 8) break;
   }
-  CompletedName result{std::string(candidate), false};
+  CompletedName result{std::string(candidate), false, {}};
   if (run <= 8) {
     if (dots == 0) result.name += defaultExt;
     if (separators == 0) result.name.insert(0, defaultDir);
   }
   result.rejected = dots > 1 || run > 8;
+  if (run > 8) {
+    std::string_view part = candidate.substr(runStart);
+    part = part.substr(0, part.find_first_of(".\\:"));
+    result.rule =
+        std::string(part) + " is over 8 characters: a DOS name has at most 8 between \\, : and .";
+  } else if (dots > 1) {
+    result.rule =
+        "A DOS name holds one dot, before its extension; this one holds " + std::to_string(dots);
+  }
   return result;
 }
 
@@ -45,6 +57,7 @@ CompletedName completeFileName(Console& console, std::string_view candidate,
     console.write("Error in Filename ");
     console.write(result.name);
     console.writeLine("!");
+    console.writeLine(result.rule);
   }
   return result;
 }
@@ -55,13 +68,14 @@ namespace {
 /// standard error says at which prompt, and after which refused name
 /// (`refused`, when not empty), since a script that gave every name sees
 /// nothing else of why the run stopped.
-std::string readAnswer(Console& console, std::string_view prompt, std::string_view refused) {
+std::string readAnswer(Console& console, std::string_view prompt, const CompletedName& refused) {
   try {
     return console.readLine("");
   } catch (const ProgramStop& stop) {
     if (stop.reason == StopReason::InputEnded) {
       std::string line = "standard input ended at the prompt \"" + std::string(prompt) + "\"";
-      if (!refused.empty()) line += " after \"Error in Filename " + std::string(refused) + "!\"";
+      if (refused.rejected)
+        line += " after \"Error in Filename " + refused.name + "!\" (" + refused.rule + ")";
       diagnostics().failure(line);
     }
     throw;
@@ -71,7 +85,7 @@ std::string readAnswer(Console& console, std::string_view prompt, std::string_vi
 /// The prompt lines above a typed name, then the typed line; `refused` is
 /// the name refused just before, if any.
 std::string askName(Console& console, std::string_view heading, std::string_view ext,
-                    std::string_view dir, std::string_view refused) {
+                    std::string_view dir, const CompletedName& refused) {
   console.setColor(LightGreen);
   console.writeLine(heading);
   console.write("Default extension: ");
@@ -93,13 +107,13 @@ void echoName(Console& console, std::string_view label, std::string_view name) {
 /// Settle the answer file or the question list.
 void settleName(Console& console, std::string& stored, std::string_view heading,
                 std::string_view ext, std::string_view dir, std::string_view echoLabel) {
-  std::string refused;
+  CompletedName refused;
   for (;;) {
     bool fromTail = !stored.empty();
     std::string candidate = fromTail ? stored : askName(console, heading, ext, dir, refused);
     CompletedName done = completeFileName(console, candidate, ext, dir);
     if (done.rejected) {
-      refused = done.name;
+      refused = done;
       stored.clear();
       continue;
     }
@@ -118,7 +132,7 @@ void settleExtraName(Console& console, std::optional<std::string>& stored, std::
   const bool fromTail = !stored->empty();
   std::string candidate = *stored;
   bool ask = !fromTail;
-  std::string refused;
+  CompletedName refused;
   for (;;) {
     if (ask) candidate = askName(console, heading, ext, dir, refused);
     CompletedName done = completeFileName(console, candidate, ext, dir);
@@ -126,7 +140,7 @@ void settleExtraName(Console& console, std::optional<std::string>& stored, std::
       *stored = done.name;
       break;
     }
-    refused = done.name;
+    refused = done;
     ask = true;
   }
   if (fromTail) echoName(console, echoLabel, *stored);
@@ -146,7 +160,7 @@ void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings) {
     console.setColor(LightGreen);
     console.write("Output to:  (A)NSI file or AS(C)II file? ");
     console.setColor(Yellow);
-    std::string answer = readAnswer(console, "Output to:  (A)NSI file or AS(C)II file?", "");
+    std::string answer = readAnswer(console, "Output to:  (A)NSI file or AS(C)II file?", {});
     jobs.outputKind = OutputKind::None;
     char first = answer.empty() ? '\0' : answer[0];
     if (first == 'A' || first == 'a') jobs.outputKind = OutputKind::Ansi;
@@ -157,7 +171,7 @@ void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings) {
       jobs.outputKind == OutputKind::Ascii ? settings.asciiExt : settings.ansiExt;
   std::string candidate = jobs.outputFile;
   bool ask = !fromTail;
-  std::string refused;
+  CompletedName refused;
   for (;;) {
     if (ask) candidate = askName(console, "Output Filename:", ext, settings.outputDir, refused);
     CompletedName done = completeFileName(console, candidate, ext, settings.outputDir);
@@ -165,7 +179,7 @@ void enterJobFiles(Console& console, JobFiles& jobs, const Settings& settings) {
       jobs.outputFile = done.name;
       break;
     }
-    refused = done.name;
+    refused = done;
     jobs.outputFile.clear();
     ask = true;
   }

@@ -21,6 +21,7 @@ struct Settings;
 struct CompletedName {
   std::string name;       ///< the candidate as completed (or as it stood when rejected)
   bool rejected = false;  ///< true when the name breaks the pattern
+  std::string rule;       ///< the rule a rejected name breaks, one line; else empty
 };
 
 /// Check and complete a non-empty `candidate`; pure.
@@ -29,7 +30,8 @@ CompletedName completeName(std::string_view candidate, std::string_view defaultE
 
 /// completeName with its console side: an empty candidate stops the
 /// program (status 0, no closing routine); a rejected name is reported as
-/// "Error in Filename <name>!" in light magenta.
+/// "Error in Filename <name>!" in light magenta, and the rule it breaks on
+/// the line under it.
 CompletedName completeFileName(Console& console, std::string_view candidate,
                                std::string_view defaultExt, std::string_view defaultDir);
 

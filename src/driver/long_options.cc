@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "base/cp437.h"
+#include "base/failure.h"
 #include "driver/command_tail.h"
+#include "driver/file_entry.h"
+#include "files/file_name.h"
 
 #ifndef VOXTALLY_VERSION
 #define VOXTALLY_VERSION "unknown"
@@ -54,6 +57,22 @@ std::string shownName(const LongOption& option) {
   return shown;
 }
 
+/// Why the value of an option with a name, `value` (UTF-8), names no file
+/// the run could write, by the rules of DOS names ("DOS names do not take
+/// the character ="), although the name entry would take it; empty when it
+/// may, and when the name entry asks for another.
+std::string unusableName(std::string_view value) {
+  const std::string name = normalizeTail(fromUtf8(value));
+  // An empty name, or one the short-name pattern rejects, is asked for.
+  if (name.empty() || completeName(name, "", "").rejected) return {};
+  try {
+    normalizeDosName(name);
+  } catch (const Failure& failure) {
+    return failure.reason().empty() ? failure.what() : failure.reason();
+  }
+  return {};
+}
+
 }  // namespace
 
 Arguments splitArguments(std::span<const std::string> words, std::span<const LongOption> table) {
@@ -66,15 +85,29 @@ Arguments splitArguments(std::span<const std::string> words, std::span<const Lon
       return args;
     }
   }
+  std::vector<std::string_view> given;  // the options with a value, as typed
   for (const std::string& word : words) {
     const LongOption* option = findOption(word, table, &value);
     if (option != nullptr && option->use == OptionUse::WithValue) {
+      if (std::string why = unusableName(value); !why.empty() && args.error.empty())
+        args.error = "option '" + word + "' names no file that can be written: " + why +
+                     " (voxtally --help lists them)";
       args.values.push_back({option, value});
+      given.push_back(word);
     } else if (option != nullptr || !word.starts_with("--")) {
       args.words.push_back(word);  // also a stand-alone option among other words
     } else if (args.error.empty()) {
       args.error = optionError(word, table);
     }
+  }
+  // Of one option given twice the last counts; each earlier one is named.
+  for (std::size_t i = 0; i < args.values.size(); ++i) {
+    std::size_t last = i;
+    for (std::size_t j = i + 1; j < args.values.size(); ++j)
+      if (args.values[j].option == args.values[i].option) last = j;
+    if (last != i)
+      args.warnings.push_back("the command-line word " + std::string(given[i]) +
+                              " was ignored: the later " + std::string(given[last]) + " counts");
   }
   return args;
 }

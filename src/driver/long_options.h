@@ -54,9 +54,13 @@ struct Arguments {
   const LongOption* alone = nullptr;  ///< the stand-alone option that is the whole line, if any
   std::vector<OptionValue> values;    ///< options with a value, in command-line order
   std::vector<std::string> words;     ///< everything else, in order, for the command tail
-  /// The first word that is no usable long option, as the message for
-  /// standard error (without "voxtally: "); empty when there is none.
+  /// The first word that is no usable long option, or one whose name no
+  /// file can have, as the message for standard error (without
+  /// "voxtally: "); empty when there is none.
   std::string error;
+  /// A warning for each option with a value that the last one of the same
+  /// name overrides ("--csv=A" before "--csv=B").
+  std::vector<std::string> warnings;
 };
 
 /// Sort `words` (the arguments after the program's name) by `table`; pure.

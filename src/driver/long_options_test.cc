@@ -150,4 +150,21 @@ TEST(LongOptions, VersionNamesTheProgramAndTheBuild) {
 }
 
 }  // namespace
+TEST(LongOptions, OverriddenOptionsAndNamesThatCannotBeWritten) {
+  Arguments twice =
+      splitArguments(std::vector<std::string>{"--csv=A", "A=X", "--csv=B", "--csv=C"});
+  EXPECT_EQ(twice.error, "");
+  EXPECT_EQ(twice.warnings,
+            (std::vector<std::string>{
+                "the command-line word --csv=A was ignored: the later --csv=C counts",
+                "the command-line word --csv=B was ignored: the later --csv=C counts"}));
+  // A name the name entry would take but no file can have: refused at
+  // once. One it rejects, or an empty one, is asked for as always.
+  EXPECT_EQ(splitArguments(std::vector<std::string>{"--html==X"}).error,
+            "option '--html==X' names no file that can be written: DOS names do not take the "
+            "character = (voxtally --help lists them)");
+  for (const char* fine : {"--html=A.B.C", "--html=TOOLONGNAME", "--html=", "--html=Page"})
+    EXPECT_EQ(splitArguments(std::vector<std::string>{fine}).error, "") << fine;
+}
+
 }  // namespace vox

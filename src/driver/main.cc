@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   // On the screen's own terminal the screen's message is all there is.
   if (vox::wantInteractive(0, 1) && vox::sameTerminal(1, 2))
     vox::diagnostics() = vox::Diagnostics(-1);
+  for (const std::string& warning : args.warnings) vox::diagnostics().warning(warning);
   std::unique_ptr<vox::Console> console = vox::openConsole();
   // The arguments are the host's UTF-8; the program works in code page 437,
   // as it does with typed input.

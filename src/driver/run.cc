@@ -54,7 +54,7 @@ void warnLfAlone(std::string_view name, std::uint64_t line) {
                         " (unix2dos converts it)");
 }
 
-/// The warning for an answer file whose end mark cut off text.
+/// The warning for an input file whose end mark cut off text.
 void warnEndMark(std::string_view name, const std::optional<EndMark>& mark) {
   if (!mark || !mark->text) return;
   diagnostics().warning(std::string(name) + " ends at a Ctrl-Z (end mark) at byte offset " +
@@ -79,6 +79,20 @@ void warnColorCodes(const ColorScheme& colors) {
   }
 }
 
+/// The warning for the answer file's lines that look like answers and were
+/// not counted.
+void warnUncounted(std::string_view name, const Uncounted& uncounted) {
+  if (uncounted.lines == 0) return;
+  const std::string first =
+      "line " + std::to_string(uncounted.firstLine) + ", because " + uncounted.firstReason;
+  diagnostics().warning(std::string(name) + ": " +
+                        (uncounted.lines == 1
+                             ? "1 line shaped like an answer was not counted: " + first
+                             : std::to_string(uncounted.lines) +
+                                   " lines shaped like answers were not counted; the first is " +
+                                   first));
+}
+
 /// Why the run's file `name`, its `role`, is refused as an output: "SURVEY.ANS
 /// is the run's answer file: an output never replaces an input".
 std::string keptReason(std::string_view name, std::string_view role, bool input) {
@@ -99,18 +113,27 @@ void extraOutputLine(Console& console, std::string_view name) {
 [[noreturn]] void runSequence(Program& p) {
   Console& console = p.console;
   std::uint64_t settingsLfAlone = 0;
-  try {
-    p.settingsFile = loadSettings(p.settings, &settingsLfAlone);
-  } catch (const Failure&) {
+  std::vector<std::string> settingsWarnings;
+  auto warnSettings = [&] {
     warnLfAlone(kConfigName, settingsLfAlone);  // it may tell why the file was refused
+    for (const std::string& warning : settingsWarnings) diagnostics().warning(warning);
+  };
+  try {
+    p.settingsFile = loadSettings(p.settings, &settingsLfAlone, &settingsWarnings);
+  } catch (const Failure&) {
+    warnSettings();
     throw;
   }
-  warnLfAlone(kConfigName, settingsLfAlone);
+  warnSettings();
   console.setColor(White);
   StepScope step(Step::SetupTest);
-  if (p.tail == "S") endAfterSetup(console, runSetupMenu(console, p.settings));
+  if (p.tail == "S")
+    endAfterSetup(console, runSetupMenu(console, p.settings, nullptr, warningNotes()));
   step.next(Step::Usage);
   showUsage(console);
+  // What the sysop should know before typing a name.
+  showWarnings(console);
+  console.setColor(Yellow);
   step.next(Step::NameEntry);
   enterJobFiles(console, p.jobs, p.settings);
 
@@ -125,14 +148,16 @@ void extraOutputLine(Console& console, std::string_view name) {
   TextReader answers = readAnswerFile(p.jobs.answerFile, p.tally);
   warnLfAlone(p.jobs.answerFile, answers.lfAloneLine());
   warnEndMark(p.jobs.answerFile, answers.endMark());
+  warnUncounted(p.jobs.answerFile, p.tally.uncounted);
 
   step.next(Step::ListMessage);
   console.setColor(White);
   console.write("Now loading question file ");
   console.setColor(Yellow);
   console.writeLine(p.jobs.listFile);
-  const TextReader questions = readQuestionList(p.jobs.listFile, p.list);
+  TextReader questions = readQuestionList(p.jobs.listFile, p.list);
   warnLfAlone(p.jobs.listFile, questions.lfAloneLine());
+  warnEndMark(p.jobs.listFile, questions.endMark());
   step.next(Step::AnswerClose);
   answers.close();
   // Nothing the run has read or written is written over by what follows,
@@ -201,6 +226,11 @@ int runProgram(Console& console, std::string_view rawTail, std::span<const Optio
       step.next(Step::Tail);
       program->tail = normalizeTail(rawTail);
       program->jobs = parseCommandTail(program->tail);
+      std::vector<std::string_view> alone;
+      for (const LongOption& option : kLongOptions)
+        if (option.use == OptionUse::Alone) alone.push_back(option.name);
+      for (const std::string& warning : ignoredWords(rawTail, program->tail, program->jobs, alone))
+        diagnostics().warning(warning);
       takeOutputOptions(options, program->jobs);
       runSequence(*program);
     } catch (const Failure& first) {
@@ -219,6 +249,8 @@ int runProgram(Console& console, std::string_view rawTail, std::span<const Optio
       }
     }
   } catch (const ProgramStop& stop) {
+    // A stop at a prompt: what the sysop has not yet been told.
+    showWarnings(console);
     return stop.status;
   }
 }

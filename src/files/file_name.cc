@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -23,8 +22,21 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 /// True for the bytes that no name may hold anywhere.
 bool isBadNameByte(unsigned char c) {
   if (c < 32 || c == 127) return true;
-  return std::strchr("\"+,;<=>[]|*?/", c) != nullptr;
+  return kBadNameCharacters.find(static_cast<char>(c)) != std::string_view::npos;
 }
+
+}  // namespace
+
+std::string badCharacterRule(unsigned char c) {
+  if (c < 32 || c == 127) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return std::string("DOS names take no control characters (byte ") + kHex[c >> 4] +
+           kHex[c & 15] + " here)";
+  }
+  return std::string("DOS names do not take the character ") + static_cast<char>(c);
+}
+
+namespace {
 
 /// One component in short-name form, appended to `out`. "." and ".." stay
 /// as they are; an empty component stays empty.
@@ -33,11 +45,15 @@ void normalizeComponent(std::string_view name, std::string& out) {
     out += name;
     return;
   }
-  if (name[0] == '.') fail(ErrorCode::BadFileName);
+  if (name[0] == '.')
+    refuse(ErrorCode::BadFileName,
+           "A part of a DOS name does not begin with a dot: " + std::string(name));
   std::size_t dot = name.find('.');
   std::string_view base = name, ext;
   if (dot != std::string_view::npos) {
-    if (name.find('.', dot + 1) != std::string_view::npos) fail(ErrorCode::BadFileName);
+    if (name.find('.', dot + 1) != std::string_view::npos)
+      refuse(ErrorCode::BadFileName,
+             "A part of a DOS name holds at most one dot: " + std::string(name));
     base = name.substr(0, dot);
     ext = name.substr(dot + 1);
   } else if (name.size() > 8) {
@@ -107,7 +123,8 @@ std::optional<std::string> findEntry(const std::string& dir, const std::string& 
   return best;
 }
 
-/// The host directory that drive `letter` is mapped to, or null.
+}  // namespace
+
 const char* driveMapping(char letter) {
   char var[] = "VOXTALLY_DRIVE_X";
   var[sizeof var - 2] = upper(letter);
@@ -118,6 +135,8 @@ const char* driveMapping(char letter) {
   }
   return value && *value ? value : nullptr;
 }
+
+namespace {
 
 /// Why a name on drive `letter`, which no variable maps, cannot be reached.
 std::string unmappedDriveReason(char letter) {
@@ -134,8 +153,9 @@ std::string normalizeDosName(std::string_view dosName) {
   if (dosName.empty()) fail(ErrorCode::BadFileNameOrNumber);
   for (std::size_t i = 0; i < dosName.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(dosName[i]);
-    if (isBadNameByte(c)) fail(ErrorCode::BadFileName);
-    if (c == ':' && !(i == 1 && isAsciiLetter(dosName[0]))) fail(ErrorCode::BadFileName);
+    if (isBadNameByte(c)) refuse(ErrorCode::BadFileName, badCharacterRule(c));
+    if (c == ':' && !(i == 1 && isAsciiLetter(dosName[0])))
+      refuse(ErrorCode::BadFileName, "A : stands in a DOS name only after its drive letter (C:)");
   }
   std::string out;
   std::string_view rest = dosName;
@@ -151,7 +171,9 @@ std::string normalizeDosName(std::string_view dosName) {
     out += '\\';
     rest.remove_prefix(sep + 1);
   }
-  if (out.size() > kMaxDosPath) fail(ErrorCode::BadFileName);
+  if (out.size() > kMaxDosPath)
+    refuse(ErrorCode::BadFileName, "A DOS path has at most " + std::to_string(kMaxDosPath) +
+                                       " characters; this one has " + std::to_string(out.size()));
   return out;
 }
 

@@ -7,7 +7,8 @@
 // found in its host directory ignoring ASCII case. Names are code page 437
 // and host names UTF-8: a component is looked up and made as its UTF-8
 // form, and host entries are compared after decoding. Failures throw
-// vox::Failure: 52 for an empty name, 64 for a bad name, 68 for an unmapped
+// vox::Failure: 52 for an empty name, 64 for a bad name (with the rule it
+// breaks as its reason, one line), 68 for an unmapped
 // drive with no "\" after it, 76 for a missing directory or an unmapped
 // drive otherwise. A missing directory carries its host path, an unmapped
 // drive the reason that names its variable.
@@ -26,6 +27,17 @@ namespace vox {
 
 /// The longest full DOS path (drive, directories and name) accepted.
 constexpr std::size_t kMaxDosPath = 129;
+
+/// The characters that no DOS name holds, besides the control characters.
+inline constexpr std::string_view kBadNameCharacters = "\"+,;<=>[]|*?/";
+
+/// The rule that the byte `c`, one no DOS name holds, breaks: "DOS names do
+/// not take the character +".
+std::string badCharacterRule(unsigned char c);
+
+/// The host directory that drive `letter` is mapped to (VOXTALLY_DRIVE_X,
+/// or its lower-case form), or null when no variable maps it.
+const char* driveMapping(char letter);
 
 /// The DOS name in its short-name form: every component normalised
 /// ("report.text" -> "REPORT.TEX", "ABCDEFGHIJ" -> "ABCDEFGH.IJ"), the drive

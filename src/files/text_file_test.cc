@@ -455,7 +455,7 @@ TEST_F(TextFileTest, OpenFailures) {
       {"directory", [&] { TextReader::openHost(path("sub")); }, 75,
        path("sub") + ": Is a directory"},
       {"empty name", [&] { TextReader r(""); }, 52, ""},
-      {"bad name", [&] { TextReader r("A+B.TXT"); }, 64, ""},
+      {"bad name", [&] { TextReader r("A+B.TXT"); }, 64, "DOS names do not take the character +"},
       {"write, missing directory", [&] { TextWriter::createHost(path("none/x.txt")); }, 76,
        path("none/x.txt") + kNoEntry},
       {"write, missing DOS directory", [&] { TextWriter w("C:\\NONE\\X.TXT"); }, 76,

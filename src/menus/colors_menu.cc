@@ -65,9 +65,13 @@ class ColorContent {
   Console& console_;
 };
 
-/// Clear the screen; the title, the preview and the change list.
-void drawMenu(Console& console, const Settings& settings) {
+/// Clear the screen; the notes, the title, the preview and the change list.
+void drawMenu(Console& console, const Settings& settings, MenuNotes notes) {
   console.clearScreen();
+  for (const MenuNote& note : notes) {
+    console.setColor(note.color);
+    console.writeLine(note.text);
+  }
   console.setColor(White);
   console.writeLine("Colors for VOXTALLY ANSI output:");
   StepScope step(Step::ColorsPreview);
@@ -117,9 +121,9 @@ void chooseColor(Console& console, Settings& settings, float element) {
   }
 }
 
-void runColorsMenu(Console& console, Settings& settings) {
+void runColorsMenu(Console& console, Settings& settings, MenuNotes notes) {
   for (;;) {
-    drawMenu(console, settings);
+    drawMenu(console, settings, notes);
     for (;;) {
       StepScope step(Step::ColorsChoice);
       console.setColor(White);

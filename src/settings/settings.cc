@@ -1,7 +1,9 @@
 #include "settings/settings.h"
 
+#include <cmath>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "base/cp437.h"
 #include "base/failure.h"
@@ -40,29 +42,88 @@ void resetSettings(Settings& settings) {
   assignDefaultColors(settings.colors);
 }
 
-void readSettings(TextReader& reader, Settings& settings) {
+namespace {
+
+/// What line `line` (from 1) of the file holds, for messages: "the colour
+/// number of the question".
+std::string lineMeaning(int line) {
+  static constexpr const char* kTexts[] = {
+      "the default path of answer files", "the default path of list files",
+      "the default path of output files", "the default answer extension",
+      "the default list extension",       "the default ANSI extension",
+      "the default ASCII extension",
+  };
+  static constexpr const char* kElements[] = {
+      "the labels",        "the header values",  "the credit line", "the question",
+      "the number column", "the percent column", "the answer",
+  };
+  if (line <= 7) return kTexts[line - 1];
+  return std::string(line % 2 == 0 ? "the colour code of " : "the colour number of ") +
+         kElements[(line - 8) / 2];
+}
+
+/// True when `number` stands for a colour of the palette, 0 to 15, or one of
+/// them blinking, 16 to 31.
+bool isPaletteColor(float number) {
+  const float whole = std::nearbyint(number);
+  return whole >= 0 && whole <= 31;
+}
+
+}  // namespace
+
+void readSettings(TextReader& reader, Settings& settings, std::vector<std::string>* warnings) {
   StepScope step(Step::ConfigLines);
-  int line = 0;
-  for (std::string Settings::*field : kTextFields) {
-    step.next(Step::ConfigLines, line++);
-    reader.readLine(settings.*field);
-  }
-  step.next(Step::ConfigColors);
-  for (ElementColor& element : settings.colors.elements) {
-    reader.readLine(element.colorCode);
-    element.colorNumber = reader.readNumber();
+  int line = 1;  // the line being read
+  try {
+    for (std::string Settings::*field : kTextFields) {
+      step.next(Step::ConfigLines, line - 1);
+      reader.readLine(settings.*field);
+      ++line;
+    }
+    step.next(Step::ConfigColors);
+    const Settings defaults = defaultSettings();
+    for (std::size_t i = 0; i < settings.colors.elements.size(); ++i) {
+      ElementColor& element = settings.colors.elements[i];
+      reader.readLine(element.colorCode);
+      ++line;
+      element.colorNumber = reader.readNumber();
+      if (!isPaletteColor(element.colorNumber)) {
+        const float number =
+            std::exchange(element.colorNumber, defaults.colors.elements[i].colorNumber);
+        if (warnings != nullptr)
+          warnings->push_back(std::string(kConfigName) + " line " + std::to_string(line) + ", " +
+                              lineMeaning(line) + ", holds" + numberText(number) +
+                              "and no colour 0 to 31: colour" + numberText(element.colorNumber) +
+                              "(its default) is used until the colours menu sets one");
+      }
+      ++line;
+    }
+  } catch (const Failure& failure) {
+    // The host's own failures keep their path and reason.
+    if (failure.hostErrno() != 0) throw;
+    if (failure.error() == ErrorCode::InputPastEnd)
+      throw Failure(failure.error(), 0, {},
+                    "it ends after line " + std::to_string(line - 1) + ": line " +
+                        std::to_string(line) + ", " + lineMeaning(line) + ", is missing");
+    throw Failure(failure.error(), 0, {},
+                  "line " + std::to_string(line) + ", " + lineMeaning(line) +
+                      ", holds a number too large for a colour");
   }
 }
 
-FileId loadSettings(Settings& settings, std::uint64_t* lfAloneLine) {
+FileId loadSettings(Settings& settings, std::uint64_t* lfAloneLine,
+                    std::vector<std::string>* warnings) {
   StepScope step(Step::ConfigOpen);
   // Only a regular file: a pipe or a device here would hold up the start.
   TextReader reader = TextReader::openRegular(kConfigName);
   try {
-    readSettings(reader, settings);
-  } catch (const Failure&) {
+    readSettings(reader, settings, warnings);
+  } catch (const Failure& failure) {
     if (lfAloneLine != nullptr) *lfAloneLine = reader.lfAloneLine();
-    throw;
+    if (failure.reason().empty()) throw;
+    // Which file: the one in the current directory, from the root.
+    throw Failure(failure.error(), 0, {},
+                  fromUtf8(fromRoot(hostPath(kConfigName))) + ": " + failure.reason());
   }
   if (lfAloneLine != nullptr) *lfAloneLine = reader.lfAloneLine();
   step.next(Step::ConfigClose);

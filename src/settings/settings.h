@@ -61,8 +61,13 @@ void resetSettings(Settings& settings);
 
 /// Read the 21 values from an open reader, at the steps ConfigLines and
 /// ConfigColors; fails (InputPastEnd, Overflow) when the file ends early or
-/// a number is too large.
-void readSettings(TextReader& reader, Settings& settings);
+/// a number is too large, with a reason that names the line and what it
+/// holds. A colour number that is no colour 0 to 31 is damage that the
+/// colours menu mends: the element takes its default colour number (its
+/// code stays as read), and `warnings`, when given, gets a line that says
+/// which line held what.
+void readSettings(TextReader& reader, Settings& settings,
+                  std::vector<std::string>* warnings = nullptr);
 
 /// Load VOXTALLY.CFG from the current directory into `settings`: open at
 /// the step ConfigOpen, read and close at the ConfigRead steps. After a failure the file is
@@ -70,7 +75,10 @@ void readSettings(TextReader& reader, Settings& settings);
 /// identity of the file read, which a run's outputs may not write over.
 /// With `lfAloneLine`, tells where a file of CR line ends holds its first LF
 /// alone among the lines read (TextReader::lfAloneLine), after a failure too.
-FileId loadSettings(Settings& settings, std::uint64_t* lfAloneLine = nullptr);
+/// A failure of the file's content carries its host path in its reason;
+/// `warnings`: as for readSettings.
+FileId loadSettings(Settings& settings, std::uint64_t* lfAloneLine = nullptr,
+                    std::vector<std::string>* warnings = nullptr);
 
 /// A text as the file can hold it, so that it reads back the same: without
 /// NUL and 1A bytes, without a CR that would end the line (one right after a

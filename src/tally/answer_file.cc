@@ -93,6 +93,7 @@ struct Fate {
   enum Kind : std::uint8_t {
     Skip,        ///< nothing
     Respondent,  ///< one more respondent
+    Uncounted,   ///< shaped like an answer, but counts in no cell
     Text,        ///< counts in cell (q, a), with the line from `from` on as its text
     Yes,         ///< counts in cell (q, a), with the text "Yes"
     No,          ///< counts in cell (q, a), with the text "No"
@@ -102,6 +103,21 @@ struct Fate {
   std::uint8_t a = 0;
   std::uint8_t from = 0;  ///< where the answer text starts, 0-based
 };
+
+/// The value of a line's question field (columns 6 to 8, else 6 and 7),
+/// as the question rules read it; 0 for none. The line has at least 8
+/// characters.
+double questionValue(Columns c) {
+  double value = fieldValue(c.from(6, 3));
+  if (!(value > 0)) value = fieldValue(c.from(6, 2));
+  return value;
+}
+
+/// The fate of a line of an answer form that counts in no cell: uncounted
+/// when it has a question number, else skipped.
+[[gnu::noinline]] Fate notCounted(Columns c) {
+  return questionValue(c) != 0 ? Fate{Fate::Uncounted} : Fate{};
+}
 
 /// The fate of `line` by the column forms.
 Fate classifyLine(std::string_view line) {
@@ -118,10 +134,10 @@ Fate classifyLine(std::string_view line) {
   if (size >= 14 && c[14] == ']' && (c[12] == '[' || c[11] == '[')) {
     if (c[12] == '[') {  // letter answer: "[" in column 12, whatever stands in 11
       a = static_cast<unsigned char>(c[13]) - 64;
-      if (a <= 0 || a >= kAnswers) return {};
+      if (a <= 0 || a >= kAnswers) return notCounted(c);
       fate.from = 11;
     } else {  // numbered answer: "[" in column 11
-      if (!numberedIndex(c, &a)) return {};
+      if (!numberedIndex(c, &a)) return notCounted(c);
       fate.from = 10;
     }
   } else if (size >= 13 && c[11] == '[' && c[13] == ']') {
@@ -131,7 +147,7 @@ Fate classifyLine(std::string_view line) {
     } else if (c[12] == 'N') {
       a = 2;
     } else {
-      return {};
+      return notCounted(c);
     }
     fate.from = 10;
   } else if (size == 11 && c[11] == 'Y') {
@@ -145,7 +161,7 @@ Fate classifyLine(std::string_view line) {
   }
 
   int q;
-  if (!questionIndex(c, &q)) return {};
+  if (!questionIndex(c, &q)) return notCounted(c);
   fate.q = static_cast<std::uint8_t>(q);
   fate.a = static_cast<std::uint8_t>(a);
   return fate;
@@ -174,11 +190,25 @@ inline void setText(std::string& cell, std::string_view text) {
   }
 }
 
-/// Count `line`, whose fate is `fate`, into `table`.
+/// Count the uncounted line `line`, line `number` of the file.
+[[gnu::noinline]] void countUncounted(Uncounted& uncounted, std::string_view line,
+                                      std::uint64_t number) {
+  ++uncounted.lines;
+  if (uncounted.firstLine != 0) return;
+  uncounted.firstLine = number;
+  uncounted.firstReason = uncountedReason(line);
+}
+
+/// Count `line`, whose fate is `fate`, into `table`; it is the table's
+/// last line read.
 void tallyFate(TallyTable& table, const Fate& fate, std::string_view line) {
   if (fate.kind == Fate::Skip) return;
   if (fate.kind == Fate::Respondent) {
     ++table.respondentCount;
+    return;
+  }
+  if (fate.kind == Fate::Uncounted) {
+    countUncounted(table.uncounted, line, table.linesRead);
     return;
   }
   ++table.answerCount[fate.q][fate.a];
@@ -223,13 +253,15 @@ class RunTally {
       start = countKnown(run.data, start, end, from, respondents);
       if (start == end) break;
       // The line from `from` to the next start has a fate not yet known.
+      const std::uint64_t number = table_.linesRead + (start - run.starts) + 1;
       const std::uint32_t next = *start++;
-      Slot& slot = slots_[learn(run, from, next)];
+      Slot& slot = slots_[learn(run, from, next, number)];
       ++slot.count;
       slot.last = from;
       from = next;
     }
     table_.respondentCount += respondents;
+    table_.linesRead += run.count;
     if (from > dataEnd_) dataEnd_ = from;
     taken_ = true;
   }
@@ -237,6 +269,7 @@ class RunTally {
   /// Count one line that came by readLine, its text at once. The buffer
   /// still holds the lines of the runs taken since the last settle().
   void takeLine(std::string_view line) {
+    ++table_.linesRead;
     const Fate fate = classifyLine(line);
     // A line of a run before this one gives the cell its text first.
     if (fate.kind >= Fate::Text) flush(fate.q * kAnswers + fate.a);
@@ -248,6 +281,7 @@ class RunTally {
     if (!taken_) return;
     for (std::size_t i = 0; i < learntCount_; ++i) flush(learntList_[i]);
     table_.respondentCount += std::exchange(slots_[kSeparators].count, 0);
+    table_.uncounted.lines += std::exchange(slots_[kUncounted].count, 0);
     slots_[kSpare].count = 0;
     dataEnd_ = 0;
     taken_ = false;
@@ -257,10 +291,12 @@ class RunTally {
   static constexpr std::size_t kCells = kQuestions * kAnswers;
   static constexpr std::size_t kSpare = kCells;           ///< where skipped lines count
   static constexpr std::size_t kSeparators = kCells + 1;  ///< where separator lines count
+  static constexpr std::size_t kUncounted = kCells + 2;   ///< where uncounted lines count
   static constexpr int kKnownBits = 12;  ///< known fates in two ways of 12 bits of a key's hash
-  /// The cells a known fate can name: every cell, the spare and the separators.
+  /// The cells a known fate can name: every cell, the spare, the separators
+  /// and the uncounted lines.
   static constexpr std::uint64_t kKnownCells = std::uint64_t{1} << kKnownBits;
-  static_assert(kSeparators < kKnownCells);
+  static_assert(kUncounted < kKnownCells);
   /// An odd number: multiplying by it mixes a key's bytes and loses none.
   static constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
 
@@ -349,13 +385,15 @@ class RunTally {
   };
 
   /// Work out the fate of the run's line from `from` to `next` (the next
-  /// line's start) into the known fates; its cell. The newest fate that
+  /// line's start), line `number` of the file, into the known fates; its
+  /// cell. The first uncounted line of the file always comes here: no line
+  /// before it had its key. The newest fate that
   /// counts goes first in its set, the one there second. A line that
   /// surely counts nowhere (free text, which mostly does not come again)
   /// takes the first place only from another such line or from none, so
   /// that it cannot push out a fate that counts.
-  [[gnu::noinline]] std::uint64_t learn(const LineRun& run, std::uint32_t from,
-                                        std::uint32_t next) {
+  [[gnu::noinline]] std::uint64_t learn(const LineRun& run, std::uint32_t from, std::uint32_t next,
+                                        std::uint64_t number) {
     const std::uint64_t key = keyOf(run.data + from);
     const std::uint64_t hash = key * kMix;
     const std::size_t set = hash >> (64 - kKnownBits);
@@ -364,8 +402,18 @@ class RunTally {
     const std::uint64_t tag = hash << kKnownBits;
     std::uint64_t cell = kSpare;
     if (mayCount(key)) {
-      const Fate fate = classifyLine(run.line(from, next));
+      const std::string_view line = run.line(from, next);
+      const Fate fate = classifyLine(line);
       if (fate.kind == Fate::Respondent) cell = kSeparators;
+      if (fate.kind == Fate::Uncounted) {
+        cell = kUncounted;
+        // Counted at settle(); the first one's number and reason now.
+        Uncounted& uncounted = table_.uncounted;
+        if (uncounted.firstLine == 0) {
+          uncounted.firstLine = number;
+          uncounted.firstReason = uncountedReason(line);
+        }
+      }
       if (fate.kind >= Fate::Text) {
         cell = fate.q * kAnswers + fate.a;
         if (!learnt_[cell]) learntList_[learntCount_++] = static_cast<std::uint16_t>(cell);
@@ -408,7 +456,7 @@ class RunTally {
   /// the index, and the cell. 0 where none is known: that would match only
   /// a key whose low 52 bits are 0, and column 1 is never NUL.
   std::uint64_t known_[2][std::size_t{1} << kKnownBits] = {};
-  Slot slots_[kSeparators + 1] = {};
+  Slot slots_[kUncounted + 1] = {};
   bool learnt_[kCells] = {};          ///< cells named by a known fate
   std::uint16_t learntList_[kCells];  ///< those cells
   std::size_t learntCount_ = 0;
@@ -420,7 +468,29 @@ class RunTally {
 
 }  // namespace
 
+std::string uncountedReason(std::string_view line) {
+  if (line.size() < 11 || classifyLine(line).kind != Fate::Uncounted) return {};
+  const Columns c{line.data()};
+  int q;
+  if (!questionIndex(c, &q)) {
+    std::string field(c.from(6, 3));
+    field.erase(0, field.find_first_not_of(' '));
+    field.erase(std::min(field.find(':'), field.find_last_not_of(' ') + 1));
+    return "its question, " + field + ", is outside 1 to 99";
+  }
+  // The answer form, in the order classifyLine tests them; a plain Y or N
+  // always counts when its question does.
+  const bool closed14 = line.size() >= 14 && c[14] == ']';
+  const bool letter = closed14 && c[12] == '[';
+  const std::string shown(letter ? c.from(12, 3) : closed14 ? c.from(11, 4) : c.from(11, 3));
+  if (shown.find_first_not_of("[ ]") == std::string::npos) return "its brackets hold no answer";
+  if (letter) return "its answer " + shown + " is no letter A to Z";
+  if (closed14) return "its answer " + shown + " is no number 1 to 26";
+  return "its answer " + shown + " is neither [Y] nor [N]";
+}
+
 void tallyLine(TallyTable& table, std::string_view line) {
+  ++table.linesRead;
   tallyFate(table, classifyLine(line), line);
 }
 

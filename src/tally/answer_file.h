@@ -5,9 +5,12 @@
 // 6 to 8 (or 6 and 7) give the question and one of four column forms gives
 // the answer. Lines that fit no form are skipped, and so are lines whose
 // question or answer number rounds outside the table and bracketed yes/no
-// lines with neither "Y" nor "N"; content never fails. Counts are exact
-// 64-bit whole numbers. tallyAnswers takes the ordinary lines by runs (see
-// text_file.h) and gives exactly what tallyLine on every line would.
+// lines with neither "Y" nor "N"; content never fails. Such a skipped line
+// that has an answer's shape (a question number other than 0 and an answer
+// form) is counted as uncounted, with the line number and the reason of the
+// first, for the run's warning. Counts are exact 64-bit whole numbers.
+// tallyAnswers takes the ordinary lines by runs (see text_file.h) and gives
+// exactly what tallyLine on every line would, the uncounted lines too.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,14 @@ namespace vox {
 
 class TextReader;
 
+/// The lines shaped like answers that no cell counts.
+struct Uncounted {
+  std::uint64_t lines = 0;      ///< how many
+  std::uint64_t firstLine = 0;  ///< the first one's line number, from 1; 0 while none
+  /// Why the first is not counted: "its answer [96] is no number 1 to 26".
+  std::string firstReason;
+};
+
 /// Counts and answer texts per question and answer, and the respondents.
 struct TallyTable {
   /// Answer lines counted per cell.
@@ -28,9 +39,17 @@ struct TallyTable {
   std::string answerText[kQuestions][kAnswers];
   /// Respondent separator lines read.
   std::uint64_t respondentCount = 0;
+  /// Lines read, whatever they held.
+  std::uint64_t linesRead = 0;
+  /// The lines shaped like answers that were not counted.
+  Uncounted uncounted;
 };
 
-/// Count one line (without its line end) into `table`.
+/// Why `line`, shaped like an answer, is not counted; empty when it is
+/// counted or has no answer's shape.
+std::string uncountedReason(std::string_view line);
+
+/// Count one line (without its line end), the next of the file, into `table`.
 void tallyLine(TallyTable& table, std::string_view line);
 
 /// Read every line of `reader` into `table`, under the caller's step

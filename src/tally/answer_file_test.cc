@@ -146,6 +146,47 @@ TEST(Tally, BracketedNeitherYesNorNoDoesNotRepeatTheLineBefore) {
   EXPECT_EQ(totalCount(*t), 1u);
 }
 
+// A line shaped like an answer that counts in no cell is counted as
+// uncounted, with the reason of the first; a line without a question
+// number, or of no answer form, is not.
+TEST(Tally, LinesShapedLikeAnswersThatCountNowhere) {
+  struct Case {
+    std::string line;
+    const char* reason;   // empty: not an uncounted line
+    bool counts = false;  // counted in a cell
+  };
+  const Case cases[] = {
+      {"     3:   [96] - 9600", "its answer [96] is no number 1 to 26"},
+      {"     3:   [ 0] - none", "its answer [ 0] is no number 1 to 26"},
+      {"     3:   [  ] - none", "its brackets hold no answer"},
+      {"     4:    [a] - lower case", "its answer [a] is no letter A to Z"},
+      {"     4:    [@]", "its answer [@] is no letter A to Z"},
+      {"     4:    [ ]", "its brackets hold no answer"},
+      {"     5:   [y]", "its answer [y] is neither [Y] nor [N]"},
+      {"     100:  [A] - x", "its question, 100, is outside 1 to 99"},
+      {"     -1:  Y", "its question, -1, is outside 1 to 99"},
+      {"     1:    [A] - counted", "", true},
+      {"Comment    [a] no question", ""},
+      {"     0:    [a]", ""},
+      {"     3:   [96", ""},
+  };
+  for (const Case& c : cases) {
+    auto t = tally({"     1:    [A] - first", c.line});
+    const bool uncounted = *c.reason != 0;
+    EXPECT_EQ(uncountedReason(c.line), c.reason) << c.line;
+    EXPECT_EQ(t->uncounted.lines, uncounted ? 1u : 0u) << c.line;
+    EXPECT_EQ(t->uncounted.firstLine, uncounted ? 2u : 0u) << c.line;
+    EXPECT_EQ(t->uncounted.firstReason, c.reason) << c.line;
+    EXPECT_EQ(totalCount(*t), c.counts ? 2u : 1u) << c.line;
+  }
+  // Of several, the first one's line and reason.
+  auto t = tally({"     3:   [96]", "-", "     100:  [A]", "     3:   [96]"});
+  EXPECT_EQ(t->uncounted.lines, 3u);
+  EXPECT_EQ(t->uncounted.firstLine, 1u);
+  EXPECT_EQ(t->uncounted.firstReason, "its answer [96] is no number 1 to 26");
+  EXPECT_EQ(t->linesRead, 4u);
+}
+
 TEST(Tally, LaterTextOfTheSameAnswerWins) {
   auto t = tally({"     1:    [C] - early", "     1:    [C] - later text  "});
   EXPECT_EQ(t->answerCount[1][3], 2u);
@@ -274,6 +315,10 @@ class AnswerFileTest : public voxtest::InScratchDir {
   static void expectSameTable(const TallyTable& want, const TallyTable& got,
                               const std::string& what) {
     ASSERT_EQ(want.respondentCount, got.respondentCount) << what;
+    ASSERT_EQ(want.linesRead, got.linesRead) << what;
+    ASSERT_EQ(want.uncounted.lines, got.uncounted.lines) << what;
+    ASSERT_EQ(want.uncounted.firstLine, got.uncounted.firstLine) << what;
+    ASSERT_EQ(want.uncounted.firstReason, got.uncounted.firstReason) << what;
     for (int q = 0; q < kQuestions; ++q)
       for (int a = 0; a < kAnswers; ++a) {
         ASSERT_EQ(want.answerCount[q][a], got.answerCount[q][a]) << what << " " << q << "/" << a;
@@ -314,6 +359,11 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderAtEveryBufferEdge) {
       // bytes after them stand where a longer line has its columns.
       "-----\r\n \r\n  1:    [C] - Bar\r\n     1:    [C] - Foo\r\n\r\n     1:    [C] - Foo\r\n",
       "-----\n \n  1:    [C] - Bar\n     1:    [C] - Foo\n\n-\n  2:\n     1:    [C] - Foo\n",
+      // Lines shaped like answers that count nowhere, among lines that count,
+      // the first of them once by a run and once by readLine (a NUL).
+      "     1:    [A] - a\r\n     3:   [96] - 9600\r\n     100:  [A] - b\r\n     3:   [96]"
+      " - 9600\r\n     4:    [a]\r\n     1:    [A] - a\r\n",
+      "     1:    [A] - a\r\n     3:   [96] \0- 9600\r\n     5:   [ ]\r\n     3:   [96] - 9600\r\n"s,
   };
   for (const std::string& bytes : cases) {
     writeFile("SMALL.ANS", bytes);
@@ -369,6 +419,9 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderOnHostileFiles) {
       "     2:   N",
       "     7:   [N]",
       "     9:    [@]",
+      "     3:   [96]",
+      "     100:  [A]",
+      "     5:   [y]",
       "---",
       "-",
       "",

@@ -36,6 +36,8 @@ TextReader readQuestionList(std::string_view listFile, QuestionList& list) {
     reader.readLine(line);
     listLine(list, line);
   }
+  // What stands after an end mark is looked at while the file is open.
+  reader.endMark();
   step.next(Step::ListClose);
   reader.close();
   return reader;

@@ -24,7 +24,7 @@ void listLine(QuestionList& list, std::string_view line);
 
 /// Open `listFile` (step ListOpen), read it into `list` and close it. The
 /// reader is returned, closed, as readAnswerFile returns its own: the
-/// caller asks it what it found (fileId, lfAloneLine).
+/// caller asks it what it found (fileId, lfAloneLine, endMark).
 TextReader readQuestionList(std::string_view listFile, QuestionList& list);
 
 }  // namespace vox
