@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -20,6 +21,13 @@
 namespace vox {
 
 namespace {
+
+/// An array of `count` Ts left uninitialised, as its first use overwrites
+/// it (make_unique_for_overwrite, which not every standard library has).
+template <typename T>
+std::unique_ptr<T[]> uninitializedArray(std::size_t count) {
+  return std::unique_ptr<T[]>(new T[count]);
+}
 
 /// Unusual bytes noted per block; past them the block is read by the exact rules.
 constexpr std::size_t kUnusualRoom = 64;
@@ -249,7 +257,7 @@ void TextReader::startReading(std::size_t room) {
   // line end, and one byte more holds a CR carried over from the block
   // before (LF line ends). Every read writes the bytes it hands out, and fillBlock()
   // sets the slack after them: nothing needs zeroing first.
-  buffer_ = std::make_unique_for_overwrite<char[]>(1 + room + LineRun::kSlack);
+  buffer_ = uninitializedArray<char>(1 + room + LineRun::kSlack);
   unusual_.resize(kUnusualRoom);
   readSize_ = kReadBlock;
   pos_ = fill_ = 0;
@@ -324,7 +332,7 @@ bool TextReader::fillBlock(std::size_t carried) {
   // zeroed.
   if (!starts_ || startRoom_ < size + 16) {
     startRoom_ = size + 16;
-    starts_ = std::make_unique_for_overwrite<std::uint32_t[]>(startRoom_);
+    starts_ = uninitializedArray<std::uint32_t>(startRoom_);
   }
   const BlockScan scan = scanBuffer(size);
   fill_ = scan.size;
@@ -405,7 +413,7 @@ std::optional<EndMark> TextReader::endMark() {
     source_.left = 0;
     return mark_;
   }
-  std::unique_ptr<char[]> rest = std::make_unique_for_overwrite<char[]>(kReadBlock);
+  std::unique_ptr<char[]> rest = uninitializedArray<char>(kReadBlock);
   for (;;) {
     ssize_t got = ::read(fd_.get(), rest.get(), kReadBlock);
     if (got < 0 && errno == EINTR) continue;
