@@ -240,6 +240,7 @@ void TextReader::open(const std::string& hostPath, bool regularOnly) {
   id_ = idOf(st);
   if (S_ISREG(st.st_mode)) hold_ = FileHold(id_);
   startReading(kReadBlock);
+  mayHole_ = S_ISREG(st.st_mode);
 }
 
 TextReader TextReader::fromBytes(std::string_view bytes) {
@@ -266,6 +267,7 @@ void TextReader::startReading(std::size_t room) {
   readBytes_ = bufferAt_ = crsBefore_ = lfAloneAt_ = lfAloneLine_ = 0;
   mark_.reset();
   markLookedPast_ = false;
+  mayHole_ = false;
 }
 
 void TextReader::close() {
@@ -303,21 +305,27 @@ bool TextReader::fillBlock(std::size_t carried) {
   char* const buffer = buffer_.get();
   if (carried != 0) buffer[0] = '\r';
   std::size_t n;
+  std::uint64_t skipped = 0;  // the bytes of a hole passed over
   if (source_.open) {
     n = std::min(readSize_, source_.left);
     std::memcpy(buffer + carried, source_.next, n);
     source_.next += n;
     source_.left -= n;
   } else {
+    // A hole of a sparse file reads as NULs, which the reader drops: it is
+    // passed over. Only at the start or after a read that ended in a NUL,
+    // so that no CR and LF on either side of it come together.
+    skipped = mayHole_ ? skipHole() : 0;
     ssize_t got;
     do got = ::read(fd_.get(), buffer + carried, readSize_);
     while (got < 0 && errno == EINTR);
     if (got < 0) failFor(errno, FileStep::Read, path_);
     n = static_cast<std::size_t>(got);
+    mayHole_ = n > 0 && buffer[carried + n - 1] == '\0';
   }
   const std::size_t size = carried + n;
-  bufferAt_ = readBytes_ - carried;
-  readBytes_ += n;
+  bufferAt_ = readBytes_ + skipped - carried;
+  readBytes_ += skipped + n;
   // A line run's reader may look into the bytes after the read; they are
   // given values, of no meaning, so that nothing reads unset memory.
   std::memset(buffer + size, 0, LineRun::kSlack);
@@ -394,6 +402,19 @@ BlockScan TextReader::scanBuffer(std::size_t size) {
     }
   }
   return scan;
+}
+
+std::uint64_t TextReader::skipHole() {
+  const int fd = fd_.get();
+  const off_t here = ::lseek(fd, 0, SEEK_CUR);
+  off_t data = here < 0 ? -1 : ::lseek(fd, here, SEEK_DATA);
+  // Only a hole is left (or the end is here): the reading goes on at the end.
+  if (data < 0 && errno == ENXIO) data = ::lseek(fd, 0, SEEK_END);
+  if (data < 0) {
+    mayHole_ = false;  // a file system that cannot tell: everything is read
+    return 0;
+  }
+  return data > here ? static_cast<std::uint64_t>(data - here) : 0;
 }
 
 std::uint64_t TextReader::lfAloneLine() const {
