@@ -40,20 +40,21 @@ struct Piece {
 };
 
 /// Writes `pieces` into `path`: the NUL runs as holes (a sparse file) or,
-/// with `dense`, as NUL bytes.
+/// with `dense`, as NUL bytes. With 64-bit offsets (pwrite64) however this
+/// test is built, so that it tests the program's.
 void writePieces(const std::string& path, const std::vector<Piece>& pieces, bool dense) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_LARGEFILE, 0644);
   ASSERT_GE(fd, 0) << path;
-  off_t at = 0;
+  off64_t at = 0;
   for (const Piece& p : pieces) {
     std::string bytes = dense ? std::string(p.nuls, '\0') : "";
     bytes += p.bytes;
-    if (!dense) at += static_cast<off_t>(p.nuls);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
-    at += static_cast<off_t>(bytes.size());
+    if (!dense) at += static_cast<off64_t>(p.nuls);
+    ASSERT_EQ(::pwrite64(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+    at += static_cast<off64_t>(bytes.size());
   }
   // A file that ends in a hole has its size all the same.
-  ASSERT_EQ(::ftruncate(fd, at), 0);
+  ASSERT_EQ(::ftruncate64(fd, at), 0);
   ::close(fd);
 }
 
