@@ -45,7 +45,24 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The architecture the program is built for: the host's (dpkg's own
+# answer), or the one a build for another machine names in its toolchain
+# file (cmake/cross/).
+if(VOXTALLY_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VOXTALLY_DEBIAN_ARCH})
+endif()
+if(CMAKE_CROSSCOMPILING)
+  # dpkg-shlibdeps asks the host's package database, which holds no C
+  # library of another machine; the dependency is read off the program's
+  # own symbol versions instead, when cpack runs (cmake/cross_depends.cmake).
+  find_program(VOXTALLY_READELF NAMES ${CMAKE_READELF} readelf REQUIRED)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/cpack_depends.cmake CONTENT
+       "set(VOXTALLY_READELF \"${VOXTALLY_READELF}\")\nset(VOXTALLY_PROGRAM \"$<TARGET_FILE:voxtally>\")\ninclude(\"${CMAKE_CURRENT_SOURCE_DIR}/cmake/cross_depends.cmake\")\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_depends.cmake)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 # The summary above is the description's first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "VOXTALLY reads the questionnaire answer files that a bulletin-board system

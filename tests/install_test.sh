@@ -4,6 +4,9 @@
 # on the example questionnaire, the manual page through the linter, and the
 # pictures the installed README shows, beside it.
 set -euo pipefail
+# The program runs here, or under the emulator that VOXTALLY_EMULATOR names
+# for a build for another machine.
+read -r -a emulator <<<"${VOXTALLY_EMULATOR:-}"
 build="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
 tmp="$(mktemp -d /tmp/voxtally-install-XXXXXX)"
@@ -31,7 +34,7 @@ bash "$here/manpage_test.sh" "$tmp/voxtally.1"
 # input at its prompt.
 mkdir "$tmp/empty"
 status=0
-(cd "$tmp/empty" && env -u TERM "$program" </dev/null >"$tmp/out" 2>&1) || status=$?
+(cd "$tmp/empty" && env -u TERM "${emulator[@]}" "$program" </dev/null >"$tmp/out" 2>&1) || status=$?
 grep -q "VOXTALLY v. 2.0" "$tmp/out" || { cat "$tmp/out" >&2; echo "no banner" >&2; exit 1; }
 [ "$status" -eq 1 ] || { echo "exit status $status, want 1" >&2; exit 1; }
 
@@ -39,7 +42,7 @@ grep -q "VOXTALLY v. 2.0" "$tmp/out" || { cat "$tmp/out" >&2; echo "no banner" >
 mkdir "$tmp/run"
 cp "$here/../examples/SURVEY.ANS" "$here/../examples/SURVEY.LST" "$here/../examples/VOXTALLY.CFG" "$tmp/run/"
 status=0
-(cd "$tmp/run" && "$program" A=SURVEY Q=SURVEY -=SURVEY </dev/null >"$tmp/out" 2>&1) || status=$?
+(cd "$tmp/run" && "${emulator[@]}" "$program" A=SURVEY Q=SURVEY -=SURVEY </dev/null >"$tmp/out" 2>&1) || status=$?
 [ "$status" -eq 0 ] || { cat "$tmp/out" >&2; echo "exit status $status, want 0" >&2; exit 1; }
 head -c 17 "$tmp/run/SURVEY.TXT" | grep -q "^File: SURVEY.ANS " ||
   { echo "SURVEY.TXT is not the report" >&2; exit 1; }

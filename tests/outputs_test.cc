@@ -136,6 +136,8 @@ TEST(Outputs, WritingHoldsTheTextsOnce) {
 #if defined(VOXTALLY_SANITIZED)
   GTEST_SKIP() << "the sanitizers' runtime keeps freed memory for a while";
 #endif
+  if (voxtest::underEmulator())
+    GTEST_SKIP() << "under an emulator the memory measured is the emulator's";
   // 312 answers (questions 1 to 12, letters A to Z) of the longest text, 32767 bytes.
   std::string answers = "-\r\n";
   for (int q = 1; q <= 12; ++q)

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
+# tests/package_test.sh BUILD [ARCH]
 # Builds the Debian package of the build tree BUILD with cpack, checks what
 # it holds, unpacks it into a temporary root with dpkg -x and runs the
 # program there on the example questionnaire it carries. Lints it with
 # lintian when that is installed: an error fails, warnings are listed.
 # Exit 77 (skipped) on a machine without dpkg.
 set -euo pipefail
+# The program runs here, or under the emulator that VOXTALLY_EMULATOR names
+# for a build for another machine.
+read -r -a emulator <<<"${VOXTALLY_EMULATOR:-}"
 build="$1"
+# The package's architecture: ARCH for a build for another machine, else
+# this machine's.
+want_arch="${2:-$(dpkg --print-architecture 2>/dev/null || true)}"
 command -v dpkg-deb >/dev/null || { echo "no dpkg-deb: not a Debian machine" >&2; exit 77; }
 tmp="$(mktemp -d /tmp/voxtally-package-XXXXXX)"
 trap 'rm -rf "$tmp"' EXIT
@@ -19,7 +26,7 @@ deb="${debs[0]}"
 version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg-deb -f "$deb" Architecture)
 [ "$(basename "$deb")" = "voxtally_${version}_${arch}.deb" ] || fail "named $(basename "$deb")"
-[ "$arch" = "$(dpkg --print-architecture)" ] || fail "architecture $arch"
+[ "$arch" = "$want_arch" ] || fail "architecture $arch, not $want_arch"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ "$depends" == *libc6* ]] || fail "no computed dependencies: Depends: $depends"
 echo "voxtally_${version}_${arch}.deb: $(stat -c %s "$deb") bytes; Depends: $depends"
@@ -46,13 +53,13 @@ if command -v groff >/dev/null || command -v mandoc >/dev/null; then
   bash "$(dirname "$0")/manpage_test.sh" "$tmp/voxtally.1"
 fi
 
-"$program" --version | head -n 1 | grep -qx "voxtally $version" || fail "--version: not $version"
+"${emulator[@]}" "$program" --version | head -n 1 | grep -qx "voxtally $version" || fail "--version: not $version"
 
 # The bundled example, from a directory of its own, as a cron job runs it.
 mkdir "$tmp/run"
 cp "$docs"/examples/* "$tmp/run/"
 status=0
-(cd "$tmp/run" && env -u TERM "$program" A=SURVEY Q=SURVEY -=SURVEY </dev/null \
+(cd "$tmp/run" && env -u TERM "${emulator[@]}" "$program" A=SURVEY Q=SURVEY -=SURVEY </dev/null \
   >"$tmp/out.txt" 2>"$tmp/err.txt") || status=$?
 [ "$status" -eq 0 ] || { cat "$tmp/out.txt" "$tmp/err.txt" >&2; fail "exit status $status"; }
 [ ! -s "$tmp/err.txt" ] || { cat "$tmp/err.txt" >&2; fail "standard error not empty"; }

@@ -15,6 +15,9 @@
 # is missing is skipped with a note; when every part is skipped, the exit
 # status is 77. CHROMIUM may name the browser; else chromium on PATH.
 set -euo pipefail
+# The program runs here, or under the emulator that VOXTALLY_EMULATOR names
+# for a build for another machine.
+read -r -a emulator <<<"${VOXTALLY_EMULATOR:-}"
 program=$(realpath "$1")
 source_dir=$(realpath "$2")
 out=$3
@@ -38,7 +41,7 @@ crlf() { printf '%s\r\n' "$@"; }
 run_case() {
   local dir=$out/$1
   cp "$source_dir/examples/VOXTALLY.CFG" "$dir/"
-  (cd "$dir" && "$program" A=SURVEY Q=SURVEY +=SURVEY --chart=SURVEY --csv=SURVEY \
+  (cd "$dir" && "${emulator[@]}" "$program" A=SURVEY Q=SURVEY +=SURVEY --chart=SURVEY --csv=SURVEY \
     --html=SURVEY </dev/null >run.log 2>&1) || fail "$1: the program failed (see $dir/run.log)"
 }
 

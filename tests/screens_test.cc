@@ -66,7 +66,7 @@ class Shell {
   /// Start the program with `tail`; the terminal's modes go to `modes.before`.
   void start(const std::string& tail) {
     command("stty -g > " + shellQuote(files_.file("modes.before")) + "; " +
-            shellQuote(VOXTALLY_BINARY) + (tail.empty() ? "" : " " + tail));
+            voxtest::programInShell(VOXTALLY_BINARY) + (tail.empty() ? "" : " " + tail));
   }
   /// The terminal's modes as the shell has them now, after `start`'s.
   std::pair<std::string, std::string> modes() {
@@ -525,7 +525,7 @@ TEST_F(Screens, WithoutColoursTheColoursMenuStillShowsThem) {
   Shell sh;
   ASSERT_TRUE(sh.ready()) << sh.dump();
   sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
-  sh.command("NO_COLOR=1 " + shellQuote(VOXTALLY_BINARY) + " S");
+  sh.command("NO_COLOR=1 " + voxtest::programInShell(VOXTALLY_BINARY) + " S");
   ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
   EXPECT_EQ(sh.picture().ink(2, "Setup Menu for Voxtally"), "default on default");
   sh.answer("8");
@@ -630,7 +630,7 @@ TEST_F(Screens, UnmappedDriveIsToldOnTheScreen) {
   ASSERT_TRUE(sh.ready()) << sh.dump();
   sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts));
   sh.drive.put("WC/SURVEY.ANS", crlf({"-----", "     1:    [A] - Yes"}));
-  sh.command("env -u VOXTALLY_DRIVE_C " + shellQuote(VOXTALLY_BINARY) +
+  sh.command("env -u VOXTALLY_DRIVE_C " + voxtest::programInShell(VOXTALLY_BINARY) +
              " A=SURVEY Q=SURVEY +=SURVEY");
   ASSERT_TRUE(
       sh.waitEnd({"Loading answer file C:\\WC\\SURVEY.ANS", "Error opening C:\\WC\\SURVEY.ANS.",

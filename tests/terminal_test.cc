@@ -77,8 +77,8 @@ class Session {
                             const std::string& setup) {
     std::string d = shellQuote(dir.string());
     std::string driver = "echo $$ > " + shellQuote((dir / "pid").string()) +
-                         "; exec env -u NO_COLOR " + env + " " + shellQuote(CONSOLE_DRIVER) + " " +
-                         args;
+                         "; exec env -u NO_COLOR " + env + " " +
+                         voxtest::programInShell(CONSOLE_DRIVER) + " " + args;
     return setup + "; stty -g > " + d + "/before; sh -c " + shellQuote(driver) + "; echo $? > " +
            d + "/status.tmp; stty -g > " + d + "/after; mv " + d + "/status.tmp " + d +
            "/status; sleep 60";

@@ -78,7 +78,7 @@ class Pane {
     waitFile("before");
     answer(env + " sh -c " +
            shellQuote("echo $$ > " + shellQuote(file("pid")) + "; exec " +
-                      shellQuote(VOXTALLY_BINARY) + " " + tail));
+                      voxtest::programInShell(VOXTALLY_BINARY) + " " + tail));
   }
   /// After the program: its exit status, and whether the terminal's modes
   /// are as they were before it.
@@ -186,7 +186,8 @@ TEST_F(Window, TallWindowLeavesNothingStaleBelow) {
   ASSERT_TRUE(p.ready()) << p.dump();
   p.answer("for i in $(seq 45); do printf 'STALE %.0s' $(seq 19); echo; done");
   ASSERT_TRUE(p.waitFor(kShellPrompt)) << p.dump();
-  p.answer(shellQuote(VOXTALLY_BINARY) + " A=SURVEY Q=SURVEY -=SURVEY; cat SURVEY.TXT");
+  p.answer(voxtest::programInShell(VOXTALLY_BINARY) +
+           " A=SURVEY Q=SURVEY -=SURVEY; cat SURVEY.TXT");
   ASSERT_TRUE(p.waitFor("    14  60.8% [N]")) << p.dump();
   ASSERT_TRUE(p.waitFor(kShellPrompt)) << p.dump();
   std::vector<std::string> rows = p.settled();
@@ -328,8 +329,10 @@ TEST_F(Window, ResizeDuringATallyIsRedrawnWhenTheTallyGoesOn) {
 TEST_F(Window, SmallWindowsShowThePartWithThePrompt) {
   // 80 x 24 holds the whole print area: all of it, no notice. Narrower than
   // the notice, its short form; one row high, no room for it.
-  for (auto [columns, rows] : {std::pair{60, 15}, std::pair{80, 24}, std::pair{40, 12},
-                               std::pair{60, 2}, std::pair{80, 1}}) {
+  for (std::pair<int, int> size : {std::pair{60, 15}, std::pair{80, 24}, std::pair{40, 12},
+                                   std::pair{60, 2}, std::pair{80, 1}}) {
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const int columns = size.first, rows = size.second;
     Pane reference(80, 25);
     Pane small(columns, rows);
     ASSERT_TRUE(reference.ready() && small.ready());

@@ -141,12 +141,11 @@ bool scaleDecimal(uint64_t mantissa, long exponent, double* out) {
   char* p = std::to_chars(buf, buf + 24, mantissa).ptr;
   *p++ = 'e';
   p = std::to_chars(p, buf + sizeof buf, exponent).ptr;
-  double value = 0;
-  std::from_chars_result r = std::from_chars(buf, p, value);
-  if (r.ec == std::errc::result_out_of_range) {
-    if (exponent > 0) return false;
-    value = 0;
-  }
+  *p = '\0';
+  // strtod rounds correctly, and digits with an exponent and no point read
+  // the same in every locale. Beyond the range it gives an infinity; below
+  // it, zero or a subnormal, which stands.
+  double value = std::strtod(buf, nullptr);
   if (std::isinf(value)) return false;
   *out = value;
   return true;

@@ -191,6 +191,12 @@ TEST(ParseNumber, Values) {
       {"1E308", 1e308},
       {"1E-400", 0},
       {"1.7976931348623157E308", 1.7976931348623157e308},
+      // Below the normal range a subnormal stands, and one nearer 0 than
+      // half the least of them is 0.
+      {"2.2250738585072009E-308", 2.2250738585072009e-308},
+      {"4.9406564584124654E-324", 4.9406564584124654e-324},
+      {"3E-324", 4.9406564584124654e-324},
+      {"2E-324", 0},
   };
   for (const ParseCase& c : cases) EXPECT_EQ(c.value, parseNumber(c.text)) << '"' << c.text << '"';
 }

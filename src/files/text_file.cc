@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +24,13 @@
 namespace vox {
 
 namespace {
+
+/// An array of `count` Ts left uninitialised, as its first use overwrites
+/// it (make_unique_for_overwrite, which not every standard library has).
+template <typename T>
+std::unique_ptr<T[]> uninitializedArray(std::size_t count) {
+  return std::unique_ptr<T[]>(new T[count]);
+}
 
 /// Unusual bytes noted per block; past them the block is read by the exact rules.
 constexpr std::size_t kUnusualRoom = 64;
@@ -262,6 +270,7 @@ void TextReader::adoptOpened(Descriptor opened, const struct stat& st,
   id_ = idOf(st);
   if (S_ISREG(st.st_mode)) hold_ = FileHold(id_);
   startReading(kReadBlock);
+  mayHole_ = S_ISREG(st.st_mode);
 }
 
 TextReader TextReader::fromBytes(std::string_view bytes) {
@@ -279,7 +288,7 @@ void TextReader::startReading(std::size_t room) {
   // line end, and one byte more holds a CR carried over from the block
   // before (LF line ends). Every read writes the bytes it hands out, and fillBlock()
   // sets the slack after them: nothing needs zeroing first.
-  buffer_ = std::make_unique_for_overwrite<char[]>(1 + room + LineRun::kSlack);
+  buffer_ = uninitializedArray<char>(1 + room + LineRun::kSlack);
   unusual_.resize(kUnusualRoom);
   readSize_ = kReadBlock;
   pos_ = fill_ = 0;
@@ -288,6 +297,7 @@ void TextReader::startReading(std::size_t room) {
   readBytes_ = bufferAt_ = crsBefore_ = lfAloneAt_ = lfAloneLine_ = 0;
   mark_.reset();
   markLookedPast_ = false;
+  mayHole_ = false;
 }
 
 void TextReader::close() {
@@ -325,21 +335,27 @@ bool TextReader::fillBlock(std::size_t carried) {
   char* const buffer = buffer_.get();
   if (carried != 0) buffer[0] = '\r';
   std::size_t n;
+  std::uint64_t skipped = 0;  // the bytes of a hole passed over
   if (source_.open) {
     n = std::min(readSize_, source_.left);
     std::memcpy(buffer + carried, source_.next, n);
     source_.next += n;
     source_.left -= n;
   } else {
+    // A hole of a sparse file reads as NULs, which the reader drops: it is
+    // passed over. Only at the start or after a read that ended in a NUL,
+    // so that no CR and LF on either side of it come together.
+    skipped = mayHole_ ? skipHole() : 0;
     ssize_t got;
     do got = ::read(fd_.get(), buffer + carried, readSize_);
     while (got < 0 && errno == EINTR);
     if (got < 0) failFor(errno, FileStep::Read, path_);
     n = static_cast<std::size_t>(got);
+    mayHole_ = n > 0 && buffer[carried + n - 1] == '\0';
   }
   const std::size_t size = carried + n;
-  bufferAt_ = readBytes_ - carried;
-  readBytes_ += n;
+  bufferAt_ = readBytes_ + skipped - carried;
+  readBytes_ += skipped + n;
   // A line run's reader may look into the bytes after the read; they are
   // given values, of no meaning, so that nothing reads unset memory.
   std::memset(buffer + size, 0, LineRun::kSlack);
@@ -354,7 +370,7 @@ bool TextReader::fillBlock(std::size_t carried) {
   // zeroed.
   if (!starts_ || startRoom_ < size + 16) {
     startRoom_ = size + 16;
-    starts_ = std::make_unique_for_overwrite<std::uint32_t[]>(startRoom_);
+    starts_ = uninitializedArray<std::uint32_t>(startRoom_);
   }
   const BlockScan scan = scanBuffer(size);
   fill_ = scan.size;
@@ -418,6 +434,19 @@ BlockScan TextReader::scanBuffer(std::size_t size) {
   return scan;
 }
 
+std::uint64_t TextReader::skipHole() {
+  const int fd = fd_.get();
+  const off_t here = ::lseek(fd, 0, SEEK_CUR);
+  off_t data = here < 0 ? -1 : ::lseek(fd, here, SEEK_DATA);
+  // Only a hole is left (or the end is here): the reading goes on at the end.
+  if (data < 0 && errno == ENXIO) data = ::lseek(fd, 0, SEEK_END);
+  if (data < 0) {
+    mayHole_ = false;  // a file system that cannot tell: everything is read
+    return 0;
+  }
+  return data > here ? static_cast<std::uint64_t>(data - here) : 0;
+}
+
 std::uint64_t TextReader::lfAloneLine() const {
   if (lfAloneLine_ == 0) return 0;
   return end_ || bufferAt_ + pos_ > lfAloneAt_ ? lfAloneLine_ : 0;
@@ -435,7 +464,7 @@ std::optional<EndMark> TextReader::endMark() {
     source_.left = 0;
     return mark_;
   }
-  std::unique_ptr<char[]> rest = std::make_unique_for_overwrite<char[]>(kReadBlock);
+  std::unique_ptr<char[]> rest = uninitializedArray<char>(kReadBlock);
   for (;;) {
     ssize_t got = ::read(fd_.get(), rest.get(), kReadBlock);
     if (got < 0 && errno == EINTR) continue;

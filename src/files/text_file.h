@@ -254,6 +254,9 @@ class TextReader {
   /// Read one block into the buffer after `carried` bytes kept at its start,
   /// and scan it; false when the file has ended.
   bool fillBlock(std::size_t carried);
+  /// Moves the file's offset past a hole that starts there; the hole's
+  /// length, 0 when there is none (or the host cannot tell).
+  std::uint64_t skipHole();
   /// Scan the `size` bytes of the buffer for the file's kind of line ends.
   BlockScan scanBuffer(std::size_t size);
   /// In a file of LF line ends: the CR at pos_ goes with a LF right after it.
@@ -302,8 +305,11 @@ class TextReader {
   std::string field_;            ///< readNumber's field, kept for its storage
   std::string line_;             ///< readLineView's storage for lines it must copy
   std::size_t readSize_ = 0;     ///< bytes asked for per read
-  std::uint64_t readBytes_ = 0;  ///< bytes read from the file so far
-  std::uint64_t bufferAt_ = 0;   ///< the file offset of the buffer's first byte
+  std::uint64_t readBytes_ = 0;  ///< bytes read from the file so far (holes passed over too)
+  /// A regular file whose next read may start in a hole (at its start, and
+  /// after a read that ended in a NUL): the host is asked where data is.
+  bool mayHole_ = false;
+  std::uint64_t bufferAt_ = 0;  ///< the file offset of the buffer's first byte
   /// CR line ends: the CRs of the blocks before this one, while no LF alone
   /// has been found.
   std::uint64_t crsBefore_ = 0;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/emulator.h"
 #include "tests/support/lines.h"
 #include "tests/support/scratch_dir.h"
 
@@ -102,11 +103,12 @@ inline pid_t startProgram(const std::string& cwd, const std::vector<std::string>
       if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
         ::_exit(125);
     }
+    std::vector<std::string> words = commandFor(binary);
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   return pid;

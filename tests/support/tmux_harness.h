@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/emulator.h"
+
 namespace voxtest {
 
 /// `s` in single quotes for the shell.
@@ -31,6 +33,14 @@ inline std::string shellQuote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
+}
+
+/// The shell words that start the build's program at `path` (through the
+/// emulator in a build for another machine).
+inline std::string programInShell(const std::string& path) {
+  std::string words;
+  for (const std::string& w : commandFor(path)) words += (words.empty() ? "" : " ") + shellQuote(w);
+  return words;
 }
 
 /// Runs `command` through the shell; its standard output, and its exit
