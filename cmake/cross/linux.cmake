@@ -6,14 +6,18 @@
 #   VOXTALLY_CROSS_QEMU    qemu-user's name for the machine (qemu-<name>)
 #   VOXTALLY_DEBIAN_ARCH   the Debian architecture of its package
 #
+#   VOXTALLY_CROSS_LOADER  the target's dynamic loader in /usr/<triple>/lib
+#
 # and, where the processor of this machine runs the target's code itself,
 #
 #   VOXTALLY_CROSS_RUNS_ON  that processor (CMAKE_HOST_SYSTEM_PROCESSOR)
-#   VOXTALLY_CROSS_LOADER   the target's dynamic loader in /usr/<triple>/lib
 #
 # The compiler is <triple>-g++ unless CMAKE_CXX_COMPILER is given. The
-# build's programs (the tests among them) run under qemu-user, with the
-# target's libraries from /usr/<triple>; no binfmt handler is needed.
+# build's programs (the tests among them) run under qemu-user, started by
+# the target's loader with the target's libraries from /usr/<triple>/lib;
+# no binfmt handler is needed. (Not qemu-user's -L /usr/<triple>: that
+# makes every absolute name look in /usr/<triple> first, so "/" would be
+# /usr/<triple> to a program that walks its paths from the root.)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${VOXTALLY_CROSS_PROCESSOR})
 if(NOT CMAKE_CXX_COMPILER)
@@ -42,5 +46,6 @@ find_program(VOXTALLY_QEMU NAMES qemu-${VOXTALLY_CROSS_QEMU}-static qemu-${VOXTA
 if(vox_runs_here)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${vox_loader} --library-path /usr/${VOXTALLY_CROSS_TRIPLE}/lib)
 elseif(VOXTALLY_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VOXTALLY_QEMU} -L /usr/${VOXTALLY_CROSS_TRIPLE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VOXTALLY_QEMU} ${vox_loader} --library-path
+                                    /usr/${VOXTALLY_CROSS_TRIPLE}/lib)
 endif()
