@@ -76,7 +76,7 @@ TEST_F(InTempDir, ReplacesWholeThroughAnUnnamedFile) {
     EXPECT_EQ(contents("OUT.TXT"), "old") << "the name keeps the old file until commit";
     EXPECT_EQ(namesIn(".").size(), 2u) << "the new file has no name until commit";
     const FileId id = out.commit();
-    EXPECT_EQ(id.ino, statOf("OUT.TXT").st_ino);
+    EXPECT_EQ(id.index, statOf("OUT.TXT").st_ino);
   }
   EXPECT_EQ(contents("OUT.TXT"), std::string(2000, 'n'));
   EXPECT_EQ(contents("OLD.TXT"), "old") << "replaced, not rewritten";
