@@ -7,9 +7,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "host/descriptor.h"
+#include "host/faults.h"
 #include "host/file_system.h"
 #include "host/info_posix.h"
 
@@ -66,7 +68,14 @@ int writeWhole(std::string_view bytes, std::size_t* done, Write write) {
   std::size_t put = 0;
   int error = 0;
   while (put < bytes.size()) {
-    ssize_t n = write(bytes.data() + put, bytes.size() - put, put);
+    std::size_t size = bytes.size() - put;
+    ssize_t n;
+    if (int fault = takeFault(HostCall::Write, &size)) {
+      errno = fault;
+      n = -1;
+    } else {
+      n = write(bytes.data() + put, std::min(size, bytes.size() - put), put);
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error = n == 0 ? ENOSPC : errno;
@@ -134,17 +143,27 @@ int writeAt(int fd, std::string_view bytes, std::uint64_t offset, std::size_t* d
 
 int cutTo(int fd, std::uint64_t size) {
   int result;
-  do result = ::ftruncate(fd, static_cast<off_t>(size));
-  while (result != 0 && errno == EINTR);
+  do {
+    const int fault = takeFault(HostCall::Cut);
+    errno = fault;
+    result = fault != 0 ? -1 : ::ftruncate(fd, static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
   return result == 0 ? 0 : errno;
 }
 
-int syncToDisk(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+int syncToDisk(int fd) {
+  if (int fault = takeFault(HostCall::Sync)) return fault;
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
 
 int closeChecked(Descriptor& file) {
   const int fd = file.release();
   if (fd < 0) return 0;
-  return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+  const int fault = takeFault(HostCall::Close);
+  // Closed whatever the fault: no descriptor is left open.
+  if (::close(fd) == 0 && fault == 0) return 0;
+  const int error = fault != 0 ? fault : errno;
+  return error == EINTR ? 0 : error;
 }
 
 std::optional<std::uint64_t> skipHole(int fd) {

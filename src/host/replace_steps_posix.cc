@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "host/faults.h"
 #include "host/info_posix.h"
 #include "host/replace_steps.h"
 
@@ -75,12 +76,13 @@ int openIn(int dir, const char* name, int flags, unsigned mode, Descriptor* file
 }  // namespace
 
 int createUnnamed(const WalkedPath& at, unsigned mode, Descriptor* file) {
-  return openIn(at.dir.get(), ".", O_TMPFILE | O_WRONLY, mode, file);
+  if (int fault = takeFault(HostCall::CreateUnnamed)) return fault;
+  return openIn(at.dir.get(), ".", O_TMPFILE | O_RDWR, mode, file);
 }
 
 int createExclusive(const WalkedPath& at, const std::string& name, unsigned mode,
                     Descriptor* file) {
-  return openIn(at.dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, file);
+  return openIn(at.dir.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode, file);
 }
 
 bool takeOwnerAndAttributes(int fd, const WalkedPath& old) {
@@ -124,6 +126,7 @@ int checkWritable(const WalkedPath& walked) {
 }
 
 int linkIn(const WalkedPath& at, int fd, const std::string& name) {
+  if (int fault = takeFault(HostCall::Link)) return fault;
   const int dir = at.dir.get();
   if (::linkat(AT_FDCWD, procPathOf(fd).c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
     return 0;
@@ -133,6 +136,7 @@ int linkIn(const WalkedPath& at, int fd, const std::string& name) {
 }
 
 int renameOver(const WalkedPath& at, const std::string& from, const std::string& to) {
+  if (int fault = takeFault(HostCall::Rename)) return fault;
   const int dir = at.dir.get();
   return ::renameat(dir, from.c_str(), dir, to.c_str()) == 0 ? 0 : errno;
 }
