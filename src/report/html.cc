@@ -272,9 +272,15 @@ void formatHtml(const TallyTable& tally, const QuestionList& list, const ColorSc
     // A heading that would show nothing names the question by its number.
     if (blank(question)) question = "Question " + std::to_string(q);
     out("<section>\r\n<h2 id=\"" + id + "\">" + question + "</h2>\r\n");
-    // The base of the percentages below.
-    out("<p class=\"total\">" + std::to_string(sum) + (sum == 1 ? " answer" : " answers") +
-        "</p>\r\n");
+    // The base of the percentages below, and who gave them where a
+    // respondent gave more than one.
+    std::string total = std::to_string(sum) + (sum == 1 ? " answer" : " answers");
+    if (tally.questionRespondents && (*tally.questionRespondents)[q] != sum) {
+      const std::uint64_t respondents = (*tally.questionRespondents)[q];
+      total += " from " + std::to_string(respondents) +
+               (respondents == 1 ? " respondent" : " respondents");
+    }
+    out("<p class=\"total\">" + total + "</p>\r\n");
     out("<table aria-labelledby=\"" + id +
         "\">\r\n"
         "<thead><tr><th scope=\"col\">Answer</th><th scope=\"col\">Text</th>"

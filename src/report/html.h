@@ -7,7 +7,9 @@
 // full name, answered by, the date in a <time> that gives it as YYYY-MM-DD
 // too) and credit line follow. Then per question with counted answers (in
 // the report's order) a heading with its text, its number of answers (the
-// base of its percentages) and a table of its answers: label, text (as the
+// base of its percentages; where the table has the respondents per question
+// and they are fewer, "from N respondents" too) and a table of its
+// answers: label, text (as the
 // chart shows it: without a leading "[KEY] - " of the answer's own key,
 // which the label column names), exact count, percentage cut to tenths as
 // the report cuts it, and a bar of the answer's share.

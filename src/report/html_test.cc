@@ -178,6 +178,37 @@ TEST(Html, CountsExactPercentagesCutAndTheBarOfTheShare) {
   EXPECT_TRUE(empty.ends_with("<main>\r\n</main>\r\n</body>\r\n</html>\r\n"));
 }
 
+// Where the respondents who answered a question are fewer than its
+// answers, its total names them too; without them, or where they are as
+// many, it does not.
+TEST(Html, TotalsNameTheRespondentsWhereTheyAreFewer) {
+  auto t = std::make_unique<TallyTable>();
+  t->answerCount[3][1] = 9;
+  t->answerCount[3][2] = 3;
+  t->answerCount[4][1] = 3;
+  t->answerCount[5][1] = 1;
+  t->answerCount[6][2] = 2;
+  const std::string without = htmlText(*t, QuestionList{}, ColorScheme{}, "X", "01-01-2000");
+  t->questionRespondents.emplace();
+  auto& respondents = *t->questionRespondents;
+  respondents[3] = 9;
+  respondents[4] = 1;
+  respondents[5] = 1;
+  respondents[6] = 2;
+  const std::string page = htmlText(*t, QuestionList{}, ColorScheme{}, "X", "01-01-2000");
+  for (const char* part : {
+           "<h2 id=\"q3\">Question 3</h2>\r\n<p class=\"total\">12 answers from 9 respondents</p>",
+           "<h2 id=\"q4\">Question 4</h2>\r\n<p class=\"total\">3 answers from 1 respondent</p>",
+           "<h2 id=\"q5\">Question 5</h2>\r\n<p class=\"total\">1 answer</p>",
+           "<h2 id=\"q6\">Question 6</h2>\r\n<p class=\"total\">2 answers</p>",
+       }) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+  EXPECT_NE(without.find("<p class=\"total\">12 answers</p>"), std::string::npos);
+  EXPECT_NE(without.find("<p class=\"total\">3 answers</p>"), std::string::npos);
+  EXPECT_EQ(without.find(" from "), std::string::npos);
+}
+
 // The title and the first heading name the questionnaire; the header keeps
 // the file's full name and gives the date in both forms.
 TEST(Html, NamesTheQuestionnaireAndDatesThePage) {

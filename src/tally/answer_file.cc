@@ -466,6 +466,52 @@ class RunTally {
   bool lfEnds_ = false;         ///< the runs' kind of line ends
 };
 
+/// The respondents per question, block by block: the questions of the
+/// block being read, and the blocks before it that answered each.
+class BlockRespondents {
+ public:
+  /// A counted line of question `q` in the block being read.
+  void answered(std::uint8_t q) {
+    if (inBlock_[q]) return;
+    inBlock_[q] = true;
+    questions_[questionCount_++] = q;
+  }
+  /// A separator line: the block being read ends and the next begins.
+  void nextBlock() {
+    for (std::size_t i = 0; i < questionCount_; ++i) {
+      ++perQuestion_[questions_[i]];
+      inBlock_[questions_[i]] = false;
+    }
+    questionCount_ = 0;
+  }
+  /// The respondents per question once the last block has ended.
+  const std::array<std::uint64_t, kQuestions>& total() {
+    nextBlock();
+    return perQuestion_;
+  }
+
+ private:
+  std::array<std::uint64_t, kQuestions> perQuestion_ = {};
+  bool inBlock_[kQuestions] = {};       ///< questions answered in the block
+  std::uint8_t questions_[kQuestions];  ///< those questions
+  std::size_t questionCount_ = 0;
+};
+
+/// Read every line of `reader` by the exact reader into `table`, with the
+/// respondents per question.
+void tallyByLineWithRespondents(TallyTable& table, TextReader& reader) {
+  BlockRespondents respondents;
+  while (!reader.atEnd()) {
+    const std::string_view line = reader.readLineView();
+    ++table.linesRead;
+    const Fate fate = classifyLine(line);
+    tallyFate(table, fate, line);
+    if (fate.kind == Fate::Respondent) respondents.nextBlock();
+    if (fate.kind >= Fate::Text) respondents.answered(fate.q);
+  }
+  table.questionRespondents = respondents.total();
+}
+
 }  // namespace
 
 std::string uncountedReason(std::string_view line) {
@@ -494,7 +540,11 @@ void tallyLine(TallyTable& table, std::string_view line) {
   tallyFate(table, classifyLine(line), line);
 }
 
-void tallyAnswers(TallyTable& table, TextReader& reader) {
+void tallyAnswers(TallyTable& table, TextReader& reader, RespondentCounts respondents) {
+  if (respondents == RespondentCounts::PerQuestion) {
+    tallyByLineWithRespondents(table, reader);
+    return;
+  }
   RunTally runs(table);
   for (;;) {
     // The texts taken stand in the reader's buffer until it is refilled.
@@ -509,11 +559,12 @@ void tallyAnswers(TallyTable& table, TextReader& reader) {
   }
 }
 
-TextReader readAnswerFile(std::string_view answerFile, TallyTable& table) {
+TextReader readAnswerFile(std::string_view answerFile, TallyTable& table,
+                          RespondentCounts respondents) {
   StepScope step(Step::AnswerOpen);
   TextReader reader = TextReader::openInput(answerFile);
   step.next(Step::AnswerRead);
-  tallyAnswers(table, reader);
+  tallyAnswers(table, reader, respondents);
   return reader;
 }
 

@@ -11,9 +11,18 @@
 // first, for the run's warning. Counts are exact 64-bit whole numbers.
 // tallyAnswers takes the ordinary lines by runs (see text_file.h) and gives
 // exactly what tallyLine on every line would, the uncounted lines too.
+//
+// A respondent's block is a separator line and the lines after it up to
+// the next separator; the lines before the first separator are a block of
+// their own. A respondent answered question q when their block holds at
+// least one counted line of q. Asked for these counts per question
+// (RespondentCounts::PerQuestion), the tally reads line by line instead of
+// by runs: the runs add up lines per cell and keep no order.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,10 +48,20 @@ struct TallyTable {
   std::string answerText[kQuestions][kAnswers];
   /// Respondent separator lines read.
   std::uint64_t respondentCount = 0;
+  /// Per question, the respondents who answered it; only when the tally
+  /// was asked for them (RespondentCounts::PerQuestion). Never more than
+  /// the question's counted lines, and 0 only where it has none.
+  std::optional<std::array<std::uint64_t, kQuestions>> questionRespondents;
   /// Lines read, whatever they held.
   std::uint64_t linesRead = 0;
   /// The lines shaped like answers that were not counted.
   Uncounted uncounted;
+};
+
+/// How far a tally follows the respondents.
+enum class RespondentCounts {
+  Total,        ///< the separator lines alone (respondentCount), by runs
+  PerQuestion,  ///< who answered each question too (questionRespondents), line by line
 };
 
 /// Why `line`, shaped like an answer, is not counted; empty when it is
@@ -54,12 +73,14 @@ void tallyLine(TallyTable& table, std::string_view line);
 
 /// Read every line of `reader` into `table`, under the caller's step
 /// (readAnswerFile's AnswerRead). The reader is left open.
-void tallyAnswers(TallyTable& table, TextReader& reader);
+void tallyAnswers(TallyTable& table, TextReader& reader,
+                  RespondentCounts respondents = RespondentCounts::Total);
 
 /// Open the answer file `answerFile` (step AnswerOpen) and read it to its end
 /// into `table`. The reader is returned, still open, so that the run can
 /// close it after the question list has been read; the caller asks it what
 /// it found (fileId, lfAloneLine, endMark), as of readQuestionList's.
-TextReader readAnswerFile(std::string_view answerFile, TallyTable& table);
+TextReader readAnswerFile(std::string_view answerFile, TallyTable& table,
+                          RespondentCounts respondents = RespondentCounts::Total);
 
 }  // namespace vox

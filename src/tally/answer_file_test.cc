@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -497,6 +498,127 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderWhenFatesCrowdTheTable) {
       expectSameTable(
           *want, *runTally("CROWD.ANS", limit),
           std::string(end[0] == '\r' ? "CR LF" : "LF") + ", reads of " + std::to_string(limit));
+  }
+}
+
+/// The respondents per question of `bytes` by a model: the file's lines cut
+/// into blocks at each separator (the lines before the first one a block
+/// too), each block tallied alone; a block answered the questions it has
+/// counts for.
+std::array<std::uint64_t, kQuestions> modelRespondents(const std::string& bytes) {
+  std::array<std::uint64_t, kQuestions> perQuestion = {};
+  auto block = std::make_unique<TallyTable>();
+  auto endBlock = [&] {
+    for (int q = 0; q < kQuestions; ++q) {
+      std::uint64_t answers = 0;
+      for (std::uint64_t c : block->answerCount[q]) answers += c;
+      perQuestion[q] += answers != 0;
+    }
+    block = std::make_unique<TallyTable>();
+  };
+  TextReader reader = TextReader::fromBytes(bytes);
+  std::string line;
+  while (!reader.atEnd()) {
+    reader.readLine(line);
+    if (!line.empty() && line[0] == '-') endBlock();
+    tallyLine(*block, line);
+  }
+  endBlock();
+  return perQuestion;
+}
+
+// Asked for the respondents per question, the tally counts what the tally
+// by runs counts, and each question's respondents are the blocks that hold
+// one of its counted lines: several answers to a question in one block
+// are one respondent, the lines before the first separator are one
+// respondent's, and lines that count nowhere answer nothing.
+TEST_F(AnswerFileTest, RespondentsPerQuestionAreTheBlocksThatAnswerIt) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::pair<int, std::uint64_t>> respondents;  // the questions not 0
+  };
+  const Case cases[] = {
+      {voxtest::crlf({
+           "     1:    [A] - before any separator", "     2:   Y",
+           "-----",  // a multiple choice, an answer given twice, an uncounted line
+           "     1:    [A] - x", "     1:    [B] - y", "     1:    [A] - x", "     3:   [96]",
+           "-    4:    [A] - a separator",  // shaped like an answer
+           "     4:    [C]", "     1:    [C]",
+           "-----",  // answers that count nowhere
+           "     9:    [@]", "     100:  [A]", "     4:   [ ]",
+           "-----",  // a respondent who answered nothing
+       }),
+       {{1, 3}, {2, 1}, {4, 1}}},
+      // No separator at all: one respondent; the worked example; nothing.
+      {"     1:    [A]\r\n     1:    [B]\r\n     2:   N\r\n", {{1, 1}, {2, 1}}},
+      {"     1:    [A]\n-\n     1:    [B]\n     1:    [B]\n", {{1, 2}}},
+      {voxtest::crlf(kWorkedAnswers), {{1, 3}, {2, 2}, {12, 2}}},
+      {"", {}},
+      {"-----\r\n-----\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    writeFile("PER.ANS", c.bytes);
+    auto t = std::make_unique<TallyTable>();
+    readAnswerFile("PER.ANS", *t, RespondentCounts::PerQuestion).close();
+    expectSameTable(*runTally("PER.ANS", std::size_t{1} << 20), *t, c.bytes);
+    std::array<std::uint64_t, kQuestions> want = {};
+    for (const auto& [q, n] : c.respondents) want[q] = n;
+    ASSERT_TRUE(t->questionRespondents.has_value()) << c.bytes;
+    EXPECT_EQ(*t->questionRespondents, want) << c.bytes;
+    EXPECT_EQ(modelRespondents(c.bytes), want) << c.bytes;
+  }
+  // Without the ask, none.
+  auto t = std::make_unique<TallyTable>();
+  readAnswerFile("PER.ANS", *t).close();
+  EXPECT_FALSE(t->questionRespondents.has_value());
+}
+
+TEST_F(AnswerFileTest, RespondentsPerQuestionAgreeWithTheModelOnRandomFiles) {
+  // Respondents who give one answer, several or none to a question, the
+  // same one again, lines that count nowhere, bytes the reader treats
+  // apart, and now and then answers before the first separator.
+  const std::vector<std::string> pieces = {
+      "     1:    [A] - one",
+      "     1:    [B] - two",
+      "     1:    [C] - three",
+      "     2:   Y",
+      "     2:   N",
+      "    12:  [10] - ten",
+      "     7:   [N]",
+      "     9:    [@]",
+      "     3:   [96]",
+      "-",
+      "-----",
+      "-    1:    [A]",
+      "",
+      "Comment line",
+      std::string("     5:   \0[Y]", 13),
+      "\x1a",
+  };
+  const std::string ends[] = {"\r\n", "\r\n", "\n", "\r", std::string("\r\0\n", 3)};
+  std::mt19937 rng(41);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = round % 3 ? "-----\r\n" : "";
+    const int lines = 1 + static_cast<int>(rng() % 80);
+    for (int i = 0; i < lines; ++i) {
+      std::string piece = pieces[rng() % pieces.size()];
+      if (piece == "\x1a" && rng() % 4 != 0) piece = "x";  // most files go on to their end
+      bytes += piece + ends[rng() % std::size(ends)];
+    }
+    writeFile("RANDOM.ANS", bytes);
+    const auto want = modelRespondents(bytes);
+    auto byRuns = runTally("RANDOM.ANS", std::size_t{1} << 20);
+    for (std::size_t limit : {std::size_t{1} << 20, std::size_t{1} + rng() % 64}) {
+      auto t = std::make_unique<TallyTable>();
+      TextReader reader = TextReader::openHost("RANDOM.ANS");
+      reader.limitReads(limit);
+      tallyAnswers(*t, reader, RespondentCounts::PerQuestion);
+      const std::string what =
+          "round " + std::to_string(round) + ", reads of " + std::to_string(limit);
+      expectSameTable(*byRuns, *t, what);
+      ASSERT_TRUE(t->questionRespondents.has_value()) << what;
+      ASSERT_EQ(*t->questionRespondents, want) << what;
+    }
   }
 }
 
