@@ -199,7 +199,7 @@ for mb in "${sizes[@]}"; do
   verdict "peak RSS at $mb MB" "$(mb_of "$rss")" "<" 5 MB
 done
 
-# Almost every line begins differently: most fates are new.
+# Almost every line begins differently: most line classes are new.
 rm -f BENCH.ANS REPORT.TXT AWK.TXT
 "$bench" --distinct DISTINCT.ANS "$variant_mb" >/dev/null
 bytes=$(stat -c %s DISTINCT.ANS)

@@ -211,11 +211,11 @@ TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderOnHostileFiles) {
   }
 }
 
-// Far more answer lines of distinct columns than the tally keeps fates
-// for, mixed with free text and lines that come again: fates that share a
+// Far more answer lines of distinct columns than the tally caches classes
+// for, mixed with free text and lines that come again: classes that share a
 // place push each other out, and every line still counts where the exact
 // reader counts it.
-TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderWhenFatesCrowdTheTable) {
+TEST_F(AnswerFileTest, RunsTallyLikeTheExactReaderWhenClassesCrowdTheCache) {
   std::mt19937 rng(23);
   for (const char* end : {"\r\n", "\n"}) {
     std::string bytes = std::string("-") + end;

@@ -80,10 +80,10 @@ inline std::uint64_t RunTally::cachedCell(const char* p) const {
 }
 
 [[gnu::noinline]] const std::uint32_t* RunTally::countCachedLines(const char* data,
-                                                                 const std::uint32_t* start,
-                                                                 const std::uint32_t* end,
-                                                                 std::uint32_t& first,
-                                                                 std::uint64_t& respondentsMet) {
+                                                                  const std::uint32_t* start,
+                                                                  const std::uint32_t* end,
+                                                                  std::uint32_t& first,
+                                                                  std::uint64_t& respondentsMet) {
   std::uint64_t respondents = 0;
   std::uint32_t next = first;
   for (; start != end; ++start) {

@@ -111,13 +111,13 @@ class RunTally {
   std::uint64_t cache_[2][std::size_t{1} << kCacheBits] = {};
   /// The lines pending per answer cell and per cell past them.
   PendingCell pending_[kUncountedCell + 1] = {};
-  bool cellSeen_[kCells] = {};        ///< answer cells that the cache has named
-  std::uint16_t seenCells_[kCells];   ///< those cells, in the order first named
-  std::size_t seenCellCount_ = 0;     ///< how many
-  const char* buffer_ = nullptr;      ///< the buffer of the runs since the last commit
-  std::uint32_t bufferEnd_ = 0;       ///< the end of the last line counted from it
-  bool runsPending_ = false;          ///< runs were counted since the last commit
-  bool lfEnds_ = false;               ///< the runs' kind of line ends
+  bool cellSeen_[kCells] = {};       ///< answer cells that the cache has named
+  std::uint16_t seenCells_[kCells];  ///< those cells, in the order first named
+  std::size_t seenCellCount_ = 0;    ///< how many
+  const char* buffer_ = nullptr;     ///< the buffer of the runs since the last commit
+  std::uint32_t bufferEnd_ = 0;      ///< the end of the last line counted from it
+  bool runsPending_ = false;         ///< runs were counted since the last commit
+  bool lfEnds_ = false;              ///< the runs' kind of line ends
 };
 
 }  // namespace vox
