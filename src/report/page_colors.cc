@@ -46,7 +46,7 @@ double linear(int channel) {
 
 int codeColor(std::string_view code) {
   int base = kTerminalStart;  // a PC colour 0 to 7
-  bool bright = false;     // bold, or one of 90 to 97
+  bool bright = false;        // bold, or one of 90 to 97
   for (std::size_t i = code.find("\x1b["); i != std::string_view::npos; i = code.find("\x1b[", i)) {
     i += 2;
     std::vector<int> params(1, 0);
