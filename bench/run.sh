@@ -4,6 +4,8 @@
 # `wc -l` and beside an awk tally that writes the same report
 # (bench/tally.awk under mawk): rounds of the tools in turn, medians of the
 # times and of the ratios per round, with the load average of each size.
+# The same run with a web page too, whose tally goes line by line to
+# count the respondents per question, is timed beside it (AWK_ROUNDS rounds).
 # Then a file in which almost every line begins differently, a file whose
 # answers all end in texts of 32 KB (peak memory against its texts, and the
 # time and the write() calls, by strace, of its report of 80.4 MB), the
@@ -75,6 +77,8 @@ ratio() { awk -v n="$1" -v m="$2" '$n != "" && $m != "" { print $n / $m }' "$3" 
 # current directory), its ASCII report to REPORT.TXT.
 run_prog() { "${pin[@]}" "$prog" "A=$1" Q=SURVEY "-=$2" </dev/null >/dev/null 2>&1; }
 run_wc() { "${pin[@]}" wc -l "$1" >/dev/null; }
+# run_page FILE: the same run with a web page too, which tallies line by line.
+run_page() { "${pin[@]}" "$prog" "A=$1" Q=SURVEY -=PAGE --html=PAGE </dev/null >/dev/null 2>&1; }
 # run_awk FILE: the awk tally's report of FILE to AWK.TXT.
 run_awk() {
   "${pin[@]}" "$awk_bin" -v list=SURVEY.LST -v name="$1" -v date="$date_text" -v out=AWK.TXT \
@@ -179,17 +183,23 @@ for mb in "${sizes[@]}"; do
   vs_wc=$(ratio 1 2 "$tmp/times")
   vs_awk=$(ratio 3 1 "$tmp/times")
   rss=$(peak_kb BENCH.ANS)
+  : >"$tmp/page"
+  for ((r = 0; r < awk_rounds; r++)); do seconds run_page BENCH.ANS >>"$tmp/page" && echo >>"$tmp/page"; done
+  page_s=$(column 1 "$tmp/page")
+  rm -f PAGE.TXT PAGE.HTM
   echo
   echo "$mb MB ($bytes bytes, $(wc -l <BENCH.ANS) lines), load $load_before to $load_after:"
   printf '  voxtally %7.3f s (%.2f GB/s)   wc -l %7.3f s   %s %7.2f s (%d rounds)\n' "$prog_s" \
     "$(awk -v b="$bytes" -v s="$prog_s" 'BEGIN { print b / s / 1e9 }')" "$wc_s" \
     "$(basename "$awk_bin")" "$awk_s" "$awk_rounds"
   printf '  voxtally / wc -l %5.2fx   awk / voxtally %5.1fx   peak RSS %d KB\n' "$vs_wc" "$vs_awk" "$rss"
+  printf '  with a web page too (the tally line by line, %d rounds) %7.3f s (%.2f GB/s)\n' \
+    "$awk_rounds" "$page_s" "$(awk -v b="$bytes" -v s="$page_s" 'BEGIN { print b / s / 1e9 }')"
   verdict "voxtally / wc -l at $mb MB" "$vs_wc" "<=" "$( ((mb >= 300)) && echo 1.5 || echo 2)" x
   verdict "peak RSS at $mb MB" "$(mb_of "$rss")" "<" 5 MB
 done
 
-# Almost every line begins differently: most fates are new.
+# Almost every line begins differently: most line classes are new.
 rm -f BENCH.ANS REPORT.TXT AWK.TXT
 "$bench" --distinct DISTINCT.ANS "$variant_mb" >/dev/null
 bytes=$(stat -c %s DISTINCT.ANS)

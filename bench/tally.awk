@@ -1,6 +1,6 @@
 # The answer tally and its ASCII report in awk, for comparison with the
 # program, written as fast as a sysop could make it: the same column rules,
-# worked out once per distinct line beginning (a line's fate depends on its
+# worked out once per distinct line beginning (a line's class depends on its
 # first 15 columns alone) and remembered, so that per line it costs one
 # substring, one lookup, one count and the line kept as its cell's last; no
 # regular expression per line. Records end at a single CR, which awks split
@@ -27,9 +27,9 @@ BEGIN {
   RS = "\r"
 }
 
-# The fate of a record: "r" a respondent, "s" skipped, else "Q A FROM" (FROM
+# The class of a record: "r" a respondent, "s" skipped, else "Q A FROM" (FROM
 # 0: the text is "Yes" or "No"; else where in the record the text begins).
-function fateOf(s,   q, a, c11, c12, c13, c14, from, lf) {
+function classOf(s,   q, a, c11, c12, c13, c14, from, lf) {
   lf = substr(s, 1, 1) == "\n"
   if (lf) s = substr(s, 2)
   if (substr(s, 1, 1) == "-") return "r"
@@ -53,8 +53,8 @@ function fateOf(s,   q, a, c11, c12, c13, c14, from, lf) {
 
 {
   k = substr($0, 1, 16)
-  f = fate[k]
-  if (f == "") f = fate[k] = fateOf($0)
+  f = known[k]
+  if (f == "") f = known[k] = classOf($0)
   if (f == "s") next
   if (f == "r") { respondents++; next }
   n[f]++; last[f] = $0; when[f] = NR

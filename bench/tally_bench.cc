@@ -24,7 +24,8 @@
 //                                 put a NUL byte into FILE every BYTES bytes
 //                                 (at BYTES / 3, then every BYTES on)
 //   tally_bench --lf FILE         make every CR LF of FILE a LF alone
-//   tally_bench --check FILE      tally FILE by runs (tallyAnswers) and line
+//   tally_bench --check FILE      tally FILE by runs (tallyAnswers), with the
+//                                 respondents per question, and line
 //                                 by line (readLine and tallyLine, the exact
 //                                 reader); exit 1 when a count or text differs
 #include <sys/resource.h>
@@ -288,6 +289,7 @@ int toLf(const char* path) {
 int check(const char* path) {
   auto exact = std::make_unique<vox::TallyTable>();
   auto byRuns = std::make_unique<vox::TallyTable>();
+  auto perQuestion = std::make_unique<vox::TallyTable>();
   {
     vox::TextReader reader = vox::TextReader::openHost(path);
     std::string line;
@@ -300,23 +302,31 @@ int check(const char* path) {
     vox::TextReader reader = vox::TextReader::openHost(path);
     vox::tallyAnswers(*byRuns, reader);
   }
-  int differences = exact->respondentCount != byRuns->respondentCount ||
-                    exact->linesRead != byRuns->linesRead ||
-                    exact->uncounted.lines != byRuns->uncounted.lines ||
-                    exact->uncounted.firstLine != byRuns->uncounted.firstLine ||
-                    exact->uncounted.firstReason != byRuns->uncounted.firstReason;
-  for (int q = 0; q < vox::kQuestions; ++q)
-    for (int a = 0; a < vox::kAnswers; ++a)
-      if (exact->answerCount[q][a] != byRuns->answerCount[q][a] ||
-          exact->answerText[q][a] != byRuns->answerText[q][a]) {
-        if (differences++ < 5)
-          std::fprintf(stderr, "%s: question %d answer %d differs\n", path, q, a);
-      }
-  if (differences) {
-    std::fprintf(stderr, "%s: the tally by runs and the exact reader differ\n", path);
-    return 1;
+  {
+    vox::TextReader reader = vox::TextReader::openHost(path);
+    vox::tallyAnswers(*perQuestion, reader, vox::RespondentCounts::PerQuestion);
   }
-  return 0;
+  // The differences of `other` from the exact reader's table, the first
+  // few told.
+  auto differences = [&](const vox::TallyTable& other, const char* what) {
+    int n = exact->respondentCount != other.respondentCount ||
+            exact->linesRead != other.linesRead ||
+            exact->uncounted.lines != other.uncounted.lines ||
+            exact->uncounted.firstLine != other.uncounted.firstLine ||
+            exact->uncounted.firstReason != other.uncounted.firstReason;
+    for (int q = 0; q < vox::kQuestions; ++q)
+      for (int a = 0; a < vox::kAnswers; ++a)
+        if (exact->answerCount[q][a] != other.answerCount[q][a] ||
+            exact->answerText[q][a] != other.answerText[q][a]) {
+          if (n++ < 5)
+            std::fprintf(stderr, "%s: %s: question %d answer %d differs\n", path, what, q, a);
+        }
+    if (n) std::fprintf(stderr, "%s: %s and the exact reader differ\n", path, what);
+    return n;
+  };
+  const int runs = differences(*byRuns, "the tally by runs");
+  const int lines = differences(*perQuestion, "the tally with respondents per question");
+  return runs || lines ? 1 : 0;
 }
 
 int spoil(const char* path, long every) {

@@ -1,7 +1,8 @@
 // The answer tally by line runs against the exact reader: the bytes after
 // the first are an answer file, read once line by line with readLine and
-// tallyLine, and once by tallyAnswers with reads of a size the first byte
-// chooses, so that the buffer's edges fall anywhere. The bytes are also one
+// tallyLine, and by tallyAnswers, by runs and with the respondents per
+// question, with reads of a size the first byte chooses, so that the
+// buffer's edges fall anywhere. The bytes are also one
 // block for the block scan: every kind this processor runs (plain, SSE2,
 // AVX2, AVX-512) must find what the plain one finds, for both kinds of line
 // ends, with room for few or many unusual bytes. The lines, the counts
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,31 +85,55 @@ void sameLinesByRuns(std::string_view bytes, std::size_t limit, const Lines& lin
   check(seen == lines.ends.size(), "runs and readLine give as many lines");
 }
 
-/// The two tallies agree in every count and text. Both are left empty for
-/// the next input, in the same pass.
-VOXFUZZ_NO_COVERAGE void sameTalliesThenEmpty(vox::TallyTable& exact, vox::TallyTable& byRuns) {
-  check(exact.respondentCount == byRuns.respondentCount, "the same respondents");
-  check(exact.linesRead == byRuns.linesRead, "the same lines read");
-  check(exact.uncounted.lines == byRuns.uncounted.lines &&
-            exact.uncounted.firstLine == byRuns.uncounted.firstLine &&
-            exact.uncounted.firstReason == byRuns.uncounted.firstReason,
-        "the same uncounted lines");
-  check(std::memcmp(exact.answerCount, byRuns.answerCount, sizeof exact.answerCount) == 0,
-        "the same counts");
+/// The other tallies agree with the exact one in every count and text. All
+/// are left empty for the next input, in the same pass.
+VOXFUZZ_NO_COVERAGE void sameTalliesThenEmpty(vox::TallyTable& exact,
+                                              std::initializer_list<vox::TallyTable*> others) {
+  for (vox::TallyTable* other : others) {
+    check(exact.respondentCount == other->respondentCount, "the same respondents");
+    check(exact.linesRead == other->linesRead, "the same lines read");
+    check(exact.uncounted.lines == other->uncounted.lines &&
+              exact.uncounted.firstLine == other->uncounted.firstLine &&
+              exact.uncounted.firstReason == other->uncounted.firstReason,
+          "the same uncounted lines");
+    check(std::memcmp(exact.answerCount, other->answerCount, sizeof exact.answerCount) == 0,
+          "the same counts");
+  }
   for (int q = 0; q < vox::kQuestions; ++q)
     for (int a = 0; a < vox::kAnswers; ++a) {
       std::string& one = exact.answerText[q][a];
-      std::string& other = byRuns.answerText[q][a];
-      if (one.empty() && other.empty()) continue;
-      check(one == other, "the same texts");
+      for (vox::TallyTable* other : others) {
+        std::string& text = other->answerText[q][a];
+        if (one.empty() && text.empty()) continue;
+        check(one == text, "the same texts");
+        text.clear();
+      }
       one.clear();
-      other.clear();
     }
-  std::memset(exact.answerCount, 0, sizeof exact.answerCount);
-  std::memset(byRuns.answerCount, 0, sizeof byRuns.answerCount);
-  exact.respondentCount = byRuns.respondentCount = 0;
-  exact.linesRead = byRuns.linesRead = 0;
-  exact.uncounted = byRuns.uncounted = {};
+  auto empty = [](vox::TallyTable& t) {
+    std::memset(t.answerCount, 0, sizeof t.answerCount);
+    t.respondentCount = 0;
+    t.linesRead = 0;
+    t.uncounted = {};
+    t.questionRespondents.reset();
+  };
+  empty(exact);
+  for (vox::TallyTable* other : others) empty(*other);
+}
+
+/// The respondents per question of `table` fit its counts: one at least
+/// for a question with answers, none for one without, never more than its
+/// answers, and never more than the separators and a block before them.
+void sameRespondentsPerQuestion(const vox::TallyTable& table) {
+  check(table.questionRespondents.has_value(), "respondents per question when asked for");
+  for (int q = 0; q < vox::kQuestions; ++q) {
+    std::uint64_t answers = 0;
+    for (std::uint64_t c : table.answerCount[q]) answers += c;
+    const std::uint64_t respondents = (*table.questionRespondents)[q];
+    check((respondents == 0) == (answers == 0) && respondents <= answers &&
+              respondents <= table.respondentCount + 1,
+          "respondents per question fit the counts");
+  }
 }
 
 /// The lines of `bytes` are those the rules give, one by one and in number.
@@ -174,7 +200,7 @@ void sameScansOfEveryKind(std::string_view bytes, std::size_t room) {
 /// Every check on the file `bytes`, read `limit` bytes at a time by runs.
 void checkFile(std::string_view bytes, std::size_t limit) {
   // Large: kept out of the stack and reused, empty at the start of every input.
-  static vox::TallyTable exact, byRuns;
+  static vox::TallyTable exact, byRuns, perQuestion;
   static Lines lines;
   lines.clear();
   {
@@ -194,7 +220,14 @@ void checkFile(std::string_view bytes, std::size_t limit) {
     vox::tallyAnswers(byRuns, reader);
     check(reader.atEnd(), "the tally reads to the end");
   }
-  sameTalliesThenEmpty(exact, byRuns);
+  {
+    vox::TextReader reader = vox::TextReader::fromBytes(bytes);
+    reader.limitReads(limit);
+    vox::tallyAnswers(perQuestion, reader, vox::RespondentCounts::PerQuestion);
+    check(reader.atEnd(), "the tally with respondents per question reads to the end");
+  }
+  sameRespondentsPerQuestion(perQuestion);
+  sameTalliesThenEmpty(exact, {&byRuns, &perQuestion});
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The outputs in the clients they are made for: the web page checked by
 # tidy and opened in headless Chromium, the ANSI report and the chart drawn
-# by ansilove. The program runs on three questionnaires made here: the
+# by ansilove. The program runs on four questionnaires made here: the
 # bundled example, a hostile one (markup, script URLs and ANSI bombs in its
-# texts) and a large one (99 questions of 26 answers).
+# texts), a large one (99 questions of 26 answers) and one whose callers
+# may give several answers to a question (answers before the first
+# separator, an answer given twice).
 #
 #   tests/pages_test.sh PROGRAM SOURCE_DIR OUT_DIR PART...
 #
@@ -46,8 +48,8 @@ run_case() {
 }
 
 make_cases() {
-  rm -rf "$out/example" "$out/hostile" "$out/large"
-  mkdir -p "$out/example" "$out/hostile" "$out/large"
+  rm -rf "$out/example" "$out/hostile" "$out/large" "$out/multi"
+  mkdir -p "$out/example" "$out/hostile" "$out/large" "$out/multi"
   cp "$source_dir/examples/SURVEY.ANS" "$source_dir/examples/SURVEY.LST" "$out/example/"
   run_case example
 
@@ -123,11 +125,51 @@ make_cases() {
     }
   }' >"$out/large/SURVEY.ANS"
   run_case large
+
+  # Callers who may choose several answers: more answers than respondents.
+  crlf "1. Which areas do you use? (all that apply)" "2. Do you play the door games?" \
+    "3. How often do you call?" >"$out/multi/SURVEY.LST"
+  {
+    # A caller whose separator line was lost, at the top of the file.
+    crlf "     1:    [A] - Files" "     1:    [C] - Door games" "     2:   Y"
+    crlf "----------------------------------------"
+    crlf "     1:    [A] - Files" "     1:    [B] - Messages" "     1:    [A] - Files" "     2:   N"
+    crlf "     3:   [ 2] - Weekly"
+    crlf "----------------------------------------"
+    crlf "     1:    [B] - Messages" "     2:   [Y]" "     3:   [ 2] - Weekly"
+    crlf "----------------------------------------"
+    crlf "     1:    [D] - Chat" "     1:    [C] - Door games" "     1:    [B] - Messages"
+    crlf "     1:    [A] - Files" "     3:   [ 1] - Daily" "     3:   [ 2] - Weekly"
+  } >"$out/multi/SURVEY.ANS"
+  run_case multi
 }
 
 # The counts and percentages of a CSV file, one row a line: fields from the
 # end, which no text can shift.
 csv_column() { awk -F, -v from_end="$2" 'NR > 1 { print $(NF - from_end) }' "$1"; }
+
+# The respondents who answered each question of the answer file $1, as
+# "question count" lines: a block begins at each separator (the lines
+# before the first one are a block too), and a block that holds a counted
+# answer to a question is one respondent of it, however many it holds.
+respondents_per_question() {
+  awk '
+    function question(line, q, n) {
+      q = substr(line, 6, 3) + 0
+      if (q < 1 || q > 99) return 0
+      if (substr(line, 12, 1) == "[" && substr(line, 14, 1) == "]") return substr(line, 13, 1) ~ /[A-Z]/ ? q : 0
+      if (substr(line, 11, 1) == "[" && substr(line, 14, 1) == "]") {
+        n = substr(line, 12, 2) + 0
+        return n >= 1 && n <= 26 ? q : 0
+      }
+      if (substr(line, 11, 1) == "[" && substr(line, 13, 1) == "]") return substr(line, 12, 1) ~ /[YN]/ ? q : 0
+      return length(line) == 11 && substr(line, 11, 1) ~ /[YN]/ ? q : 0
+    }
+    { sub(/\r$/, "") }
+    /^-/ { block++; next }
+    { q = question($0); if (q && !((q, block) in seen)) { seen[q, block] = 1; n[q]++ } }
+    END { for (q in n) print q, n[q] }' "$1"
+}
 
 # --- html: tidy ------------------------------------------------------------
 check_html() {
@@ -137,7 +179,7 @@ check_html() {
   fi
   ran=$((ran + 1))
   local c status before=$failures
-  for c in example hostile large; do
+  for c in example hostile large multi; do
     status=0
     tidy -q -e --doctype html5 "$out/$c/SURVEY.HTM" >"$out/$c/tidy.log" 2>&1 || status=$?
     if ((status != 0)); then
@@ -146,7 +188,7 @@ check_html() {
     fi
   done
   ((failures == before)) || return 0
-  echo "html: tidy passes the three pages without errors or warnings"
+  echo "html: tidy passes the four pages without errors or warnings"
 }
 
 # --- browser: Chromium -------------------------------------------------------
@@ -277,9 +319,18 @@ check_dom() {
   [ "$(probed "$c" rows)" = "$rows" ] || fail "$c: $(probed "$c" rows) answer rows, $rows in the CSV"
   [ "$(probed "$c" count)" = "$(csv_column "$csv" 3 | tr -d '\r')" ] || fail "$c: the counts differ from the CSV's"
   [ "$(probed "$c" percent)" = "$(csv_column "$csv" 2 | sed 's/$/%/')" ] || fail "$c: the percentages differ from the CSV's"
-  # Each question's total, once per question: the CSV's answer lines.
-  [ "$(probed "$c" total)" = "$(awk -F, 'NR > 1 && $1 != last { last = $1; n = $(NF - 1); print n (n == 1 ? " answer" : " answers") }' "$csv")" ] ||
-    fail "$c: the questions' totals differ from the CSV's"
+  # Each question's total, once per question: the CSV's answer lines, and
+  # the respondents who gave them where they are fewer.
+  local totals who=$out/$c/respondents.txt
+  respondents_per_question "$out/$c/SURVEY.ANS" >"$who"
+  totals=$(awk -F, -v who_file="$who" '
+    FILENAME == who_file { split($0, f, " "); who[f[1]] = f[2]; next }
+    FNR > 1 && $1 != last {
+      last = $1; n = $(NF - 1); r = who[$1]
+      print n (n == 1 ? " answer" : " answers") (r == n ? "" : " from " r (r == 1 ? " respondent" : " respondents"))
+    }' "$who" "$csv")
+  [ "$(probed "$c" total)" = "$totals" ] ||
+    fail "$c: the questions' totals differ from the CSV's answers and the respondents in the answer file: $(probed "$c" total | tr '\n' '|')"
   local width
   for width in narrow wide; do
     [ "$(probed "$c" "$width overflow")" = 0 ] || fail "$c: $(probed "$c" "$width overflow") px of sideways scrolling at $(probed "$c" "$width width") px"
@@ -316,7 +367,7 @@ check_browser() {
   fi
   ran=$((ran + 1))
   local c start end before=$failures
-  for c in example hostile large; do
+  for c in example hostile large multi; do
     write_harness "$c"
     start=$(date +%s%N)
     browse --allow-file-access-from-files --window-size=1400,1500 --dump-dom \
@@ -338,7 +389,7 @@ check_browser() {
     [ -s "$out/example-page-$width.png" ] || fail "example: no screenshot at $width px"
   done
   ((failures == before)) || return 0
-  echo "browser: the example, hostile and large pages as Chromium parsed them hold what the CSV holds and nothing of their texts as markup; no sideways scrolling at 375 or 1280 px"
+  echo "browser: the example, hostile, large and multiple-answer pages as Chromium parsed them hold what the CSV holds and nothing of their texts as markup; no sideways scrolling at 375 or 1280 px"
   echo "large page: $(wc -c <"$out/large/SURVEY.HTM") bytes, $(probed large rows) answer rows;" \
     "Chromium took $(cat "$out/large.ms") ms for the run (start, both widths, dump), the page loaded in" \
     "$(probed large "narrow load") ms at 375 px and $(probed large "wide load") ms at 1280 px" \

@@ -145,7 +145,10 @@ void extraOutputLine(Console& console, std::string_view name) {
   console.write("Loading answer file ");
   console.setColor(Yellow);
   console.writeLine(p.jobs.answerFile);
-  TextReader answers = readAnswerFile(p.jobs.answerFile, p.tally);
+  // The page says how many respondents answered each question.
+  TextReader answers =
+      readAnswerFile(p.jobs.answerFile, p.tally,
+                     p.jobs.htmlFile ? RespondentCounts::PerQuestion : RespondentCounts::Total);
   warnLfAlone(p.jobs.answerFile, answers.lfAloneLine());
   warnEndMark(p.jobs.answerFile, answers.endMark());
   warnUncounted(p.jobs.answerFile, p.tally.uncounted);

@@ -103,7 +103,7 @@ int barCells(std::uint64_t count, std::uint64_t sum, int cells) {
 }
 
 void formatChart(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
-                 std::string_view answerFile, std::string_view date, const LineSink& out) {
+                 std::string_view answerFile, std::string_view date, const OutputSink& out) {
   out(chartHeader(colors, answerFile, tally.respondentCount, date));
   out(creditLine(colors));
   out({});
@@ -176,7 +176,7 @@ std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList&
 std::string chartText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                       std::string_view answerFile, std::string_view date) {
   return joinedLines(
-      [&](const LineSink& sink) { formatChart(tally, list, colors, answerFile, date, sink); });
+      [&](const OutputSink& sink) { formatChart(tally, list, colors, answerFile, date, sink); });
 }
 
 FileId writeChart(std::string_view chartFile, std::string_view answerFile, const TallyTable& tally,

@@ -63,7 +63,7 @@ std::string_view chartAnswerText(int answer, std::string_view text);
 /// The chart's lines, in order and one at a time, into `out`. `date` is
 /// the header's MM-DD-YYYY text.
 void formatChart(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
-                 std::string_view answerFile, std::string_view date, const LineSink& out);
+                 std::string_view answerFile, std::string_view date, const OutputSink& out);
 
 /// The chart's lines, in order, without line ends (formatChart's lines).
 std::vector<std::string> chartLines(const TallyTable& tally, const QuestionList& list,

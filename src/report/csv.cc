@@ -31,7 +31,7 @@ std::string csvField(std::string_view field) {
   return quoted;
 }
 
-void formatCsv(const TallyTable& tally, const QuestionList& list, const LineSink& out) {
+void formatCsv(const TallyTable& tally, const QuestionList& list, const OutputSink& out) {
   out(kCsvHeader);
   const std::string respondents = std::to_string(tally.respondentCount);
   std::string row;  // its storage is reused
@@ -61,7 +61,7 @@ void formatCsv(const TallyTable& tally, const QuestionList& list, const LineSink
 }
 
 std::string csvText(const TallyTable& tally, const QuestionList& list) {
-  return joinedLines([&](const LineSink& sink) { formatCsv(tally, list, sink); });
+  return joinedLines([&](const OutputSink& sink) { formatCsv(tally, list, sink); });
 }
 
 FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,

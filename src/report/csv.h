@@ -39,7 +39,7 @@ std::string csvField(std::string_view field);
 
 /// The header row and the answer rows, in order and one at a time, into
 /// `out` (each row without its line end).
-void formatCsv(const TallyTable& tally, const QuestionList& list, const LineSink& out);
+void formatCsv(const TallyTable& tally, const QuestionList& list, const OutputSink& out);
 
 /// The whole file: the header row and the answer rows, each ended by CR LF.
 std::string csvText(const TallyTable& tally, const QuestionList& list);

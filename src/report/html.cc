@@ -1,9 +1,6 @@
 #include "report/html.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <vector>
 
 #include "base/cp437.h"
 #include "base/location.h"
@@ -12,43 +9,15 @@
 #include "report/chart.h"
 #include "report/clean_text.h"
 #include "report/output_file.h"
+#include "report/page_colors.h"
 #include "report/report.h"
 
 namespace vox {
 
-const std::array<Rgb, 16> kPcPalette = {{
-    {0x00, 0x00, 0x00},  // 0 black
-    {0x00, 0x00, 0xAA},  // 1 blue
-    {0x00, 0xAA, 0x00},  // 2 green
-    {0x00, 0xAA, 0xAA},  // 3 cyan
-    {0xAA, 0x00, 0x00},  // 4 red
-    {0xAA, 0x00, 0xAA},  // 5 magenta
-    {0xAA, 0x55, 0x00},  // 6 brown
-    {0xAA, 0xAA, 0xAA},  // 7 light grey
-    {0x55, 0x55, 0x55},  // 8 dark grey
-    {0x55, 0x55, 0xFF},  // 9 light blue
-    {0x55, 0xFF, 0x55},  // 10 light green
-    {0x55, 0xFF, 0xFF},  // 11 light cyan
-    {0xFF, 0x55, 0x55},  // 12 light red
-    {0xFF, 0x55, 0xFF},  // 13 light magenta
-    {0xFF, 0xFF, 0x55},  // 14 yellow
-    {0xFF, 0xFF, 0xFF},  // 15 white
-}};
-
 namespace {
-
-/// The PC colour of each ANSI colour 0 to 7 (black, red, green, yellow,
-/// blue, magenta, cyan, white).
-constexpr int kAnsiToPc[8] = {Black, Red, Green, Brown, Blue, Magenta, Cyan, LightGray};
 
 /// The light grey of fixed texts (the table heads).
 constexpr int kPlainColor = LightGray;
-
-/// One channel's share of the luminance, linear light of its sRGB value.
-double linear(int channel) {
-  const double c = channel / 255.0;
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
 
 /// The colour of `element` as the page shows it.
 std::string elementColor(const ColorScheme& colors, ReportElement element) {
@@ -114,67 +83,6 @@ bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 
 }  // namespace
 
-int codeColor(std::string_view code) {
-  int base = kPlainColor;  // a PC colour 0 to 7
-  bool bright = false;     // bold, or one of 90 to 97
-  for (std::size_t i = code.find("\x1b["); i != std::string_view::npos; i = code.find("\x1b[", i)) {
-    i += 2;
-    std::vector<int> params(1, 0);
-    while (i < code.size() && ((code[i] >= '0' && code[i] <= '9') || code[i] == ';')) {
-      if (code[i] == ';')
-        params.push_back(0);
-      else if (params.back() < 1000)
-        params.back() = params.back() * 10 + (code[i] - '0');
-      ++i;
-    }
-    if (i == code.size() || code[i] != 'm') continue;
-    for (std::size_t p = 0; p < params.size(); ++p) {
-      const int n = params[p];
-      if (n == 0) {
-        base = kPlainColor;
-        bright = false;
-      } else if (n == 1) {
-        bright = true;
-      } else if (n == 22) {
-        bright = false;
-      } else if (n >= 30 && n <= 37) {
-        base = kAnsiToPc[n - 30];
-      } else if (n == 39) {
-        base = kPlainColor;
-      } else if (n >= 90 && n <= 97) {
-        base = kAnsiToPc[n - 90];
-        bright = true;
-      } else if ((n == 38 || n == 48) && p + 1 < params.size()) {
-        // An extended colour: its own parameters are no colours of ours.
-        p += params[p + 1] == 5 ? 2 : params[p + 1] == 2 ? 4 : 1;
-      }
-    }
-  }
-  return base + (bright ? 8 : 0);
-}
-
-double contrastOnBlack(Rgb c) {
-  const double luminance = 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-  return (luminance + 0.05) / 0.05;
-}
-
-Rgb readableOnBlack(Rgb c) {
-  auto toward = [](int channel, int step) {
-    return channel + ((255 - channel) * step + 127) / 255;
-  };
-  for (int step = 0; step < 255; ++step) {
-    const Rgb mixed{toward(c.r, step), toward(c.g, step), toward(c.b, step)};
-    if (contrastOnBlack(mixed) >= kMinContrast) return mixed;
-  }
-  return {255, 255, 255};
-}
-
-std::string cssColor(Rgb c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
-  return text;
-}
-
 std::string pageText(std::string_view cp437) {
   const std::string cleaned = cleanText(cp437, EscapeRule::None);
   std::string out;
@@ -227,7 +135,7 @@ std::string isoDate(std::string_view date) {
 }
 
 void formatHtml(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
-                std::string_view answerFile, std::string_view date, const TextSink& out) {
+                std::string_view answerFile, std::string_view date, const OutputSink& out) {
   const std::string name = pageText(questionnaireName(answerFile));
   // The count column as wide as the widest count, and its head.
   std::size_t countWidth = 5;
@@ -272,9 +180,15 @@ void formatHtml(const TallyTable& tally, const QuestionList& list, const ColorSc
     // A heading that would show nothing names the question by its number.
     if (blank(question)) question = "Question " + std::to_string(q);
     out("<section>\r\n<h2 id=\"" + id + "\">" + question + "</h2>\r\n");
-    // The base of the percentages below.
-    out("<p class=\"total\">" + std::to_string(sum) + (sum == 1 ? " answer" : " answers") +
-        "</p>\r\n");
+    // The base of the percentages below, and who gave them where a
+    // respondent gave more than one.
+    std::string total = std::to_string(sum) + (sum == 1 ? " answer" : " answers");
+    if (tally.questionRespondents && (*tally.questionRespondents)[q] != sum) {
+      const std::uint64_t respondents = (*tally.questionRespondents)[q];
+      total += " from " + std::to_string(respondents) +
+               (respondents == 1 ? " respondent" : " respondents");
+    }
+    out("<p class=\"total\">" + total + "</p>\r\n");
     out("<table aria-labelledby=\"" + id +
         "\">\r\n"
         "<thead><tr><th scope=\"col\">Answer</th><th scope=\"col\">Text</th>"

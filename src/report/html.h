@@ -7,15 +7,16 @@
 // full name, answered by, the date in a <time> that gives it as YYYY-MM-DD
 // too) and credit line follow. Then per question with counted answers (in
 // the report's order) a heading with its text, its number of answers (the
-// base of its percentages) and a table of its answers: label, text (as the
+// base of its percentages; where the table has the respondents per question
+// and they are fewer, "from N respondents" too) and a table of its
+// answers: label, text (as the
 // chart shows it: without a leading "[KEY] - " of the answer's own key,
 // which the label column names), exact count, percentage cut to tenths as
 // the report cuts it, and a bar of the answer's share.
 //
 // Colours: each report element in the PC palette colour that its colour
-// code shows on a caller's terminal, on black; a colour with less than
-// 4.5:1 contrast on black is mixed with white just enough to reach it. The
-// print style is black on white.
+// code shows on a caller's terminal, on black, made readable there
+// (page_colors.h). The print style is black on white.
 //
 // Callers' texts cannot take over the page: every question and answer text
 // (and the answer file's name) is cleaned as for an ASCII report
@@ -28,7 +29,6 @@
 // the file, writing the page piece by piece as it is formatted.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -42,37 +42,6 @@ namespace vox {
 
 /// The default extension of a web page's name.
 constexpr std::string_view kHtmlExtension = ".HTM";
-
-/// A colour of the page: red, green and blue, 0 to 255 each.
-struct Rgb {
-  int r = 0;  ///< red
-  int g = 0;  ///< green
-  int b = 0;  ///< blue
-  /// The same colour.
-  bool operator==(const Rgb&) const = default;
-};
-
-/// The 16 colours of the PC text palette; index n is console colour n.
-extern const std::array<Rgb, 16> kPcPalette;
-
-/// The least contrast on black that the page's texts keep (WCAG AA).
-constexpr double kMinContrast = 4.5;
-
-/// The PC palette colour (0 to 15) of text after the colour code `code`
-/// on a terminal that starts in light grey (7): every ESC [ ... m sequence
-/// in it in turn (0 resets, 1 bright, 22 normal, 30 to 37 and 90 to 97 set
-/// the colour, 39 light grey; others change nothing). 7 for an empty code.
-int codeColor(std::string_view code);
-
-/// The contrast ratio of `c` on black, by WCAG 2.x: 1 to 21.
-double contrastOnBlack(Rgb c);
-
-/// `c` as the page shows it on black: unchanged at kMinContrast or more,
-/// else mixed with white in the least step of 1/255 that reaches it.
-Rgb readableOnBlack(Rgb c);
-
-/// The CSS form "#rrggbb" of `c`.
-std::string cssColor(Rgb c);
 
 /// A text of the input as page text: cleaned as for an ASCII report, a TAB
 /// as a space, turned from code page 437 into UTF-8 (the control bytes
@@ -93,7 +62,7 @@ std::string isoDate(std::string_view date);
 /// the first heading its questionnaireName),
 /// `date` the header's MM-DD-YYYY text.
 void formatHtml(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
-                std::string_view answerFile, std::string_view date, const TextSink& out);
+                std::string_view answerFile, std::string_view date, const OutputSink& out);
 
 /// The whole page (formatHtml's bytes).
 std::string htmlText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,

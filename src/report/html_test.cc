@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/cp437.h"
 #include "tests/support/examples.h"
 
 namespace vox {
@@ -178,6 +177,37 @@ TEST(Html, CountsExactPercentagesCutAndTheBarOfTheShare) {
   EXPECT_TRUE(empty.ends_with("<main>\r\n</main>\r\n</body>\r\n</html>\r\n"));
 }
 
+// Where the respondents who answered a question are fewer than its
+// answers, its total names them too; without them, or where they are as
+// many, it does not.
+TEST(Html, TotalsNameTheRespondentsWhereTheyAreFewer) {
+  auto t = std::make_unique<TallyTable>();
+  t->answerCount[3][1] = 9;
+  t->answerCount[3][2] = 3;
+  t->answerCount[4][1] = 3;
+  t->answerCount[5][1] = 1;
+  t->answerCount[6][2] = 2;
+  const std::string without = htmlText(*t, QuestionList{}, ColorScheme{}, "X", "01-01-2000");
+  t->questionRespondents.emplace();
+  auto& respondents = *t->questionRespondents;
+  respondents[3] = 9;
+  respondents[4] = 1;
+  respondents[5] = 1;
+  respondents[6] = 2;
+  const std::string page = htmlText(*t, QuestionList{}, ColorScheme{}, "X", "01-01-2000");
+  for (const char* part : {
+           "<h2 id=\"q3\">Question 3</h2>\r\n<p class=\"total\">12 answers from 9 respondents</p>",
+           "<h2 id=\"q4\">Question 4</h2>\r\n<p class=\"total\">3 answers from 1 respondent</p>",
+           "<h2 id=\"q5\">Question 5</h2>\r\n<p class=\"total\">1 answer</p>",
+           "<h2 id=\"q6\">Question 6</h2>\r\n<p class=\"total\">2 answers</p>",
+       }) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+  EXPECT_NE(without.find("<p class=\"total\">12 answers</p>"), std::string::npos);
+  EXPECT_NE(without.find("<p class=\"total\">3 answers</p>"), std::string::npos);
+  EXPECT_EQ(without.find(" from "), std::string::npos);
+}
+
 // The title and the first heading name the questionnaire; the header keeps
 // the file's full name and gives the date in both forms.
 TEST(Html, NamesTheQuestionnaireAndDatesThePage) {
@@ -218,40 +248,8 @@ TEST(Html, NamesTheQuestionnaireAndDatesThePage) {
             std::string::npos);
 }
 
-TEST(Html, ColoursOfTheCodesReadableOnBlack) {
-  const std::pair<const char*, int> codes[] = {
-      {"", 7},
-      {"\x1b[1;33m", 14},
-      {"\x1b[0;30m", 0},  // Dk Gray's code is black on a terminal
-      {"\x1b[0;31m", 4},
-      {"\x1b[0;34m", 1},
-      {"\x1b[1;37m", 15},
-      {"\x1b[94m", 9},
-      {"\x1b[90m", 8},    // bright black
-      {"\x1b[5;31m", 4},  // blink and underline leave the colour
-      {"\x1b[4;31m", 4},
-      {"\x1b[1m\x1b[32m", 10},
-      {"\x1b[1;32m\x1b[0m", 7},
-      {"\x1b[1;35;22m", 5},
-      {"\x1b[38;5;1m", 7},  // an extended colour's parameters are not ours
-      {"\x1b[1;36", 7},     // cut
-      {"hello", 7},
-      {"\x1b[38;2;10;20;33m", 7},  // a colour by its red, green and blue
-  };
-  for (const auto& [code, color] : codes) EXPECT_EQ(codeColor(code), color) << toUtf8(code);
-
-  // Colours below 4.5:1 are mixed with white just enough; the others stay.
-  const char* shown[16] = {"#757575", "#6969cd", "#00aa00", "#00aaaa", "#c44d4d", "#bd3abd",
-                           "#af6010", "#aaaaaa", "#757575", "#5e5eff", "#55ff55", "#55ffff",
-                           "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
-  for (int n = 0; n < 16; ++n) {
-    const Rgb c = readableOnBlack(kPcPalette[n]);
-    EXPECT_EQ(cssColor(c), shown[n]) << n;
-    EXPECT_GE(contrastOnBlack(c), kMinContrast) << n;
-    EXPECT_EQ(c == kPcPalette[n], contrastOnBlack(kPcPalette[n]) >= kMinContrast) << n;
-  }
-  EXPECT_NEAR(contrastOnBlack({255, 255, 255}), 21.0, 1e-9);
-
+// Each part of the page in its element's colour, made readable on black.
+TEST(Html, ElementColoursReadableOnBlack) {
   ColorScheme colors = defaultColors();
   assignColor(colors, 4, 8);  // Dk Gray questions
   assignColor(colors, 7, 1);  // Dk Blue answers

@@ -83,7 +83,7 @@ std::string answerLabel(int answer, std::string_view text) {
 
 void formatReport(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                   std::string_view answerFile, std::string_view date, EscapeRule texts,
-                  const LineSink& out) {
+                  const OutputSink& out) {
   out(headerLine(colors, answerFile, tally.respondentCount, date));
   out(creditLine(colors));
   out({});
@@ -116,7 +116,7 @@ int reportedQuestions(const TallyTable& tally) {
 
 std::string reportText(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                        std::string_view answerFile, std::string_view date, EscapeRule texts) {
-  return joinedLines([&](const LineSink& sink) {
+  return joinedLines([&](const OutputSink& sink) {
     formatReport(tally, list, colors, answerFile, date, texts, sink);
   });
 }

@@ -67,7 +67,7 @@ std::string answerLabel(int answer, std::string_view text);
 /// cleaned by `texts` (clean_text.h); nothing else is.
 void formatReport(const TallyTable& tally, const QuestionList& list, const ColorScheme& colors,
                   std::string_view answerFile, std::string_view date, EscapeRule texts,
-                  const LineSink& out);
+                  const OutputSink& out);
 
 /// The report's lines, in order, without line ends (formatReport's lines).
 std::vector<std::string> reportLines(const TallyTable& tally, const QuestionList& list,

@@ -8,10 +8,9 @@
 
 namespace vox {
 
-/// Takes the lines of an output in order, each without its line end.
-using LineSink = std::function<void(std::string_view)>;
-
-/// Takes the bytes of an output in order, piece by piece, line ends and all.
-using TextSink = std::function<void(std::string_view)>;
+/// Takes an output's text in order, a piece at a time. Each formatter says
+/// what its pieces are: the report's, the chart's and the CSV file's are
+/// lines without their line ends, the page's are bytes, line ends and all.
+using OutputSink = std::function<void(std::string_view)>;
 
 }  // namespace vox
