@@ -3,8 +3,8 @@
 # lowest first; a folder may include its own headers and those of lower ranks.
 set -euo pipefail
 src="$1/src"
-declare -A rank=([base]=0 [files]=1 [console]=1 [tally]=2 [settings]=2 [report]=3 [menus]=3
-  [driver]=4)
+declare -A rank=([base]=0 [host]=1 [files]=2 [console]=2 [tally]=3 [settings]=3 [report]=4 [menus]=4
+  [driver]=5)
 # Lower folders that a folder still may not include: the tally, the settings
 # and the outputs show nothing on the screen, so that they link no console.
 declare -A never=([tally]=console [settings]=console [report]=console)

@@ -13,7 +13,7 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
-#include "files/link_rule.h"
+#include "host/link_rule.h"
 
 namespace vox {
 

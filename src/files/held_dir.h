@@ -21,8 +21,8 @@
 
 #include <string>
 
-#include "files/descriptor.h"
 #include "files/text_file.h"
+#include "host/descriptor.h"
 
 namespace vox {
 

@@ -15,7 +15,7 @@
 #include "base/cp437.h"
 #include "base/failure.h"
 #include "files/held_dir.h"
-#include "files/signal_hold.h"
+#include "host/signal_hold.h"
 
 namespace vox {
 

@@ -47,10 +47,10 @@
 #include <string>
 #include <string_view>
 
-#include "files/descriptor.h"
 #include "files/held_dir.h"
-#include "files/signal_hold.h"
 #include "files/text_file.h"
+#include "host/descriptor.h"
+#include "host/signal_hold.h"
 
 namespace vox {
 

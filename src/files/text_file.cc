@@ -18,8 +18,8 @@
 #include "files/block_scan.h"
 #include "files/file_name.h"
 #include "files/held_dir.h"
-#include "files/link_rule.h"
-#include "files/signal_hold.h"
+#include "host/link_rule.h"
+#include "host/signal_hold.h"
 
 namespace vox {
 

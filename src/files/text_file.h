@@ -45,7 +45,7 @@
 
 #include "base/failure.h"
 #include "files/block_scan.h"
-#include "files/descriptor.h"
+#include "host/descriptor.h"
 
 namespace vox {
 

@@ -7,7 +7,7 @@
 // effective user or the directory's owner, the rule the host's kernel
 // applies when its protection is on; the program applies it whatever the
 // kernel's setting, to every link of every path it reads or writes (the
-// walk of held_dir.h). Links elsewhere are followed as the host follows
+// walk of host/walk.h). Links elsewhere are followed as the host follows
 // them. Pure: no host call.
 #pragma once
 

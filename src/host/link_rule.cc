@@ -1,11 +1,11 @@
-#include "files/link_rule.h"
+#include "host/link_rule.h"
 
-#include <sys/stat.h>
+#include "host/file_info.h"
 
 namespace vox {
 
 bool linkMayBeFollowed(unsigned linkOwner, unsigned dirMode, unsigned dirOwner, unsigned user) {
-  const bool shared = (dirMode & S_ISVTX) && (dirMode & S_IWOTH);
+  const bool shared = (dirMode & kStickyBit) && (dirMode & kOthersWrite);
   return !shared || linkOwner == user || linkOwner == dirOwner;
 }
 

@@ -1,8 +1,8 @@
-#include "files/signal_hold.h"
-
 #include <signal.h>
 
 #include <utility>
+
+#include "host/signal_hold.h"
 
 namespace vox {
 

@@ -1,11 +1,11 @@
-// An open file descriptor with one owner.
+// An open host file with one owner.
 //
 // The descriptor closes when its owner goes; a move hands it over and leaves
 // the source closed, so a class that holds one gets correct moves by
-// defaulting them. Copies are refused: two owners would close it twice.
+// defaulting them. Copies are refused: two owners would close it twice. The
+// number is the host's descriptor (on Windows, a C runtime descriptor for
+// the file's handle); 0, 1 and 2 are the standard streams (host/streams.h).
 #pragma once
-
-#include <unistd.h>
 
 #include <utility>
 
@@ -36,12 +36,12 @@ class Descriptor {
   /// True when a descriptor is held.
   bool isOpen() const { return fd_ >= 0; }
   /// Close the descriptor, if any, reporting nothing.
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
+  void reset();
   /// Give the descriptor up without closing it; the caller closes it.
   int release() { return std::exchange(fd_, -1); }
+  /// A second descriptor of the same open file (sharing its offset and
+  /// flags); none when the host has no descriptor left.
+  Descriptor duplicate() const;
 
  private:
   int fd_ = -1;

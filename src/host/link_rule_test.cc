@@ -1,4 +1,4 @@
-#include "files/link_rule.h"
+#include "host/link_rule.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,0 +1,40 @@
+// The host's errors in the program's terms.
+//
+// A host error is the host's error number (errno on POSIX, where the
+// names of <cerrno> are the host's own; a Windows host maps its errors to
+// those names). One map turns it, with the step at which it came, into one
+// of the program's error codes; failFor throws the failure that carries
+// both and the host path, and the failure handler shows the host's text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/failure.h"
+
+namespace vox {
+
+/// The step of file handling at which the host reported an error.
+enum class FileStep {
+  OpenRead,   ///< opening an existing file for reading
+  OpenWrite,  ///< creating or replacing a file
+  Read,       ///< reading a block
+  Write,      ///< writing a block, emptying a replaced file, closing a written file
+  Replace,    ///< putting a new file in place of an old one: checking, creating, renaming
+};
+
+/// The program's error code for host error `hostErrno` at `step`
+/// (ENOENT while opening for reading is FileNotFound, ENOSPC while writing
+/// DiskFull, ...). The one map from host errors to the program's codes.
+ErrorCode errorCodeFor(int hostErrno, FileStep step);
+
+/// Fail with the code of `hostErrno` at `step`, carrying the host's error
+/// and `hostPath` (may be empty) to the failure handler.
+[[noreturn]] void failFor(int hostErrno, FileStep step, std::string_view hostPath);
+
+/// True when `hostErrno` says that the host cannot do what was asked here
+/// at all (no unnamed files on this file system, no extended attributes),
+/// as against refusing it.
+bool isUnsupported(int hostErrno);
+
+}  // namespace vox

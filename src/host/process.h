@@ -1,0 +1,17 @@
+// The process: its environment and how the host treats it.
+#pragma once
+
+#include <cstdint>
+
+namespace vox {
+
+/// The value of the environment variable `name`, or null when it is not set.
+const char* environmentValue(const char* name);
+
+/// Set the process up as the program runs on this host, once, first thing
+/// in main: a write past a file size limit fails (as a full disk) instead
+/// of ending the process, and a standard stream whose reader has gone
+/// loses the rest of its output instead of ending it.
+void prepareProcess();
+
+}  // namespace vox

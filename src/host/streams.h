@@ -1,0 +1,22 @@
+// The standard streams and what stands behind them.
+#pragma once
+
+namespace vox {
+
+/// The program's standard input, output and error.
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
+/// True when `fd` is a terminal (on Windows, a console).
+bool isTerminal(int fd);
+
+/// True when `outFd` and `errFd` are terminals and the same terminal.
+bool sameTerminal(int outFd, int errFd);
+
+/// True when lines typed at `inFd` are shown by the terminal itself as they
+/// are typed (its cooked, echoing mode), and `inFd` and `outFd` are both
+/// terminals.
+bool terminalEchoesTyping(int inFd, int outFd);
+
+}  // namespace vox
