@@ -37,12 +37,12 @@ constexpr unsigned kOthersWrite = 0002;
 
 /// What the host reports of one file.
 struct FileInfo {
-  FileId id;                           ///< its identity
-  FileKind kind = FileKind::Other;     ///< what it is
-  unsigned owner = 0;                  ///< the owner's user number
-  unsigned group = 0;                  ///< the group's number
-  unsigned mode = 0;                   ///< the permission bits, set-id and sticky bits (07777)
-  std::uint64_t device = 0;            ///< for a device, the device it stands for
+  FileId id;                        ///< its identity
+  FileKind kind = FileKind::Other;  ///< what it is
+  unsigned owner = 0;               ///< the owner's user number
+  unsigned group = 0;               ///< the group's number
+  unsigned mode = 0;                ///< the permission bits, set-id and sticky bits (07777)
+  std::uint64_t device = 0;         ///< for a device, the device it stands for
   /// A regular file.
   bool isRegular() const { return kind == FileKind::Regular; }
   /// A directory.

@@ -22,8 +22,7 @@ int createUnnamed(const WalkedPath& at, unsigned mode, Descriptor* file);
 
 /// Make the new file `name` in the directory of `at`, open for writing,
 /// with `mode`; EEXIST when the name is taken. A link there is not followed.
-int createExclusive(const WalkedPath& at, const std::string& name, unsigned mode,
-                    Descriptor* file);
+int createExclusive(const WalkedPath& at, const std::string& name, unsigned mode, Descriptor* file);
 
 /// Give the new file open at `fd` the owner, group, mode and extended
 /// attributes (POSIX ACLs among them) of the old file that `old` reached;
