@@ -51,10 +51,10 @@ struct ConsoleKeyRecord {
 /// The fields of the screen buffer's state (CONSOLE_SCREEN_BUFFER_INFO)
 /// that give the window's size: the window's corners in the buffer.
 struct ConsoleWindowRect {
-  int left = 0;    ///< srWindow.Left
-  int top = 0;     ///< srWindow.Top
-  int right = -1;  ///< srWindow.Right
-  int bottom = -1; ///< srWindow.Bottom
+  int left = 0;     ///< srWindow.Left
+  int top = 0;      ///< srWindow.Top
+  int right = -1;   ///< srWindow.Right
+  int bottom = -1;  ///< srWindow.Bottom
 };
 
 /// Turns the key records of one console into terminal bytes.

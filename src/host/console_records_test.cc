@@ -54,8 +54,9 @@ TEST(ConsoleKeyRecords, KeysWithoutCharactersBecomeTheTerminalsSequences) {
       {"an accented letter", down(0xDE, u'\u00e4'), "\xc3\xa4", key(KeyCode::Char, 0x84)},
       {"a letter the code page lacks", down(0, u'\u20ac'), "\xe2\x82\xac",
        key(KeyCode::Unmappable)},
-      {"Alt-b", down('B', 'b', kLeftAltPressed), "\x1b"
-                                                 "b",
+      {"Alt-b", down('B', 'b', kLeftAltPressed),
+       "\x1b"
+       "b",
        key(KeyCode::AltKey)},
       {"AltGr-q, Ctrl and Alt at once", down('Q', '@', kLeftCtrlPressed | kRightAltPressed), "@",
        key(KeyCode::Char, '@')},
@@ -82,7 +83,7 @@ TEST(ConsoleKeyRecords, KeysThatSendNothing) {
 // characters: passed on as they are, with nothing made of the key codes.
 TEST(ConsoleKeyRecords, VirtualTerminalInputPassesTheConsolesCharactersOn) {
   std::vector<ConsoleKeyRecord> ctrlLeft = {down(0, 0x1b), down(0, '['), down(0, '1'),
-                                            down(0, ';'), down(0, '5'), down(0, 'D')};
+                                            down(0, ';'),  down(0, '5'), down(0, 'D')};
   EXPECT_EQ(bytesOf(true, ctrlLeft), "\x1b[1;5D");
   EXPECT_EQ(decodeKeys(bytesOf(true, ctrlLeft)), std::vector<Key>{key(KeyCode::CtrlLeft)});
   // The key's own record, where a console sends one beside the characters.
@@ -94,7 +95,8 @@ TEST(ConsoleKeyRecords, VirtualTerminalInputPassesTheConsolesCharactersOn) {
   // A lone ESC waits for the decoder's timeout, as at a terminal.
   KeyDecoder decoder;
   std::vector<Key> keys;
-  for (char c : bytesOf(true, {down(0x1b, 0x1b)})) decoder.feed(static_cast<unsigned char>(c), keys);
+  for (char c : bytesOf(true, {down(0x1b, 0x1b)}))
+    decoder.feed(static_cast<unsigned char>(c), keys);
   EXPECT_TRUE(keys.empty());
   decoder.timeout(keys);
   EXPECT_EQ(keys, std::vector<Key>{key(KeyCode::Esc)});
