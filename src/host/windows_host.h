@@ -40,6 +40,20 @@ int adoptHandle(HANDLE handle, bool forWriting, Descriptor* file);
 /// What the open `handle` is.
 int describeHandle(HANDLE handle, FileInfo* info);
 
+/// Put the console's modes, code pages and screen back as the program
+/// found them, from any thread; nothing when it was not taken.
+void restoreConsole();
+
+/// Install, once, the handler of the console's stop events (Ctrl-C,
+/// Ctrl-Break, the window closed): while a SignalHold lives it leaves a
+/// note for stopIfAsked; otherwise the console is put back and the event
+/// takes its default course (the process ends, STATUS_CONTROL_C_EXIT).
+void installStopHandler();
+
+/// While reading (setReading(true)), a Ctrl-Break is typed as Ctrl-C,
+/// a key, instead of stopping the process.
+void setBreakIsKey(bool isKey);
+
 /// The share mode of every file the program opens: others may read, write,
 /// rename and remove it meanwhile, as on POSIX hosts.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

@@ -1,0 +1,36 @@
+// The process on a Windows host.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "host/process.h"
+#include "host/streams.h"
+#include "host/windows_host.h"
+
+namespace vox {
+
+const char* environmentValue(const char* name) {
+  // The environment in UTF-8, as read once for each name: the texts stay
+  // where they are for the whole run, as getenv's do.
+  static std::map<std::string, std::string> values;
+  auto found = values.find(name);
+  if (found == values.end()) {
+    const wchar_t* wide = ::_wgetenv(wideOf(name).c_str());
+    if (wide == nullptr) return nullptr;
+    found = values.emplace(name, utf8Of(wide)).first;
+  }
+  return found->second.c_str();
+}
+
+void prepareProcess() {
+  // The standard streams in binary: no line end changed, no end at a
+  // Ctrl-Z, the program's own rules byte for byte.
+  for (int fd : {kStandardInput, kStandardOutput, kStandardError}) ::_setmode(fd, _O_BINARY);
+  // A drive with no medium fails as not ready instead of asking in a box.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+}  // namespace vox
