@@ -27,4 +27,21 @@ for dir in "$src"/*/; do
     fi
   done < <(grep -HE '^#include "[a-z_]+/' "$dir"*.h "$dir"*.cc 2>/dev/null | grep -v '_test\.cc:' || true)
 done
+# The host's own headers (POSIX, Windows, the C library's .h forms) only in
+# src/host/, the one room that calls the host; tests may use them to set a
+# scene. The C++ standard library is everywhere, and so are the compiler's
+# headers of processor instructions (immintrin.h, arm_neon.h).
+while IFS= read -r hit; do
+  echo "${hit#"$1"/}: a host header outside src/host/"
+  bad=1
+done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]*\.h|csignal)>' \
+  "$src"/*/*.h "$src"/*/*.cc 2>/dev/null | grep -v '_test\.cc:' | grep -v "^$src/host/" |
+  grep -vE '<(immintrin|x86intrin|emmintrin|arm_neon)\.h>' || true)
+# The host layer's interface is the same on every host: no host header in
+# it. Only a host's own files (*_posix.*, *_windows.*) include them.
+while IFS= read -r hit; do
+  echo "${hit#"$1"/}: a host header in the host layer's interface"
+  bad=1
+done < <(grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]*\.h|csignal)>' \
+  "$src"/host/*.h 2>/dev/null | grep -vE '_(posix|windows)\.h:' || true)
 exit "$bad"

@@ -63,7 +63,7 @@ std::string Failure::detail() const {
 
 void fail(ErrorCode error) { throw Failure(error); }
 
-std::string fromRoot(std::string_view hostPath) {
+std::string absolutePath(std::string_view hostPath) {
   // A path relative to the current directory is told from the root, so
   // that a log line names the very file (a cron job's directory is easily
   // not the one meant).
@@ -77,7 +77,7 @@ std::string fromRoot(std::string_view hostPath) {
 }
 
 void failHost(ErrorCode error, int hostErrno, std::string_view hostPath) {
-  throw Failure(error, hostErrno, fromRoot(hostPath));
+  throw Failure(error, hostErrno, absolutePath(hostPath));
 }
 
 void refuse(ErrorCode error, std::string_view reason) {

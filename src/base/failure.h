@@ -87,7 +87,7 @@ class Failure : public std::exception {
 
 /// `hostPath` as a failure names it: a relative one made absolute from the
 /// current directory.
-std::string fromRoot(std::string_view hostPath);
+std::string absolutePath(std::string_view hostPath);
 
 /// Throw a failure with `error` that the host reported as `hostErrno`
 /// about `hostPath` (a relative one is made absolute from the current

@@ -441,9 +441,10 @@ std::string dateText(int year, int month, int day) {
 
 std::string todayText() {
   std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return dateText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  // The program has one thread: the library's own local time will do.
+  const std::tm* local = std::localtime(&now);
+  if (local == nullptr) return dateText(1900, 1, 0);
+  return dateText(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
 }
 
 }  // namespace vox

@@ -1,11 +1,6 @@
 #include "console/console.h"
 
-#include <errno.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -14,6 +9,9 @@
 #include "console/model_console.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "host/file_system.h"
+#include "host/process.h"
+#include "host/streams.h"
 
 namespace vox {
 
@@ -22,14 +20,7 @@ namespace {
 constexpr size_t kLineLimit = 255;
 
 // Output to the console never fails: a vanished reader loses the rest.
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
+void send(int fd, std::string_view bytes) { writeAll(fd, bytes); }
 
 // The transcript: the model's characters and line ends as UTF-8 text.
 class TranscriptConsole : public ModelConsole {
@@ -40,7 +31,7 @@ class TranscriptConsole : public ModelConsole {
   }
   ~TranscriptConsole() override {
     // End an unfinished last line, so the transcript is whole lines.
-    if (screen_.column() != 1) writeAll(out_, "\n");
+    if (screen_.column() != 1) send(out_, "\n");
   }
 
   std::string readLine(std::string_view prompt) override {
@@ -63,15 +54,11 @@ class TranscriptConsole : public ModelConsole {
  private:
   /// True when keyboard lines are typed at a terminal that shows them itself
   /// (cooked mode, as with TERM=dumb), on the terminal the transcript goes to.
-  static bool echoesTyping(int inFd, int outFd) {
-    termios modes;
-    if (!isatty(inFd) || !isatty(outFd) || tcgetattr(inFd, &modes) != 0) return false;
-    return (modes.c_lflag & ECHO) && (modes.c_lflag & ICANON);
-  }
+  static bool echoesTyping(int inFd, int outFd) { return terminalEchoesTyping(inFd, outFd); }
 
   void flush() override {
     Damage damage = screen_.takeDamage();
-    if (!damage.transcript.empty()) writeAll(out_, damage.transcript);
+    if (!damage.transcript.empty()) send(out_, damage.transcript);
   }
 
   // One line of input without its "\n", of which at most kRawLineLimit
@@ -102,16 +89,13 @@ class TranscriptConsole : public ModelConsole {
   // The next block of input; false at its end.
   bool refill() {
     pos_ = fill_ = 0;
-    for (;;) {
-      ssize_t n = ::read(in_, chunk_, sizeof chunk_);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        atEnd_ = true;
-        return false;
-      }
-      fill_ = static_cast<size_t>(n);
-      return true;
+    size_t n = 0;
+    if (readSome(in_, chunk_, sizeof chunk_, &n) != 0 || n == 0) {
+      atEnd_ = true;
+      return false;
     }
+    fill_ = n;
+    return true;
   }
 
   // What a line of kLineLimit characters can take in UTF-8, and its CR.
@@ -150,11 +134,11 @@ class ScreenConsole : public ModelConsole {
 }  // namespace
 
 std::unique_ptr<Console> openConsole() {
-  if (!wantInteractive(STDIN_FILENO, STDOUT_FILENO))
-    return openTranscriptConsole(STDIN_FILENO, STDOUT_FILENO);
-  const char* noColor = std::getenv("NO_COLOR");
+  if (!wantInteractive(kStandardInput, kStandardOutput))
+    return openTranscriptConsole(kStandardInput, kStandardOutput);
+  const char* noColor = environmentValue("NO_COLOR");
   bool color = noColor == nullptr || noColor[0] == '\0';
-  return openTerminalConsole(STDIN_FILENO, STDOUT_FILENO, color);
+  return openTerminalConsole(kStandardInput, kStandardOutput, color);
 }
 
 std::unique_ptr<Console> openTranscriptConsole(int inFd, int outFd) {

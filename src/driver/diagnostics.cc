@@ -1,11 +1,7 @@
 #include "driver/diagnostics.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "base/cp437.h"
+#include "host/file_system.h"
 
 namespace vox {
 
@@ -33,20 +29,7 @@ void Diagnostics::add(std::string line) {
   if (fd_ < 0) return;
   // Names in the messages are code page 437, as on the screen.
   std::string bytes = toUtf8(lines_.back()) + "\n";
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    ssize_t n = ::write(fd_, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // standard error is gone: nothing to tell it
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-bool sameTerminal(int outFd, int errFd) {
-  struct stat out, err;
-  if (!::isatty(outFd) || !::isatty(errFd)) return false;
-  if (::fstat(outFd, &out) != 0 || ::fstat(errFd, &err) != 0) return false;
-  return out.st_rdev == err.st_rdev;
+  writeAll(fd_, bytes);  // standard error is gone: nothing to tell it
 }
 
 Diagnostics& diagnostics() {

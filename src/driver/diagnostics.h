@@ -57,8 +57,4 @@ class Diagnostics {
 /// program's entry has set another.
 Diagnostics& diagnostics();
 
-/// True when standard error (`errFd`) is the terminal that an interactive
-/// screen on `outFd` uses.
-bool sameTerminal(int outFd, int errFd);
-
 }  // namespace vox

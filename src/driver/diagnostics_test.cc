@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host/streams.h"
+
 namespace vox {
 namespace {
 

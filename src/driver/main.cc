@@ -1,5 +1,4 @@
 // voxtally: questionnaire statistics for bulletin-board sysops.
-#include <csignal>
 #include <cstdio>
 
 #include "base/cp437.h"
@@ -10,14 +9,13 @@
 #include "driver/diagnostics.h"
 #include "driver/long_options.h"
 #include "driver/run.h"
+#include "host/process.h"
+#include "host/streams.h"
 
 int main(int argc, char** argv) {
-  // A file size limit makes a write fail (EFBIG, a full disk to the program)
-  // instead of ending the process, so the failure is reported and cleaned up.
-  std::signal(SIGXFSZ, SIG_IGN);
-  // A standard output or error whose reader has gone (`voxtally ... | head`)
-  // loses the rest of its lines; the run itself goes on and writes its files.
-  std::signal(SIGPIPE, SIG_IGN);
+  // A write past a file size limit fails as a full disk would, and a
+  // standard stream whose reader has gone loses the rest of its lines.
+  vox::prepareProcess();
   vox::Arguments args = vox::splitArguments(argc, argv);
   if (!args.error.empty()) {
     // Before the console is opened: the terminal and every file stay as
@@ -37,7 +35,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   // On the screen's own terminal the screen's message is all there is.
-  if (vox::wantInteractive(0, 1) && vox::sameTerminal(1, 2))
+  if (vox::wantInteractive(vox::kStandardInput, vox::kStandardOutput) &&
+      vox::sameTerminal(vox::kStandardOutput, vox::kStandardError))
     vox::diagnostics() = vox::Diagnostics(-1);
   for (const std::string& warning : args.warnings) vox::diagnostics().warning(warning);
   std::unique_ptr<vox::Console> console = vox::openConsole();

@@ -1,8 +1,5 @@
 #include "files/file_name.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -10,6 +7,8 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "host/file_system.h"
+#include "host/process.h"
 
 namespace vox {
 
@@ -86,8 +85,8 @@ std::string joinPath(const std::string& dir, std::string_view name) {
 }
 
 bool isDirectory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  FileInfo info;
+  return describePath(path, &info) == 0 && info.isDirectory();
 }
 
 /// The host entry of `dir` that the capital name `name` (code page 437)
@@ -99,19 +98,19 @@ bool isDirectory(const std::string& path) {
 std::optional<std::string> findEntry(const std::string& dir, const std::string& name,
                                      bool wantDir) {
   const std::string exact = toUtf8(name);
-  struct stat st;
-  if (::stat(joinPath(dir, exact).c_str(), &st) == 0) {
-    if (!wantDir || S_ISDIR(st.st_mode)) return exact;
-  } else if (errno != ENOENT && errno != ENOTDIR) {
+  FileInfo info;
+  const int error = describePath(joinPath(dir, exact), &info);
+  if (error == 0) {
+    if (!wantDir || info.isDirectory()) return exact;
+  } else if (error != ENOENT && error != ENOTDIR) {
     // It may well exist but cannot be looked at (no search permission, a
     // loop of links); opening it reports why.
     return exact;
   }
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return std::nullopt;
+  const std::optional<std::vector<std::string>> entries = listDirectory(dir);
+  if (!entries) return std::nullopt;
   std::optional<std::string> best;
-  while (const dirent* e = ::readdir(d)) {
-    std::string_view entry = e->d_name;
+  for (std::string_view entry : *entries) {
     // An entry that is not UTF-8, or holds a character the code page lacks,
     // decodes with a "?" that no name holds.
     if (entry == exact || !caseEqual(fromUtf8(entry), name)) continue;
@@ -119,7 +118,6 @@ std::optional<std::string> findEntry(const std::string& dir, const std::string& 
     if (wantDir && !isDirectory(joinPath(dir, entry))) continue;
     best = std::string(entry);
   }
-  ::closedir(d);
   return best;
 }
 
@@ -128,10 +126,10 @@ std::optional<std::string> findEntry(const std::string& dir, const std::string& 
 const char* driveMapping(char letter) {
   char var[] = "VOXTALLY_DRIVE_X";
   var[sizeof var - 2] = upper(letter);
-  const char* value = std::getenv(var);
+  const char* value = environmentValue(var);
   if (!value || !*value) {
     var[sizeof var - 2] = static_cast<char>(upper(letter) - 'A' + 'a');
-    value = std::getenv(var);
+    value = environmentValue(var);
   }
   return value && *value ? value : nullptr;
 }
@@ -144,7 +142,7 @@ std::string unmappedDriveReason(char letter) {
   const std::string variable = "VOXTALLY_DRIVE_" + d;
   // Set but empty, as from an unset shell variable in a crontab line.
   return "Drive " + d + ": is not mapped: " + variable +
-         (std::getenv(variable.c_str()) ? " is empty" : " is not set");
+         (environmentValue(variable.c_str()) ? " is empty" : " is not set");
 }
 
 }  // namespace
@@ -189,9 +187,9 @@ std::string hostPath(std::string_view dosName) {
       refuse(backslash ? ErrorCode::PathNotFound : ErrorCode::DeviceUnavailable,
              unmappedDriveReason(rest[0]));
     root = mapped;
-    struct stat st;
-    if (::stat(root.c_str(), &st) != 0) failHost(ErrorCode::PathNotFound, errno, root);
-    if (!S_ISDIR(st.st_mode)) failHost(ErrorCode::PathNotFound, ENOTDIR, root);
+    FileInfo info;
+    if (int error = describePath(root, &info)) failHost(ErrorCode::PathNotFound, error, root);
+    if (!info.isDirectory()) failHost(ErrorCode::PathNotFound, ENOTDIR, root);
     anchored = true;
     rest.remove_prefix(backslash ? 3 : 2);
   } else if (!rest.empty() && rest[0] == '\\') {

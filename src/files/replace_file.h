@@ -3,7 +3,7 @@
 // any output to come). Nothing else makes temporary names, renames, or
 // gives a new file an old one's owner and attributes.
 //
-// A name is reached by the walk of held_dir.h: component by component from
+// A name is reached by the walk of host/walk.h: component by component from
 // a held directory, its links followed by the rule for protected links, so
 // that nothing swapped in meanwhile moves the write. Then, for a regular
 // file or a new one, the bytes go to an unnamed file in the directory that
@@ -40,17 +40,15 @@
 // 55. Each of these checks comes before anything is changed.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "files/held_dir.h"
 #include "files/text_file.h"
 #include "host/descriptor.h"
 #include "host/signal_hold.h"
+#include "host/walk.h"
 
 namespace vox {
 
@@ -97,17 +95,11 @@ class FileReplacement {
   /// Write to a new file beside the target; false where the in-place way
   /// must be taken instead.
   bool startRename();
-  /// Give the new file at `fd` the old file's owner, group, mode and
-  /// extended attributes; false when one of them could not be given.
-  bool takeOldFilesPlace(int fd);
   /// Write over the old file, under its lock.
   void startInPlace();
   /// Write to what is no regular file, or through the program's own
   /// descriptor `ownFd` (-1 for none).
   void startDirect(int ownFd);
-  /// Link the new file in under `name` of the held directory; false (errno
-  /// set) when it could not be.
-  bool linkIn(const std::string& name);
   /// Give up what was started: the writer dropped, the old bytes put back,
   /// a hidden file removed; nothing reported.
   void undo();
@@ -116,7 +108,7 @@ class FileReplacement {
   WalkedPath walked_;                    ///< where the name leads
   std::string target_;                   ///< the name written, links followed
   bool exists_ = false;                  ///< a regular file has the name
-  struct stat old_ {};                   ///< that file, when it exists
+  FileInfo old_;                         ///< that file, when it exists
   bool unnamed_ = false;                 ///< the new file has no name yet (O_TMPFILE)
   std::string hidden_;                   ///< a hidden file's name in the held directory
   Descriptor keep_;                      ///< the new file, or the old file to put back

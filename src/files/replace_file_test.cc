@@ -20,6 +20,7 @@
 
 #include "base/failure.h"
 #include "files/text_file.h"
+#include "host/faults.h"
 #include "tests/support/attributes.h"
 #include "tests/support/failure_code.h"
 #include "tests/support/scratch_dir.h"
@@ -76,7 +77,7 @@ TEST_F(InTempDir, ReplacesWholeThroughAnUnnamedFile) {
     EXPECT_EQ(contents("OUT.TXT"), "old") << "the name keeps the old file until commit";
     EXPECT_EQ(namesIn(".").size(), 2u) << "the new file has no name until commit";
     const FileId id = out.commit();
-    EXPECT_EQ(id.ino, statOf("OUT.TXT").st_ino);
+    EXPECT_EQ(id.index, statOf("OUT.TXT").st_ino);
   }
   EXPECT_EQ(contents("OUT.TXT"), std::string(2000, 'n'));
   EXPECT_EQ(contents("OLD.TXT"), "old") << "replaced, not rewritten";
@@ -376,6 +377,111 @@ TEST_F(InTempDir, ARewriteInPlaceWaitsForAnotherRunsLock) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(contents("ro/OUT.TXT") == std::string(3000, 'b'))
       << contents("ro/OUT.TXT").size() << " bytes, not the second run's whole file";
+}
+
+/// Replace `path` with `size` bytes 'n', given to the writer 100 at a
+/// time: a host write for every 512 of them.
+void replaceInPieces(const std::string& path, std::size_t size) {
+  FileReplacement out(path);
+  for (std::size_t done = 0; done < size; done += 100)
+    out.writer().write(std::string(std::min<std::size_t>(100, size - done), 'n'));
+  out.commit();
+}
+
+/// Faults planned on the host's calls (host/faults.h), forgotten after
+/// each test.
+class PlannedFaults : public voxtest::InScratchDir {
+ protected:
+  void TearDown() override {
+    clearFaults();
+    voxtest::InScratchDir::TearDown();
+  }
+};
+
+TEST_F(PlannedFaults, AFailedStepOfAReplacementLeavesTheOldFileAndNothingElse) {
+  struct Case {
+    const char* what;
+    HostFault fault;
+    int code;
+  };
+  const Case cases[] = {
+      {"a full disk at the first write", {HostCall::Write, 1, ENOSPC}, 61},
+      {"a full disk at the third write", {HostCall::Write, 3, ENOSPC}, 61},
+      {"an I/O error while syncing", {HostCall::Sync, 1, EIO}, 57},
+      {"an I/O error at the close", {HostCall::Close, 1, EIO}, 57},
+      {"a quota reached at the close", {HostCall::Close, 1, EDQUOT}, 61},
+      {"the link of the new file refused", {HostCall::Link, 1, EMLINK}, 75},
+      {"the rename failed", {HostCall::Rename, 1, EIO}, 57},
+  };
+  const std::string old = "old\r\n";
+  for (const Case& c : cases) {
+    writeFile("OUT.TXT", old);
+    planFault(c.fault);
+    EXPECT_EQ(voxtest::failureCode([] { replaceInPieces("OUT.TXT", 3000); }), c.code) << c.what;
+    clearFaults();
+    EXPECT_EQ(contents("OUT.TXT"), old) << c.what;
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"OUT.TXT"}) << c.what;
+  }
+}
+
+TEST_F(PlannedFaults, InterruptedAndShortWritesWriteTheWholeFile) {
+  const HostFault faults[] = {
+      {HostCall::Write, 1, EINTR}, {HostCall::Write, 2, 0, 1}, {HostCall::Write, 1, 0, 100},
+      {HostCall::Close, 1, EINTR}, {HostCall::Cut, 1, EINTR},
+  };
+  const std::string bytes = std::string(1500, 'n') + "\r\n";
+  for (const HostFault& fault : faults) {
+    writeFile("OUT.TXT", std::string(5000, 'o'));
+    planFault(fault);
+    // A writer by name empties its file at the first write (the cut).
+    TextWriter writer = TextWriter::createHost("OUT.TXT");
+    writer.write(bytes);
+    writer.write(bytes);
+    writer.close();
+    clearFaults();
+    EXPECT_EQ(contents("OUT.TXT"), bytes + bytes)
+        << static_cast<int>(fault.call) << " " << fault.nth;
+  }
+}
+
+TEST_F(PlannedFaults, WhereNoNewFileCanBeMadeTheOldOneIsRewrittenInPlace) {
+  // The directory refuses a new file (as to a user who may not write it):
+  // the old file is written over from its start, and put back on a failure.
+  const std::string old = std::string(100, 'o') + "\r\n";
+  const HostFault refused{HostCall::CreateUnnamed, 1, EACCES};
+  struct Case {
+    const char* what;
+    std::vector<HostFault> more;
+    int code;
+  };
+  const Case cases[] = {
+      {"no fault more", {}, 0},
+      {"a full disk at the second write", {{HostCall::Write, 2, ENOSPC}}, 61},
+      {"the cut at the end failed", {{HostCall::Cut, 1, EIO}}, 57},
+  };
+  for (const Case& c : cases) {
+    writeFile("OUT.TXT", old);
+    const ino_t before = statOf("OUT.TXT").st_ino;
+    planFault(refused);
+    for (const HostFault& fault : c.more) planFault(fault);
+    EXPECT_EQ(voxtest::failureCode([] { replaceInPieces("OUT.TXT", 1200); }), c.code) << c.what;
+    clearFaults();
+    EXPECT_EQ(contents("OUT.TXT"), c.code == 0 ? std::string(1200, 'n') : old) << c.what;
+    EXPECT_EQ(statOf("OUT.TXT").st_ino, before) << c.what << ": the same file";
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"OUT.TXT"}) << c.what;
+  }
+}
+
+TEST_F(PlannedFaults, ARenameRefusedInASharedDirectoryRewritesInPlace) {
+  // A sticky directory lets only a file's owner rename over it: the bytes
+  // go over the old file instead, which stays the same file.
+  writeFile("OUT.TXT", "old");
+  const ino_t before = statOf("OUT.TXT").st_ino;
+  planFault({HostCall::Rename, 1, EPERM});
+  replaceFile("OUT.TXT", "new\r\n");
+  EXPECT_EQ(contents("OUT.TXT"), "new\r\n");
+  EXPECT_EQ(statOf("OUT.TXT").st_ino, before);
+  EXPECT_EQ(namesIn("."), std::vector<std::string>{"OUT.TXT"});
 }
 
 }  // namespace

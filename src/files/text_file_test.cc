@@ -428,7 +428,7 @@ TEST_F(TextFileTest, ClosedReader) {
   EXPECT_EQ("C", reader.readLine());
   reader.close();
   EXPECT_EQ(52, codeOf([&] { reader.readLineView(); }));
-  EXPECT_EQ(0u, TextReader::fromBytes("E").fileId().ino);
+  EXPECT_EQ(0u, TextReader::fromBytes("E").fileId().index);
 }
 
 TEST_F(TextFileTest, OpenFailures) {

@@ -32,9 +32,8 @@ ErrorCode errorCodeFor(int hostErrno, FileStep step);
 /// and `hostPath` (may be empty) to the failure handler.
 [[noreturn]] void failFor(int hostErrno, FileStep step, std::string_view hostPath);
 
-/// True when `hostErrno` says that the host cannot do what was asked here
-/// at all (no unnamed files on this file system, no extended attributes),
-/// as against refusing it.
+/// True when `hostErrno`, from createUnnamed (host/replace_steps.h), says
+/// that the file system has no unnamed files, as against refusing one.
 bool isUnsupported(int hostErrno);
 
 }  // namespace vox

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "host/errors.h"
-#include "host/windows_host.h"
+#include "host/handles_windows.h"
 
 namespace vox {
 

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "host/faults.h"
 #include "host/file_system.h"
-#include "host/windows_host.h"
+#include "host/handles_windows.h"
 
 namespace vox {
 
@@ -117,7 +118,13 @@ int writeFrom(int fd, std::string_view bytes, const std::uint64_t* offset, std::
   int error = 0;
   while (put < bytes.size()) {
     DWORD wrote = 0;
-    DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - put, 1u << 30));
+    std::size_t most = bytes.size() - put;
+    if (int fault = takeFault(HostCall::Write, &most)) {
+      if (fault == EINTR) continue;  // made again, as the host's own
+      error = fault;
+      break;
+    }
+    DWORD size = static_cast<DWORD>(std::min<std::size_t>({bytes.size() - put, most, 1u << 30}));
     OVERLAPPED place = offset ? at(*offset + put) : OVERLAPPED{};
     if (!::WriteFile(handle, bytes.data() + put, size, &wrote, offset ? &place : nullptr)) {
       error = lastErrno();
@@ -196,6 +203,10 @@ int writeAt(int fd, std::string_view bytes, std::uint64_t offset, std::size_t* d
 
 int cutTo(int fd, std::uint64_t size) {
   HANDLE handle = handleOf(fd);
+  int fault;
+  while ((fault = takeFault(HostCall::Cut)) == EINTR) {
+  }
+  if (fault != 0) return fault;
   if (::GetFileType(handle) != FILE_TYPE_DISK) return EINVAL;
   auto before = offsetOf(handle);
   LARGE_INTEGER end;
@@ -208,6 +219,7 @@ int cutTo(int fd, std::uint64_t size) {
 }
 
 int syncToDisk(int fd) {
+  if (int fault = takeFault(HostCall::Sync)) return fault;
   HANDLE handle = handleOf(fd);
   if (::GetFileType(handle) != FILE_TYPE_DISK) return EINVAL;
   return ::FlushFileBuffers(handle) ? 0 : lastErrno();
@@ -216,7 +228,11 @@ int syncToDisk(int fd) {
 int closeChecked(Descriptor& file) {
   int fd = file.release();
   if (fd < 0) return 0;
-  return ::_close(fd) == 0 ? 0 : errno;
+  const int fault = takeFault(HostCall::Close);
+  // Closed whatever the fault: no descriptor is left open.
+  if (::_close(fd) == 0 && fault == 0) return 0;
+  const int error = fault != 0 ? fault : errno;
+  return error == EINTR ? 0 : error;
 }
 
 std::optional<std::uint64_t> skipHole(int) { return std::nullopt; }

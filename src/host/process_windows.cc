@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
+#include "host/handles_windows.h"
 #include "host/process.h"
 #include "host/streams.h"
-#include "host/windows_host.h"
 
 namespace vox {
 

@@ -16,12 +16,13 @@
 namespace vox {
 
 /// Make a file with no name yet in the directory of `at` (O_TMPFILE), open
-/// for writing, with `mode` (less the umask). isUnsupported() of the error
-/// when the file system has no unnamed files.
+/// for writing and reading (its bytes are read back when a refused rename
+/// sends them over the old file instead), with `mode` (less the umask). isUnsupported() of the
+/// error when the file system has no unnamed files.
 int createUnnamed(const WalkedPath& at, unsigned mode, Descriptor* file);
 
-/// Make the new file `name` in the directory of `at`, open for writing,
-/// with `mode`; EEXIST when the name is taken. A link there is not followed.
+/// Make the new file `name` in the directory of `at`, open for writing and
+/// reading, with `mode`; EEXIST when the name is taken. A link there is not followed.
 int createExclusive(const WalkedPath& at, const std::string& name, unsigned mode, Descriptor* file);
 
 /// Give the new file open at `fd` the owner, group, mode and extended

@@ -8,8 +8,9 @@
 // first. A new name is taken by the same rename.
 #include <cerrno>
 
+#include "host/faults.h"
+#include "host/handles_windows.h"
 #include "host/replace_steps.h"
-#include "host/windows_host.h"
 
 namespace vox {
 
@@ -25,7 +26,10 @@ std::wstring besideTarget(const WalkedPath& at, const std::string& name) {
 
 }  // namespace
 
-int createUnnamed(const WalkedPath&, unsigned, Descriptor*) { return ENOTSUP; }
+int createUnnamed(const WalkedPath&, unsigned, Descriptor*) {
+  if (int fault = takeFault(HostCall::CreateUnnamed)) return fault;
+  return ENOTSUP;
+}
 
 int createExclusive(const WalkedPath& at, const std::string& name, unsigned, Descriptor* file) {
   HANDLE handle = ::CreateFileW(besideTarget(at, name).c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -41,7 +45,8 @@ bool takeOwnerAndAttributes(int, const WalkedPath&) { return true; }
 int checkWritable(const WalkedPath& walked) {
   std::wstring path = wideOf(walked.path);
   DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return EACCES;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return EACCES;
   HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return lastErrno();
@@ -49,9 +54,13 @@ int checkWritable(const WalkedPath& walked) {
   return 0;
 }
 
-int linkIn(const WalkedPath&, int, const std::string&) { return ENOTSUP; }
+int linkIn(const WalkedPath&, int, const std::string&) {
+  if (int fault = takeFault(HostCall::Link)) return fault;
+  return ENOTSUP;
+}
 
 int renameOver(const WalkedPath& at, const std::string& from, const std::string& to) {
+  if (int fault = takeFault(HostCall::Rename)) return fault;
   std::wstring source = besideTarget(at, from);
   std::wstring target = besideTarget(at, to);
   DWORD old = ::GetFileAttributesW(target.c_str());

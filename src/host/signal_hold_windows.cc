@@ -5,8 +5,8 @@
 #include <atomic>
 #include <utility>
 
+#include "host/handles_windows.h"
 #include "host/signal_hold.h"
-#include "host/windows_host.h"
 
 namespace vox {
 

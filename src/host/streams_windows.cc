@@ -1,6 +1,6 @@
 // The standard streams on a Windows host: a terminal is a console.
+#include "host/handles_windows.h"
 #include "host/streams.h"
-#include "host/windows_host.h"
 
 namespace vox {
 

@@ -12,8 +12,8 @@
 
 #include "host/console_records.h"
 #include "host/file_system.h"
+#include "host/handles_windows.h"
 #include "host/terminal.h"
-#include "host/windows_host.h"
 
 namespace vox {
 
@@ -43,8 +43,8 @@ ConsoleKeyTranslator gKeys(false);
 WindowSize sizeOf(HANDLE out) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!::GetConsoleScreenBufferInfo(out, &info)) return {};
-  return windowSizeOf({info.srWindow.Left, info.srWindow.Top, info.srWindow.Right,
-                       info.srWindow.Bottom});
+  return windowSizeOf(
+      {info.srWindow.Left, info.srWindow.Top, info.srWindow.Right, info.srWindow.Bottom});
 }
 
 }  // namespace
@@ -118,8 +118,8 @@ void HostTerminal::setReading(bool reading) {
   if (!gConsole.haveIn) return;
   // While a line is read Ctrl-C is a key; otherwise the console's stop event.
   DWORD mode = gConsole.programIn;
-  mode = reading ? mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT)
-                 : mode | ENABLE_PROCESSED_INPUT;
+  mode =
+      reading ? mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT) : mode | ENABLE_PROCESSED_INPUT;
   ::SetConsoleMode(gConsole.in, mode);
 }
 

@@ -9,8 +9,8 @@
 
 #include "base/failure.h"
 #include "host/file_system.h"
+#include "host/handles_windows.h"
 #include "host/walk.h"
-#include "host/windows_host.h"
 
 namespace vox {
 

@@ -94,9 +94,10 @@ std::string directoryRule(const std::string& dir) {
 MenuNote directoryNote(const std::string& dir) {
   const std::string shown = dir.empty() ? "Current Directory" : dir;
   try {
-    std::string host = std::filesystem::path(dir.empty() ? fromRoot(".") : fromRoot(hostPath(dir)))
-                           .lexically_normal()
-                           .string();
+    std::string host =
+        std::filesystem::path(dir.empty() ? absolutePath(".") : absolutePath(hostPath(dir)))
+            .lexically_normal()
+            .string();
     if (host.size() > 1 && host.back() == '/') host.pop_back();
     return {shown + " is " + fromUtf8(host), White};
   } catch (const Failure& failure) {
@@ -128,7 +129,7 @@ bool isShortPart(std::string_view part) {
 /// The parts of the host path `path` made absolute and normal, from the
 /// root on: "/srv/bbs/" is {"srv", "bbs"}.
 std::vector<std::string> hostParts(const std::string& path) {
-  const std::string normal = std::filesystem::path(fromRoot(path)).lexically_normal().string();
+  const std::string normal = std::filesystem::path(absolutePath(path)).lexically_normal().string();
   std::vector<std::string> parts;
   for (std::size_t at = 0; at < normal.size();) {
     std::size_t next = normal.find('/', at);

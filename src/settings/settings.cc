@@ -123,7 +123,7 @@ FileId loadSettings(Settings& settings, std::uint64_t* lfAloneLine,
     if (failure.reason().empty()) throw;
     // Which file: the one in the current directory, from the root.
     throw Failure(failure.error(), 0, {},
-                  fromUtf8(fromRoot(hostPath(kConfigName))) + ": " + failure.reason());
+                  fromUtf8(absolutePath(hostPath(kConfigName))) + ": " + failure.reason());
   }
   if (lfAloneLine != nullptr) *lfAloneLine = reader.lfAloneLine();
   step.next(Step::ConfigClose);

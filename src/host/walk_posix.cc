@@ -1,10 +1,6 @@
-#include "files/held_dir.h"
-
+// The walk from held directories on a POSIX host (O_PATH, O_NOFOLLOW, /proc).
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +9,9 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "host/info_posix.h"
 #include "host/link_rule.h"
+#include "host/walk.h"
 
 namespace vox {
 
@@ -53,19 +51,27 @@ std::string parentOf(const std::string& done) {
 }
 
 /// The device of /proc, whose links stand for open files; 0 without one.
-dev_t procDevice() {
-  static const dev_t dev = [] {
+std::uint64_t procDevice() {
+  static const std::uint64_t dev = [] {
     struct stat st;
-    return ::stat("/proc", &st) == 0 ? st.st_dev : dev_t(0);
+    return ::stat("/proc", &st) == 0 ? static_cast<std::uint64_t>(st.st_dev) : 0;
   }();
   return dev;
 }
 
-/// True when the directory `st` is this process's own /proc/self/fd.
-bool isOwnFdDir(const struct stat& st) {
+/// What the file open at `fd` is; false (errno set) when the host cannot tell.
+bool describeOpen(int fd, FileInfo* info) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  *info = infoFromStat(st);
+  return true;
+}
+
+/// True when the directory `info` is this process's own /proc/self/fd.
+bool isOwnFdDir(const FileInfo& info) {
   for (const char* dir : {"/proc/self/fd", "/proc/thread-self/fd"}) {
     struct stat own;
-    if (::stat(dir, &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino) return true;
+    if (::stat(dir, &own) == 0 && infoFromStat(own).id == info.id) return true;
   }
   return false;
 }
@@ -88,9 +94,11 @@ std::string linkText(int fd) {
 
 }  // namespace
 
-bool isSharedDir(const struct stat& st) { return (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH); }
+bool isSharedDir(const FileInfo& info) {
+  return (info.mode & kStickyBit) && (info.mode & kOthersWrite);
+}
 
-std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+unsigned effectiveUser() { return ::geteuid(); }
 
 WalkedPath walkPath(const std::string& path, FileStep step) {
   WalkedPath end;
@@ -127,33 +135,33 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
         end.dir = std::move(dir);
         end.name = name;
         end.path = next;
-        if (::fstat(end.dir.get(), &end.dirSt) != 0) failFor(errno, step, done);
+        if (!describeOpen(end.dir.get(), &end.dirInfo)) failFor(errno, step, done);
         return end;
       }
       missingDirectory(err, next);
     }
-    struct stat st;
-    if (::fstat(here.get(), &st) != 0) failFor(errno, step, next);
-    if (S_ISLNK(st.st_mode)) {
+    FileInfo st;
+    if (!describeOpen(here.get(), &st)) failFor(errno, step, next);
+    if (st.kind == FileKind::Link) {
       if (++links > kMaxLinks) failFor(ELOOP, step, next);
-      struct stat dirSt;
-      if (::fstat(dir.get(), &dirSt) != 0 ||
-          !linkMayBeFollowed(st.st_uid, dirSt.st_mode, dirSt.st_uid, ::geteuid()))
+      FileInfo dirSt;
+      if (!describeOpen(dir.get(), &dirSt) ||
+          !linkMayBeFollowed(st.owner, dirSt.mode, dirSt.owner, ::geteuid()))
         refuse(ErrorCode::PathFileAccessError,
-               fromUtf8(fromRoot(next)) +
+               fromUtf8(absolutePath(next)) +
                    " is another user's link in a shared directory: not followed");
-      if (procDevice() != 0 && st.st_dev == procDevice()) {
+      if (procDevice() != 0 && st.id.volume == procDevice()) {
         // What the link stands for, opened by the host; judged as that.
         Descriptor what(openAt(dir.get(), name, O_PATH));
         if (!what.isOpen()) {
           if (last) failFor(errno, step, next);
           missingDirectory(errno, next);
         }
-        struct stat whatSt;
-        if (::fstat(what.get(), &whatSt) != 0) failFor(errno, step, next);
+        FileInfo whatSt;
+        if (!describeOpen(what.get(), &whatSt)) failFor(errno, step, next);
         const std::string text = linkText(here.get());
         const std::string shown = text.starts_with('/') ? text : next;
-        if (S_ISDIR(whatSt.st_mode) && !last) {
+        if (whatSt.isDirectory() && !last) {
           dir = std::move(what);
           done = shown;
           continue;
@@ -167,11 +175,11 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
             end.ownFd = fd;
         }
         end.dir = std::move(dir);
-        end.dirSt = dirSt;
+        end.dirInfo = dirSt;
         end.name = name;
         end.path = shown;
         end.exists = true;
-        end.st = whatSt;
+        end.info = whatSt;
         end.object = std::move(what);
         end.throughProc = true;
         return end;
@@ -188,18 +196,18 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
       if (todo.empty()) todo.push_back(".");  // a link to "/" names its directory
       continue;
     }
-    if (S_ISDIR(st.st_mode) && !last) {
+    if (st.isDirectory() && !last) {
       dir = std::move(here);
       done = next;
       continue;
     }
     if (!last) missingDirectory(ENOTDIR, next);
     end.dir = std::move(dir);
-    if (::fstat(end.dir.get(), &end.dirSt) != 0) failFor(errno, step, done);
+    if (!describeOpen(end.dir.get(), &end.dirInfo)) failFor(errno, step, done);
     end.name = name;
     end.path = next;
     end.exists = true;
-    end.st = st;
+    end.info = st;
     end.object = std::move(here);
     return end;
   }
@@ -207,14 +215,17 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
   end.path = done.empty() ? "." : done;
   end.name = ".";
   end.exists = true;
-  if (::fstat(dir.get(), &end.st) != 0) failFor(errno, step, end.path);
-  end.dirSt = end.st;
+  if (!describeOpen(dir.get(), &end.info)) failFor(errno, step, end.path);
+  end.dirInfo = end.info;
   end.object = Descriptor(::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0));
   end.dir = std::move(dir);
   return end;
 }
 
-Descriptor openWalked(const WalkedPath& walked, int flags, FileStep step) {
+Descriptor openWalked(const WalkedPath& walked, OpenAccess access, FileStep step) {
+  const int flags = O_NONBLOCK | (access == OpenAccess::Read    ? O_RDONLY
+                                  : access == OpenAccess::Write ? O_WRONLY
+                                                                : O_RDWR);
   int fd;
   if (walked.ownFd >= 0) {
     fd = ::fcntl(walked.ownFd, F_DUPFD_CLOEXEC, 0);
@@ -228,36 +239,12 @@ Descriptor openWalked(const WalkedPath& walked, int flags, FileStep step) {
   }
   if (fd < 0) failFor(errno, step, walked.path);
   Descriptor opened(fd);
-  struct stat st;
-  if (::fstat(fd, &st) != 0) failFor(errno, step, walked.path);
-  if (st.st_dev != walked.st.st_dev || st.st_ino != walked.st.st_ino)
+  FileInfo st;
+  if (!describeOpen(fd, &st)) failFor(errno, step, walked.path);
+  if (st.id != walked.info.id)
     refuse(ErrorCode::PathFileAccessError,
-           fromUtf8(fromRoot(walked.path)) + " was replaced while it was opened");
+           fromUtf8(absolutePath(walked.path)) + " was replaced while it was opened");
   return opened;
-}
-
-bool waitReadable(int fd, int seconds) {
-  pollfd p{fd, POLLIN, 0};
-  int ready;
-  do ready = ::poll(&p, 1, seconds * 1000);
-  while (ready < 0 && errno == EINTR);
-  return ready != 0;
-}
-
-void blockAgain(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
-
-bool lockExclusive(int fd, int seconds) {
-  timespec start;
-  ::clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK && errno != EINTR) return true;  // no locks here: none to wait for
-    timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec - start.tv_sec >= seconds) return false;
-    const timespec pause{0, 20 * 1000 * 1000};
-    ::nanosleep(&pause, nullptr);
-  }
 }
 
 }  // namespace vox

@@ -1,8 +1,4 @@
-#include "files/text_file.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "files/text_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,9 +13,10 @@
 #include "base/value_text.h"
 #include "files/block_scan.h"
 #include "files/file_name.h"
-#include "files/held_dir.h"
+#include "host/errors.h"
+#include "host/file_system.h"
 #include "host/link_rule.h"
-#include "host/signal_hold.h"
+#include "host/walk.h"
 
 namespace vox {
 
@@ -35,24 +32,15 @@ std::unique_ptr<T[]> uninitializedArray(std::size_t count) {
 /// Unusual bytes noted per block; past them the block is read by the exact rules.
 constexpr std::size_t kUnusualRoom = 64;
 
-/// The regular files that readers and writers of the program hold open,
-/// one entry per holder. Files are few (two at most at a time).
-std::vector<FileId>& openFiles() {
-  static std::vector<FileId> files;
-  return files;
-}
-
-/// The identity of the file that `st` describes.
-FileId idOf(const struct stat& st) { return {st.st_dev, st.st_ino}; }
-
 /// True when the directory that would hold `path` does not exist.
 bool parentMissing(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return false;
   std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-  struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
-  return errno == ENOENT || errno == ENOTDIR;
+  FileInfo info;
+  const int error = describePath(dir, &info);
+  if (error == 0) return !info.isDirectory();
+  return error == ENOENT || error == ENOTDIR;
 }
 
 /// Append `n` bytes to `line`, keeping it within kMaxText.
@@ -109,92 +97,6 @@ float numberFromField(std::string_view field) {
 
 }  // namespace
 
-void failFor(int hostErrno, FileStep step, std::string_view hostPath) {
-  failHost(errorCodeFor(hostErrno, step), hostErrno, hostPath);
-}
-
-ErrorCode errorCodeFor(int hostErrno, FileStep step) {
-  // What the host says about the medium or the name means the same at
-  // every step.
-  switch (hostErrno) {
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return ErrorCode::PathFileAccessError;
-    case ENOTDIR:
-    case ELOOP:
-      return ErrorCode::PathNotFound;
-    case ENAMETOOLONG:
-      return ErrorCode::BadFileName;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-    case EAGAIN:
-      return ErrorCode::PermissionDenied;
-    case ENXIO:
-    case ENODEV:
-#ifdef ENOMEDIUM
-    case ENOMEDIUM:
-#endif
-      return ErrorCode::DiskNotReady;
-#ifdef EMEDIUMTYPE
-    case EMEDIUMTYPE:
-      return ErrorCode::DiskMediaError;
-#endif
-    case EIO:
-      return ErrorCode::DeviceIoError;
-    default:
-      break;
-  }
-  const bool full = hostErrno == ENOSPC || hostErrno == EDQUOT;
-  switch (step) {
-    case FileStep::OpenRead:
-      return ErrorCode::FileNotFound;
-    case FileStep::OpenWrite:
-      // With O_CREAT a missing entry can only be a directory on the way.
-      return hostErrno == ENOENT ? ErrorCode::PathNotFound : ErrorCode::TooManyFiles;
-    case FileStep::Read:
-      return ErrorCode::DeviceIoError;
-    case FileStep::Write:
-      return full || hostErrno == EFBIG ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
-    case FileStep::Replace:
-      if (full) return ErrorCode::DiskFull;
-      if (hostErrno == EMFILE || hostErrno == ENFILE) return ErrorCode::TooManyFiles;
-      return ErrorCode::PathFileAccessError;
-  }
-  return ErrorCode::DeviceIoError;
-}
-
-// --- FileHold ---
-
-FileHold::FileHold(FileId id) : held_(true), id_(id) { openFiles().push_back(id); }
-
-FileHold::FileHold(FileHold&& other) noexcept
-    : held_(std::exchange(other.held_, false)), id_(other.id_) {}
-
-FileHold& FileHold::operator=(FileHold&& other) noexcept {
-  if (this != &other) {
-    reset();
-    held_ = std::exchange(other.held_, false);
-    id_ = other.id_;
-  }
-  return *this;
-}
-
-bool FileHold::isHeld(FileId id) {
-  const std::vector<FileId>& files = openFiles();
-  return std::find(files.begin(), files.end(), id) != files.end();
-}
-
-void FileHold::reset() {
-  if (!std::exchange(held_, false)) return;
-  std::vector<FileId>& files = openFiles();
-  auto it = std::find(files.begin(), files.end(), id_);
-  if (it != files.end()) files.erase(it);
-}
-
-// --- TextReader ---
-
 TextReader::TextReader(std::string_view dosName) { open(hostPath(dosName)); }
 
 TextReader TextReader::openHost(const std::string& hostPath) {
@@ -217,36 +119,33 @@ TextReader TextReader::openInput(std::string_view dosName) {
 
 void TextReader::open(const std::string& hostPath, Opening opening) {
   if (opening != Opening::Plain) return openWalked(hostPath, opening);
-  int fd;
-  do fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    int err = errno;
+  Descriptor opened;
+  if (int err = openForReading(hostPath, &opened)) {
     if (err == ENOENT && parentMissing(hostPath)) failHost(ErrorCode::PathNotFound, err, hostPath);
     failFor(err, FileStep::OpenRead, hostPath);
   }
-  Descriptor opened(fd);
-  struct stat st;
-  if (::fstat(fd, &st) != 0) failHost(ErrorCode::PathFileAccessError, errno, hostPath);
-  if (S_ISDIR(st.st_mode)) failHost(ErrorCode::PathFileAccessError, EISDIR, hostPath);
-  adoptOpened(std::move(opened), st, hostPath);
+  FileInfo info;
+  if (int err = describe(opened.get(), &info))
+    failHost(ErrorCode::PathFileAccessError, err, hostPath);
+  if (info.isDirectory()) failHost(ErrorCode::PathFileAccessError, EISDIR, hostPath);
+  adoptOpened(std::move(opened), info, hostPath);
 }
 
 void TextReader::openWalked(const std::string& hostPath, Opening opening) {
   WalkedPath walked = walkPath(hostPath, FileStep::OpenRead);
   const std::string& path = walked.path;
-  const std::string shown = fromUtf8(fromRoot(path));
+  const std::string shown = fromUtf8(absolutePath(path));
   if (!walked.exists) failHost(ErrorCode::FileNotFound, ENOENT, path);
-  const mode_t kind = walked.st.st_mode;
-  if (S_ISDIR(kind)) failHost(ErrorCode::PathFileAccessError, EISDIR, path);
-  if (opening == Opening::RegularOnly && !S_ISREG(kind))
+  const FileInfo& info = walked.info;
+  if (info.isDirectory()) failHost(ErrorCode::PathFileAccessError, EISDIR, path);
+  if (opening == Opening::RegularOnly && !info.isRegular())
     refuse(ErrorCode::PathFileAccessError, fromUtf8(hostPath) + " is not a regular file");
-  if (!S_ISREG(kind) && !S_ISFIFO(kind))
+  if (!info.isRegular() && !info.isPipe())
     refuse(ErrorCode::PathFileAccessError,
            shown + " is a device, not a file: an input is read from a file or a pipe");
-  const bool namedPipe = S_ISFIFO(kind) && walked.ownFd < 0;
-  if (namedPipe && !walked.throughProc && isSharedDir(walked.dirSt) &&
-      !linkMayBeFollowed(walked.st.st_uid, walked.dirSt.st_mode, walked.dirSt.st_uid, ::geteuid()))
+  const bool namedPipe = info.isPipe() && walked.ownFd < 0;
+  if (namedPipe && !walked.throughProc && isSharedDir(walked.dirInfo) &&
+      !linkMayBeFollowed(info.owner, walked.dirInfo.mode, walked.dirInfo.owner, effectiveUser()))
     refuse(ErrorCode::PathFileAccessError,
            shown + " is another user's named pipe in a shared directory: not read");
   // Without a writer, opening a pipe waits; with O_NONBLOCK it does not, and
@@ -254,23 +153,22 @@ void TextReader::openWalked(const std::string& hostPath, Opening opening) {
   // Opened by name in the held directory (and checked to be the file
   // walked to), so that one descriptor fewer is open meanwhile.
   if (!walked.throughProc) walked.object.reset();
-  Descriptor opened = vox::openWalked(walked, O_RDONLY | O_NONBLOCK, FileStep::OpenRead);
+  Descriptor opened = vox::openWalked(walked, OpenAccess::Read, FileStep::OpenRead);
   if (namedPipe && !waitReadable(opened.get(), kPipeWaitSeconds))
     refuse(ErrorCode::FileNotFound, shown + ": nothing came through the named pipe within " +
                                         std::to_string(kPipeWaitSeconds) + " seconds");
   // A duplicated descriptor of the program's shares its flags: left as they are.
   if (walked.ownFd < 0) blockAgain(opened.get());
-  adoptOpened(std::move(opened), walked.st, hostPath);
+  adoptOpened(std::move(opened), info, hostPath);
 }
 
-void TextReader::adoptOpened(Descriptor opened, const struct stat& st,
-                             const std::string& hostPath) {
+void TextReader::adoptOpened(Descriptor opened, const FileInfo& info, const std::string& hostPath) {
   fd_ = std::move(opened);
   path_ = hostPath;
-  id_ = idOf(st);
-  if (S_ISREG(st.st_mode)) hold_ = FileHold(id_);
+  id_ = info.id;
+  if (info.isRegular()) hold_ = FileHold(id_);
   startReading(kReadBlock);
-  mayHole_ = S_ISREG(st.st_mode);
+  mayHole_ = info.isRegular();
 }
 
 TextReader TextReader::fromBytes(std::string_view bytes) {
@@ -346,11 +244,8 @@ bool TextReader::fillBlock(std::size_t carried) {
     // passed over. Only at the start or after a read that ended in a NUL,
     // so that no CR and LF on either side of it come together.
     skipped = mayHole_ ? skipHole() : 0;
-    ssize_t got;
-    do got = ::read(fd_.get(), buffer + carried, readSize_);
-    while (got < 0 && errno == EINTR);
-    if (got < 0) failFor(errno, FileStep::Read, path_);
-    n = static_cast<std::size_t>(got);
+    if (int error = readSome(fd_.get(), buffer + carried, readSize_, &n))
+      failFor(error, FileStep::Read, path_);
     mayHole_ = n > 0 && buffer[carried + n - 1] == '\0';
   }
   const std::size_t size = carried + n;
@@ -435,16 +330,9 @@ BlockScan TextReader::scanBuffer(std::size_t size) {
 }
 
 std::uint64_t TextReader::skipHole() {
-  const int fd = fd_.get();
-  const off_t here = ::lseek(fd, 0, SEEK_CUR);
-  off_t data = here < 0 ? -1 : ::lseek(fd, here, SEEK_DATA);
-  // Only a hole is left (or the end is here): the reading goes on at the end.
-  if (data < 0 && errno == ENXIO) data = ::lseek(fd, 0, SEEK_END);
-  if (data < 0) {
-    mayHole_ = false;  // a file system that cannot tell: everything is read
-    return 0;
-  }
-  return data > here ? static_cast<std::uint64_t>(data - here) : 0;
+  const std::optional<std::uint64_t> hole = vox::skipHole(fd_.get());
+  if (!hole) mayHole_ = false;  // a file system that cannot tell: everything is read
+  return hole.value_or(0);
 }
 
 std::uint64_t TextReader::lfAloneLine() const {
@@ -466,10 +354,8 @@ std::optional<EndMark> TextReader::endMark() {
   }
   std::unique_ptr<char[]> rest = uninitializedArray<char>(kReadBlock);
   for (;;) {
-    ssize_t got = ::read(fd_.get(), rest.get(), kReadBlock);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    const auto n = static_cast<std::size_t>(got);
+    std::size_t n = 0;
+    if (readSome(fd_.get(), rest.get(), kReadBlock, &n) != 0 || n == 0) break;
     mark_->text = mark_->text || holdsText(rest.get(), n);
     mark_->after += n;
   }
@@ -648,134 +534,6 @@ float TextReader::readNumber() {
     if (peek() == '\n') ++pos_;
   }
   return numberFromField(field_);
-}
-
-// --- TextWriter ---
-
-TextWriter::TextWriter(std::string_view dosName) { open(hostPath(dosName)); }
-
-TextWriter TextWriter::createHost(const std::string& hostPath) {
-  TextWriter writer;
-  writer.open(hostPath);
-  return writer;
-}
-
-TextWriter TextWriter::adopt(Descriptor fd, bool cutAtClose, std::string path) {
-  TextWriter writer;
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) failFor(errno, FileStep::OpenWrite, path);
-  writer.id_ = idOf(st);
-  if (S_ISREG(st.st_mode)) writer.hold_ = FileHold(writer.id_);
-  writer.cutAtClose_ = cutAtClose;
-  writer.path_ = std::move(path);
-  writer.fd_ = std::move(fd);
-  writer.buffer_.reserve(kBufferSize);
-  return writer;
-}
-
-void TextWriter::open(const std::string& hostPath) {
-  // No O_TRUNC: the old content goes at the first flush, and a file that
-  // turns out to be open in the program already is left as it was.
-  struct stat st;
-  int fd;
-  do fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) failFor(errno, FileStep::OpenWrite, hostPath);
-  Descriptor opened(fd);
-  if (::fstat(fd, &st) != 0) failFor(errno, FileStep::OpenWrite, hostPath);
-  id_ = idOf(st);
-  if (S_ISREG(st.st_mode)) {
-    if (FileHold::isHeld(id_))
-      refuse(ErrorCode::FileAlreadyOpen, fromUtf8(hostPath) + " is open in the program already");
-    hold_ = FileHold(id_);
-  }
-  fd_ = std::move(opened);
-  path_ = hostPath;
-  truncatePending_ = true;
-  buffer_.clear();
-  buffer_.reserve(kBufferSize);
-}
-
-TextWriter::~TextWriter() {
-  try {
-    close();
-  } catch (...) {
-    release();
-  }
-}
-
-void TextWriter::release() {
-  if (!fd_.isOpen()) return;
-  hold_.reset();
-  fd_.reset();
-  buffer_.clear();
-  truncatePending_ = false;
-}
-
-void TextWriter::write(std::string_view text) {
-  if (!fd_.isOpen()) fail(ErrorCode::BadFileNameOrNumber);
-  while (!text.empty()) {
-    // A block of a buffer or more goes to the file in one call, not copied.
-    if (buffer_.empty() && text.size() >= kBufferSize) {
-      put(text);
-      return;
-    }
-    std::size_t take = std::min(kBufferSize - buffer_.size(), text.size());
-    buffer_.append(text.data(), take);
-    text.remove_prefix(take);
-    if (buffer_.size() == kBufferSize) flush();
-  }
-}
-
-void TextWriter::writeLine(std::string_view text) {
-  write(text);
-  write("\r\n");
-}
-
-void TextWriter::flush() {
-  put(buffer_);
-  buffer_.clear();
-}
-
-void TextWriter::put(std::string_view bytes) {
-  // A stop signal held back while a file is being put in place is acted
-  // on here, between two blocks.
-  if (SignalHold::active()) SignalHold::stopIfAsked();
-  auto failWith = [this](int err) {
-    ErrorCode error = errorCodeFor(err, FileStep::Write);
-    buffer_.clear();
-    const std::string path = path_;
-    if (error == ErrorCode::DiskFull) release();  // a full disk closes the file
-    failHost(error, err, path);
-  };
-  if (truncatePending_) {
-    truncatePending_ = false;
-    // Devices and pipes cannot be truncated (EINVAL); there is nothing to empty.
-    if (::ftruncate(fd_.get(), 0) != 0 && errno != EINVAL) failWith(errno);
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) failWith(n == 0 ? ENOSPC : errno);
-    done += static_cast<std::size_t>(n);
-    written_ += static_cast<std::size_t>(n);
-  }
-}
-
-void TextWriter::close() {
-  if (!fd_.isOpen()) return;
-  try {
-    flush();
-    if (cutAtClose_ && ::ftruncate(fd_.get(), static_cast<off_t>(written_)) != 0)
-      fail(errorCodeFor(errno, FileStep::Write));
-  } catch (...) {
-    release();
-    throw;
-  }
-  hold_.reset();
-  int fd = fd_.release();
-  if (::close(fd) != 0 && errno != EINTR) failFor(errno, FileStep::Write, path_);
 }
 
 }  // namespace vox

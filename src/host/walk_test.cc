@@ -1,4 +1,4 @@
-#include "files/held_dir.h"
+#include "host/walk.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
