@@ -8,6 +8,8 @@ namespace vox {
 
 const char* environmentValue(const char* name) { return std::getenv(name); }
 
+const char* hostDrive(char) { return nullptr; }
+
 void prepareProcess() {
   // A file size limit makes a write fail (EFBIG, a full disk to the program)
   // instead of ending the process, so the failure is reported and cleaned up.

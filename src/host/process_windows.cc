@@ -25,6 +25,18 @@ const char* environmentValue(const char* name) {
   return found->second.c_str();
 }
 
+const char* hostDrive(char letter) {
+  static char roots[26][4];
+  char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  if (upper < 'A' || upper > 'Z') return nullptr;
+  char* root = roots[upper - 'A'];
+  root[0] = upper;
+  root[1] = ':';
+  root[2] = '\\';
+  root[3] = '\0';
+  return root;
+}
+
 void prepareProcess() {
   // The standard streams in binary: no line end changed, no end at a
   // Ctrl-Z, the program's own rules byte for byte.
