@@ -46,7 +46,9 @@ if(VOXTALLY_WINE AND NOT CMAKE_BINARY_DIR MATCHES "/CMakeFiles/CMakeScratch/|/CM
                     RESULT_VARIABLE vox_wineboot OUTPUT_QUIET ERROR_QUIET TIMEOUT 180)
     execute_process(COMMAND env ${vox_wine_env} wineserver -w OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
   endif()
+  # By a whole path, as the tests start the emulator with execv.
+  find_program(VOXTALLY_ENV env REQUIRED NO_CMAKE_FIND_ROOT_PATH)
   if(EXISTS ${VOXTALLY_WINEPREFIX}/system.reg)
-    set(CMAKE_CROSSCOMPILING_EMULATOR env -u DISPLAY -u WAYLAND_DISPLAY ${vox_wine_env} ${VOXTALLY_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${VOXTALLY_ENV} -u DISPLAY -u WAYLAND_DISPLAY ${vox_wine_env} ${VOXTALLY_WINE})
   endif()
 endif()

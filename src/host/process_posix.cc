@@ -8,6 +8,10 @@ namespace vox {
 
 const char* environmentValue(const char* name) { return std::getenv(name); }
 
+std::vector<std::string> commandLineWords(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 const char* hostDrive(char) { return nullptr; }
 
 void prepareProcess() {

@@ -7,6 +7,10 @@
 #include <string>
 
 #include "host/handles_windows.h"
+
+// After <windows.h>, which it needs.
+#include <shellapi.h>
+
 #include "host/process.h"
 #include "host/streams.h"
 
@@ -23,6 +27,16 @@ const char* environmentValue(const char* name) {
     found = values.emplace(name, utf8Of(wide)).first;
   }
   return found->second.c_str();
+}
+
+std::vector<std::string> commandLineWords(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> words;
+  for (int i = 0; i < count; ++i) words.push_back(utf8Of(wide[i]));
+  ::LocalFree(wide);
+  return words;
 }
 
 const char* hostDrive(char letter) {

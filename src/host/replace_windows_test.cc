@@ -1,9 +1,8 @@
 // Replacing files on a Windows host: the hidden file beside the old one,
 // put in its place whole or not at all, the old file's attributes kept,
 // and file identity through every name of a file.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,9 +28,8 @@ class WindowsReplacing : public ::testing::Test {
  protected:
   void SetUp() override {
     before_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("voxtally-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
-            std::to_string(::GetTickCount64()));
+    dir_ = fs::temp_directory_path() / ("voxtally-test-" + std::to_string(::GetCurrentProcessId()) +
+                                        "-" + std::to_string(::GetTickCount64()));
     fs::create_directories(dir_);
     fs::current_path(dir_);
   }
@@ -96,8 +94,7 @@ TEST_F(WindowsReplacing, AFailedStepLeavesTheOldFileAndNothingElse) {
   for (const Case& c : cases) {
     writeFile("OUT.TXT", "old\r\n");
     planFault(c.fault);
-    EXPECT_EQ(voxtest::failureCode([] { replaceFile("OUT.TXT", std::string(3000, 'n')); }),
-              c.code)
+    EXPECT_EQ(voxtest::failureCode([] { replaceFile("OUT.TXT", std::string(3000, 'n')); }), c.code)
         << c.what;
     clearFaults();
     EXPECT_EQ(contents("OUT.TXT"), "old\r\n") << c.what;
@@ -110,8 +107,9 @@ TEST_F(WindowsReplacing, AFileIsKnownByEveryNameItHas) {
   fs::create_directory("WC");
   const FileId id = idOf("SURVEY.ANS");
   EXPECT_NE(id, FileId{});
-  for (const std::string& name : std::vector<std::string>{"survey.ans", ".\\SURVEY.ANS", "WC\\..\\Survey.Ans",
-                           fs::absolute("SURVEY.ANS").string()})
+  for (const std::string& name :
+       std::vector<std::string>{"survey.ans", ".\\SURVEY.ANS", "WC\\..\\Survey.Ans",
+                                fs::absolute("SURVEY.ANS").string()})
     EXPECT_EQ(idOf(name), id) << name;
   if (::CreateHardLinkW(L"HARD.TXT", L"SURVEY.ANS", nullptr)) {
     EXPECT_EQ(idOf("HARD.TXT"), id);
@@ -127,7 +125,9 @@ TEST_F(WindowsReplacing, AFileIsKnownByEveryNameItHas) {
 
 TEST_F(WindowsReplacing, BytesGoAsTheyAreWithoutTheRuntimesTextMode) {
   // CR LF stays CR LF, a LF alone stays alone, a Ctrl-Z ends nothing.
-  const std::string bytes = "a\r\nb\nc\x1a" "d\r\n";
+  const std::string bytes =
+      "a\r\nb\nc\x1a"
+      "d\r\n";
   replaceFile("BYTES.TXT", bytes);
   EXPECT_EQ(contents("BYTES.TXT"), bytes);
   Descriptor file;
