@@ -22,8 +22,10 @@ const char* hostDrive(char letter);
 
 /// Set the process up as the program runs on this host, once, first thing
 /// in main: a write past a file size limit fails (as a full disk) instead
-/// of ending the process, and a standard stream whose reader has gone
-/// loses the rest of its output instead of ending it.
+/// of ending the process, a standard stream whose reader has gone loses the
+/// rest of its output instead of ending it, and a host whose C runtime has
+/// a text mode puts the standard streams in binary mode (the program's own
+/// line rules hold, byte for byte as on every host).
 void prepareProcess();
 
 }  // namespace vox
