@@ -88,7 +88,7 @@ void ConsoleKeyTranslator::translate(const ConsoleKeyRecord& record, std::string
   if (record.virtualKey == kVkCancel && (record.controls & kCtrl)) {
     once = "\x03";
   } else if (unit == 0) {
-    if (!vtInput_) once = sequenceOf(record.virtualKey, record.controls);
+    once = sequenceOf(record.virtualKey, record.controls);
   } else if (unit >= 0xD800 && unit <= 0xDBFF) {
     highSurrogate_ = unit;
     return;

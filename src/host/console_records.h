@@ -15,8 +15,10 @@
 // Home, End, Ins, Del) by their virtual-key codes alone, and Alt as a flag:
 // then the xterm sequence of the key is made here (Ctrl-Left as
 // ESC [ 1 ; 5 D), and a character typed with Alt (not AltGr, which is
-// Ctrl and Alt at once) comes after an ESC, as a terminal sends it. In
-// both, a key that is let go sends nothing, except Alt after a character
+// Ctrl and Alt at once) comes after an ESC, as a terminal sends it. A key
+// with no character is made so in the virtual-terminal mode too, for a
+// console that takes the mode but sends such keys by their codes (wine's).
+// In both, a key that is let go sends nothing, except Alt after a character
 // typed on the number pad (Alt-0228: the character comes as Alt is let
 // go); a key held down sends its bytes once per repeat; Ctrl-Break is
 // Ctrl-C (03); a character outside the Basic Multilingual Plane comes as

@@ -80,14 +80,14 @@ TEST(ConsoleKeyRecords, KeysThatSendNothing) {
 }
 
 // In the virtual-terminal input mode the console sends a key's sequence as
-// characters: passed on as they are, with nothing made of the key codes.
+// characters: passed on as they are.
 TEST(ConsoleKeyRecords, VirtualTerminalInputPassesTheConsolesCharactersOn) {
   std::vector<ConsoleKeyRecord> ctrlLeft = {down(0, 0x1b), down(0, '['), down(0, '1'),
                                             down(0, ';'),  down(0, '5'), down(0, 'D')};
   EXPECT_EQ(bytesOf(true, ctrlLeft), "\x1b[1;5D");
   EXPECT_EQ(decodeKeys(bytesOf(true, ctrlLeft)), std::vector<Key>{key(KeyCode::CtrlLeft)});
-  // The key's own record, where a console sends one beside the characters.
-  EXPECT_EQ(bytesOf(true, {down(0x25, 0, kLeftCtrlPressed)}), "");
+  // A console that takes the mode but sends a key by its code alone (wine).
+  EXPECT_EQ(bytesOf(true, {down(0x25, 0, kLeftCtrlPressed)}), "\x1b[1;5D");
   // Alt is the console's ESC already.
   EXPECT_EQ(bytesOf(true, {down(0x12, 0x1b, kLeftAltPressed), down('B', 'b', kLeftAltPressed)}),
             "\x1b"

@@ -1,5 +1,6 @@
 // The standard streams on a Windows host: a terminal is a console.
 #include "host/handles_windows.h"
+#include "host/process.h"
 #include "host/streams.h"
 
 namespace vox {
@@ -16,6 +17,11 @@ bool terminalEchoesTyping(int inFd, int outFd) {
   DWORD mode;
   if (!isTerminal(outFd) || !::GetConsoleMode(handleOf(inFd), &mode)) return false;
   return (mode & ENABLE_ECHO_INPUT) && (mode & ENABLE_LINE_INPUT);
+}
+
+const char* terminalType() {
+  const char* term = environmentValue("TERM");
+  return term != nullptr ? term : "windows-console";
 }
 
 }  // namespace vox
