@@ -7,6 +7,7 @@
 // A resize leaves a note; there is no stop and go on.
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -39,6 +40,14 @@ std::mutex gRestoreLock;  // the program's thread and the stop handler's
 bool gResized = false;
 WindowSize gLastSize;
 ConsoleKeyTranslator gKeys(false);
+
+// A crash puts the console back too, then takes its course.
+LONG WINAPI onCrash(EXCEPTION_POINTERS*) {
+  restoreConsole();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void restoreAtExit() { restoreConsole(); }
 
 WindowSize sizeOf(HANDLE out) {
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -76,6 +85,12 @@ HostTerminal::HostTerminal(int inFd, int outFd) : in_(inFd), out_(outFd) {
   }
   gArmed = true;
   installStopHandler();
+  static bool atExitSet = false;
+  if (!atExitSet) {
+    std::atexit(restoreAtExit);  // should the console outlive main
+    ::SetUnhandledExceptionFilter(onCrash);
+    atExitSet = true;
+  }
   ::SetConsoleOutputCP(CP_UTF8);
   ::SetConsoleCP(CP_UTF8);
   if (state.haveOut) {
