@@ -1,5 +1,5 @@
-// The host's errors in the program's terms, on a Windows host: the Win32
-// errors as the error numbers of <cerrno>, and those in the program's codes.
+// The host's errors on a Windows host: the Win32 errors as the error
+// numbers of <cerrno>, which host/errors.cc maps to the program's codes.
 #include <cerrno>
 
 #include "host/errors.h"
@@ -74,54 +74,8 @@ int errnoOf(DWORD error) {
   }
 }
 
-void failFor(int hostErrno, FileStep step, std::string_view hostPath) {
-  failHost(errorCodeFor(hostErrno, step), hostErrno, hostPath);
-}
-
 bool isUnsupported(int hostErrno) {
   return hostErrno == EOPNOTSUPP || hostErrno == ENOTSUP || hostErrno == EINVAL;
-}
-
-// The POSIX host's map, for the error numbers a Windows host reports.
-ErrorCode errorCodeFor(int hostErrno, FileStep step) {
-  switch (hostErrno) {
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return ErrorCode::PathFileAccessError;
-    case ENOTDIR:
-    case ELOOP:
-      return ErrorCode::PathNotFound;
-    case ENAMETOOLONG:
-      return ErrorCode::BadFileName;
-    case EROFS:
-    case EBUSY:
-    case EAGAIN:
-      return ErrorCode::PermissionDenied;
-    case ENXIO:
-    case ENODEV:
-      return ErrorCode::DiskNotReady;
-    case EIO:
-      return ErrorCode::DeviceIoError;
-    default:
-      break;
-  }
-  const bool full = hostErrno == ENOSPC;
-  switch (step) {
-    case FileStep::OpenRead:
-      return ErrorCode::FileNotFound;
-    case FileStep::OpenWrite:
-      return hostErrno == ENOENT ? ErrorCode::PathNotFound : ErrorCode::TooManyFiles;
-    case FileStep::Read:
-      return ErrorCode::DeviceIoError;
-    case FileStep::Write:
-      return full || hostErrno == EFBIG ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
-    case FileStep::Replace:
-      if (full) return ErrorCode::DiskFull;
-      if (hostErrno == EMFILE || hostErrno == ENFILE) return ErrorCode::TooManyFiles;
-      return ErrorCode::PathFileAccessError;
-  }
-  return ErrorCode::DeviceIoError;
 }
 
 }  // namespace vox
