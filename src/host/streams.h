@@ -1,11 +1,16 @@
-// The standard streams and what stands behind them.
+// The standard streams and what stands behind them: a terminal (on
+// Windows, a console), a file, a pipe. They are open descriptors of the
+// host layer (host/descriptor.h), written with writeAll
+// (host/file_system.h).
 #pragma once
 
 namespace vox {
 
-/// The program's standard input, output and error.
+/// The program's standard input: the keyboard, or the lines of a script.
 constexpr int kStandardInput = 0;
+/// The program's standard output: the screen, or the transcript.
 constexpr int kStandardOutput = 1;
+/// The program's standard error: the failures and warnings.
 constexpr int kStandardError = 2;
 
 /// True when `fd` is a terminal (on Windows, a console).

@@ -61,9 +61,9 @@ class HostTerminal {
   TerminalInput waitForInput(int timeoutMs, std::string& bytes);
 
  private:
-  int in_;
-  int out_;
-  bool reading_ = false;
+  int in_;                ///< the keys' descriptor
+  int out_;               ///< the screen's descriptor
+  bool reading_ = false;  ///< a line is being read: Ctrl-C is a key
 };
 
 }  // namespace vox
