@@ -1,9 +1,9 @@
 // The host's error numbers in the program's terms: one map for every host,
 // as each host reports its errors by the names of <cerrno> (a Windows host
 // maps its own to them, host/handles_windows.h).
-#include <cerrno>
-
 #include "host/errors.h"
+
+#include <cerrno>
 
 namespace vox {
 
