@@ -1,15 +1,21 @@
 // The steps of replacing a file whole on a Windows host. There are no
 // unnamed files: the new bytes go to a hidden file beside the old one
 // (".NAME.XXXXXX", hidden), opened so that it may be renamed while open,
-// and put on the disk; ReplaceFileW then puts it in place of the old file,
-// which keeps the old file's attributes, ACL and short name. Where
-// ReplaceFileW cannot be had (a file system without it), MoveFileExW with
-// write-through renames it over the old file, the old attributes given
-// first. A new name is taken by the same rename.
+// given the old file's own permissions (a DACL set on it rather than
+// inherited from its folder) and put on the disk. ReplaceFileW then puts it
+// in place of the old file, keeping the old file's attributes, ACL and
+// short name, where the host lets it replace by a file still open (wine
+// does not); otherwise MoveFileExW with write-through renames it over the
+// old file, the old attributes given first. A new name is taken by the
+// same rename.
 #include <cerrno>
 
-#include "host/faults.h"
 #include "host/handles_windows.h"
+
+// After <windows.h>, which it needs.
+#include <aclapi.h>
+
+#include "host/faults.h"
 #include "host/replace_steps.h"
 
 namespace vox {
@@ -32,15 +38,35 @@ int createUnnamed(const WalkedPath&, unsigned, Descriptor*) {
 }
 
 int createExclusive(const WalkedPath& at, const std::string& name, unsigned, Descriptor* file) {
-  HANDLE handle = ::CreateFileW(besideTarget(at, name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  // WRITE_DAC: the old file's permissions may be given to it.
+  HANDLE handle =
+      ::CreateFileW(besideTarget(at, name).c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC,
+                    kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return lastErrno();
   return adoptHandle(handle, true, file);
 }
 
-// The rename keeps the old file's attributes and ACL (ReplaceFileW), or
-// gives them (renameOver's other way).
-bool takeOwnerAndAttributes(int, const WalkedPath&) { return true; }
+bool takeOwnerAndAttributes(int fd, const WalkedPath& old) {
+  // A DACL the old file inherits from its folder, the new one inherits
+  // too; one set on the file itself is given to the new file.
+  PSECURITY_DESCRIPTOR security = nullptr;
+  PACL dacl = nullptr;
+  std::wstring oldPath = wideOf(old.path);
+  if (::GetNamedSecurityInfoW(oldPath.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &security) != ERROR_SUCCESS)
+    return true;  // nothing to be had: the new file keeps its folder's
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  bool given = true;
+  if (::GetSecurityDescriptorControl(security, &control, &revision) &&
+      (control & SE_DACL_PROTECTED)) {
+    given = ::SetSecurityInfo(handleOf(fd), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+  }
+  ::LocalFree(security);
+  return given;
+}
 
 int checkWritable(const WalkedPath& walked) {
   std::wstring path = wideOf(walked.path);

@@ -73,7 +73,10 @@ TEST_F(WindowsReplacing, ANewFileAndAReplacedOneAreWholeWithNothingBeside) {
   ASSERT_TRUE(::SetFileAttributesW(L"OLD.TXT", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
   const DWORD old = ::GetFileAttributesW(L"OLD.TXT");
+  const FileId before = idOf("OLD.TXT");
   replaceFile("OLD.TXT", std::string(70000, 'n') + "\r\n\x1a\r\n");
+  // A new file has taken the name (not the old one written over in place).
+  EXPECT_NE(idOf("OLD.TXT"), before);
   EXPECT_EQ(contents("OLD.TXT"), std::string(70000, 'n') + "\r\n\x1a\r\n");
   EXPECT_EQ(::GetFileAttributesW(L"OLD.TXT"), old);
   EXPECT_EQ(names(), (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));

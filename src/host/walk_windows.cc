@@ -1,7 +1,8 @@
 // Reaching a file on a Windows host: the name made whole (GetFullPathNameW:
 // the current directory, "." and ".." as Windows takes them), the
 // directory that holds it held open so that it can be neither renamed nor
-// removed meanwhile, and the file itself opened to learn what it is. A
+// removed meanwhile, and the file itself opened to learn what it is (and
+// closed again: `object` stays empty). A
 // symbolic link or junction is followed by the host; the name written is
 // then the one the link leads to, so that a replacement goes beside the
 // file itself, as on POSIX hosts. There is no rule for protected links.
@@ -99,8 +100,11 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
   if (int error = describe(walked.dir.get(), &walked.dirInfo)) failFor(error, step, walked.path);
   if (!walked.dirInfo.isDirectory()) failHost(ErrorCode::PathNotFound, ENOTDIR, walked.path);
   if (object != INVALID_HANDLE_VALUE) {
-    if (int error = adoptHandle(object, false, &walked.object)) failFor(error, step, walked.path);
-    if (int error = describe(walked.object.get(), &walked.info)) failFor(error, step, walked.path);
+    // Looked at and let go: Windows renames nothing over a file that is
+    // open, whoever holds it.
+    int error = describeHandle(object, &walked.info);
+    ::CloseHandle(object);
+    if (error) failFor(error, step, walked.path);
     walked.exists = true;
   } else if (name.empty()) {
     walked.exists = true;
