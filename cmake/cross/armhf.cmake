@@ -3,6 +3,6 @@
 set(VOXTALLY_CROSS_TRIPLE arm-linux-gnueabihf)
 set(VOXTALLY_CROSS_PROCESSOR armv7l)
 set(VOXTALLY_CROSS_QEMU arm)
-set(VOXTALLY_CROSS_LOADER ld-linux-armhf.so.3)
 set(VOXTALLY_DEBIAN_ARCH armhf)
+set(VOXTALLY_CROSS_LOADER ld-linux-armhf.so.3)
 include(${CMAKE_CURRENT_LIST_DIR}/linux.cmake)

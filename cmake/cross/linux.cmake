@@ -5,7 +5,6 @@
 #                          its libraries' directory /usr/<triple>
 #   VOXTALLY_CROSS_QEMU    qemu-user's name for the machine (qemu-<name>)
 #   VOXTALLY_DEBIAN_ARCH   the Debian architecture of its package
-#
 #   VOXTALLY_CROSS_LOADER  the target's dynamic loader in /usr/<triple>/lib
 #
 # and, where the processor of this machine runs the target's code itself,
@@ -13,11 +12,8 @@
 #   VOXTALLY_CROSS_RUNS_ON  that processor (CMAKE_HOST_SYSTEM_PROCESSOR)
 #
 # The compiler is <triple>-g++ unless CMAKE_CXX_COMPILER is given. The
-# build's programs (the tests among them) run under qemu-user, started by
-# the target's loader with the target's libraries from /usr/<triple>/lib;
-# no binfmt handler is needed. (Not qemu-user's -L /usr/<triple>: that
-# makes every absolute name look in /usr/<triple> first, so "/" would be
-# /usr/<triple> to a program that walks its paths from the root.)
+# build's programs (the tests among them) run under qemu-user, with the
+# target's libraries from /usr/<triple>; no binfmt handler is needed.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${VOXTALLY_CROSS_PROCESSOR})
 if(NOT CMAKE_CXX_COMPILER)
@@ -45,7 +41,13 @@ endif()
 find_program(VOXTALLY_QEMU NAMES qemu-${VOXTALLY_CROSS_QEMU}-static qemu-${VOXTALLY_CROSS_QEMU})
 if(vox_runs_here)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${vox_loader} --library-path /usr/${VOXTALLY_CROSS_TRIPLE}/lib)
-elseif(VOXTALLY_QEMU)
+elseif(VOXTALLY_QEMU AND VOXTALLY_CROSS_LOADER AND EXISTS ${vox_loader})
+  # qemu-user starts the target's loader, which finds the libraries in
+  # /usr/<triple>/lib. Not with -L /usr/<triple>: qemu then looks up every
+  # absolute name there first, / itself among them, and a walk from the
+  # root directory would land in the cross libraries.
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VOXTALLY_QEMU} ${vox_loader} --library-path
                                     /usr/${VOXTALLY_CROSS_TRIPLE}/lib)
+elseif(VOXTALLY_QEMU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VOXTALLY_QEMU} -L /usr/${VOXTALLY_CROSS_TRIPLE})
 endif()

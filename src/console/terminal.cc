@@ -9,7 +9,6 @@
 #include "console/keys.h"
 #include "console/line_editor.h"
 #include "console/model_console.h"
-#include "host/process.h"
 #include "host/streams.h"
 #include "host/terminal.h"
 
@@ -215,7 +214,7 @@ void LineView::moveToIndex(size_t index, bool behindEnd) {
 
 bool wantInteractive(int inFd, int outFd) {
   if (!isTerminal(inFd) || !isTerminal(outFd)) return false;
-  const char* term = environmentValue("TERM");
+  const char* term = terminalType();
   return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
 }
 

@@ -16,7 +16,12 @@ int main(int argc, char** argv) {
   // A write past a file size limit fails as a full disk would, and a
   // standard stream whose reader has gone loses the rest of its lines.
   vox::prepareProcess();
-  vox::Arguments args = vox::splitArguments(argc, argv);
+  // The words in UTF-8 on every host.
+  std::vector<std::string> words = vox::commandLineWords(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  vox::Arguments args = vox::splitArguments(static_cast<int>(words.size()), pointers.data());
   if (!args.error.empty()) {
     // Before the console is opened: the terminal and every file stay as
     // they are.

@@ -183,6 +183,8 @@ std::string hostPath(std::string_view dosName) {
   if (rest.size() >= 2 && rest[1] == ':') {
     bool backslash = rest.size() > 2 && rest[2] == '\\';
     const char* mapped = driveMapping(rest[0]);
+    // Unmapped, a drive is the host's own where the host has drives.
+    if (!mapped) mapped = hostDrive(rest[0]);
     if (!mapped)
       refuse(backslash ? ErrorCode::PathNotFound : ErrorCode::DeviceUnavailable,
              unmappedDriveReason(rest[0]));

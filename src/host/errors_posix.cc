@@ -1,69 +1,13 @@
-// The host's error numbers in the program's terms, on a POSIX host.
+// Which of a POSIX host's errors say that it cannot do a thing at all.
 #include <cerrno>
 
 #include "host/errors.h"
 
 namespace vox {
 
-void failFor(int hostErrno, FileStep step, std::string_view hostPath) {
-  failHost(errorCodeFor(hostErrno, step), hostErrno, hostPath);
-}
-
 bool isUnsupported(int hostErrno) {
   return hostErrno == EOPNOTSUPP || hostErrno == ENOTSUP || hostErrno == EISDIR ||
          hostErrno == EINVAL;
-}
-
-ErrorCode errorCodeFor(int hostErrno, FileStep step) {
-  // What the host says about the medium or the name means the same at
-  // every step.
-  switch (hostErrno) {
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return ErrorCode::PathFileAccessError;
-    case ENOTDIR:
-    case ELOOP:
-      return ErrorCode::PathNotFound;
-    case ENAMETOOLONG:
-      return ErrorCode::BadFileName;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-    case EAGAIN:
-      return ErrorCode::PermissionDenied;
-    case ENXIO:
-    case ENODEV:
-#ifdef ENOMEDIUM
-    case ENOMEDIUM:
-#endif
-      return ErrorCode::DiskNotReady;
-#ifdef EMEDIUMTYPE
-    case EMEDIUMTYPE:
-      return ErrorCode::DiskMediaError;
-#endif
-    case EIO:
-      return ErrorCode::DeviceIoError;
-    default:
-      break;
-  }
-  const bool full = hostErrno == ENOSPC || hostErrno == EDQUOT;
-  switch (step) {
-    case FileStep::OpenRead:
-      return ErrorCode::FileNotFound;
-    case FileStep::OpenWrite:
-      // With O_CREAT a missing entry can only be a directory on the way.
-      return hostErrno == ENOENT ? ErrorCode::PathNotFound : ErrorCode::TooManyFiles;
-    case FileStep::Read:
-      return ErrorCode::DeviceIoError;
-    case FileStep::Write:
-      return full || hostErrno == EFBIG ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
-    case FileStep::Replace:
-      if (full) return ErrorCode::DiskFull;
-      if (hostErrno == EMFILE || hostErrno == ENFILE) return ErrorCode::TooManyFiles;
-      return ErrorCode::PathFileAccessError;
-  }
-  return ErrorCode::DeviceIoError;
 }
 
 }  // namespace vox

@@ -8,6 +8,12 @@ namespace vox {
 
 const char* environmentValue(const char* name) { return std::getenv(name); }
 
+std::vector<std::string> commandLineWords(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+const char* hostDrive(char) { return nullptr; }
+
 void prepareProcess() {
   // A file size limit makes a write fail (EFBIG, a full disk to the program)
   // instead of ending the process, so the failure is reported and cleaned up.

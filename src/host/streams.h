@@ -24,4 +24,10 @@ bool sameTerminal(int outFd, int errFd);
 /// terminals.
 bool terminalEchoesTyping(int inFd, int outFd);
 
+/// The kind of terminal the screen is, as the host names it: TERM on
+/// POSIX (null when unset); on Windows, whose consoles have no TERM, TERM
+/// where it is set, else "windows-console" (a console of Windows 10 and
+/// later draws the sequences of a VT terminal).
+const char* terminalType();
+
 }  // namespace vox

@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "host/process.h"
 #include "host/streams.h"
 
 namespace vox {
@@ -21,5 +22,7 @@ bool terminalEchoesTyping(int inFd, int outFd) {
   if (!::isatty(inFd) || !::isatty(outFd) || ::tcgetattr(inFd, &modes) != 0) return false;
   return (modes.c_lflag & ECHO) && (modes.c_lflag & ICANON);
 }
+
+const char* terminalType() { return environmentValue("TERM"); }
 
 }  // namespace vox

@@ -1,0 +1,61 @@
+// Between the Windows files of the host layer only: names in UTF-16, the
+// host's errors as the error numbers every host reports, and the program's
+// FileInfo of an open handle. Included by *_windows.cc alone.
+//
+// Every file the program opens is a Win32 handle, made with the wide
+// CreateFileW and wrapped in a C runtime descriptor (_open_osfhandle) so
+// that Descriptor owns it; reads and writes go to the handle itself
+// (ReadFile, WriteFile), so the runtime's text mode never touches a byte.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "host/descriptor.h"
+#include "host/file_info.h"
+
+namespace vox {
+
+/// `utf8` as UTF-16, for the wide API; bytes that are no UTF-8 become U+FFFD.
+std::wstring wideOf(std::string_view utf8);
+
+/// `wide` as UTF-8.
+std::string utf8Of(std::wstring_view wide);
+
+/// The error number (<cerrno>'s names) of the Win32 error `error`.
+int errnoOf(DWORD error);
+
+/// The error number of GetLastError().
+inline int lastErrno() { return errnoOf(::GetLastError()); }
+
+/// The handle behind the descriptor `fd`; INVALID_HANDLE_VALUE for none.
+HANDLE handleOf(int fd);
+
+/// Wrap `handle` in a descriptor, into `file`; 0, or EMFILE (the handle
+/// closed) when the runtime has no descriptor left.
+int adoptHandle(HANDLE handle, bool forWriting, Descriptor* file);
+
+/// What the open `handle` is.
+int describeHandle(HANDLE handle, FileInfo* info);
+
+/// Put the console's modes, code pages and screen back as the program
+/// found them, from any thread; nothing when it was not taken.
+void restoreConsole();
+
+/// Install, once, the handler of the console's stop events (Ctrl-C,
+/// Ctrl-Break, the window closed): while a SignalHold lives it leaves a
+/// note for stopIfAsked; otherwise the console is put back and the event
+/// takes its default course (the process ends, STATUS_CONTROL_C_EXIT).
+void installStopHandler();
+
+/// While reading (setReading(true)), a Ctrl-Break is typed as Ctrl-C,
+/// a key, instead of stopping the process.
+void setBreakIsKey(bool isKey);
+
+/// The share mode of every file the program opens: others may read, write,
+/// rename and remove it meanwhile, as on POSIX hosts.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+}  // namespace vox
