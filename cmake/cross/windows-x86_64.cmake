@@ -38,9 +38,24 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # it wine.
 find_program(VOXTALLY_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(VOXTALLY_WINE AND NOT CMAKE_BINARY_DIR MATCHES "/CMakeFiles/CMakeScratch/|/CMakeFiles/CMakeTmp")
-  set(VOXTALLY_WINEPREFIX ${CMAKE_BINARY_DIR}/wine CACHE PATH "The wine prefix the build's programs run in")
+  # The tests take the emulator's words apart at spaces: a build directory
+  # with a space in its path keeps its prefix in the user's cache instead.
+  set(vox_wineprefix ${CMAKE_BINARY_DIR}/wine)
+  if(vox_wineprefix MATCHES " ")
+    set(vox_cache $ENV{XDG_CACHE_HOME})
+    if(NOT vox_cache)
+      set(vox_cache $ENV{HOME}/.cache)
+    endif()
+    string(MD5 vox_build_hash "${CMAKE_BINARY_DIR}")
+    set(vox_wineprefix ${vox_cache}/voxtally-wine/${vox_build_hash})
+    file(MAKE_DIRECTORY ${vox_cache}/voxtally-wine)
+  endif()
+  set(VOXTALLY_WINEPREFIX ${vox_wineprefix} CACHE PATH "The wine prefix the build's programs run in")
   set(vox_wine_env WINEPREFIX=${VOXTALLY_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
-  if(NOT EXISTS ${VOXTALLY_WINEPREFIX}/system.reg)
+  if(VOXTALLY_WINEPREFIX MATCHES " ")
+    message(WARNING "The wine prefix ${VOXTALLY_WINEPREFIX} has a space in its path: "
+                    "the build's programs are not run (set VOXTALLY_WINEPREFIX)")
+  elseif(NOT EXISTS ${VOXTALLY_WINEPREFIX}/system.reg)
     message(STATUS "Making the wine prefix ${VOXTALLY_WINEPREFIX}")
     execute_process(COMMAND env -u DISPLAY -u WAYLAND_DISPLAY ${vox_wine_env} ${VOXTALLY_WINE} wineboot --init
                     RESULT_VARIABLE vox_wineboot OUTPUT_QUIET ERROR_QUIET TIMEOUT 180)
@@ -48,7 +63,7 @@ if(VOXTALLY_WINE AND NOT CMAKE_BINARY_DIR MATCHES "/CMakeFiles/CMakeScratch/|/CM
   endif()
   # By a whole path, as the tests start the emulator with execv.
   find_program(VOXTALLY_ENV env REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-  if(EXISTS ${VOXTALLY_WINEPREFIX}/system.reg)
+  if(EXISTS ${VOXTALLY_WINEPREFIX}/system.reg AND NOT VOXTALLY_WINEPREFIX MATCHES " ")
     set(CMAKE_CROSSCOMPILING_EMULATOR ${VOXTALLY_ENV} -u DISPLAY -u WAYLAND_DISPLAY ${vox_wine_env} ${VOXTALLY_WINE})
   endif()
 endif()
