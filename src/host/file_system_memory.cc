@@ -98,9 +98,9 @@ int writeWhole(int fd, std::string_view bytes, std::optional<std::uint64_t> offs
     }
     size = std::min(size, bytes.size() - put);
     if (isHostFd(fd)) {
-      const ssize_t n = offset ? ::pwrite(fd, bytes.data() + put, size,
-                                          static_cast<off_t>(*offset + put))
-                               : ::write(fd, bytes.data() + put, size);
+      const ssize_t n =
+          offset ? ::pwrite(fd, bytes.data() + put, size, static_cast<off_t>(*offset + put))
+                 : ::write(fd, bytes.data() + put, size);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         error = n == 0 ? ENOSPC : errno;

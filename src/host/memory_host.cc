@@ -99,7 +99,8 @@ bool closeDescriptor(int fd) {
   if (it == s.open.end()) return false;
   const std::shared_ptr<OpenFile> file = std::move(it->second);
   s.open.erase(it);
-  if (file.use_count() == 1 && file->access != Access::Path) touch(file->dir, file->name, file->wrote);
+  if (file.use_count() == 1 && file->access != Access::Path)
+    touch(file->dir, file->name, file->wrote);
   return true;
 }
 

@@ -15,15 +15,15 @@ namespace vox::memory_host {
 
 /// One file of the tree: a directory, a regular file or a link.
 struct Node {
-  FileKind kind = FileKind::Regular;          ///< what it is
-  std::uint64_t index = 0;                    ///< its number, for its FileId
-  unsigned owner = 0;                         ///< its owner
-  unsigned group = 0;                         ///< its group
-  unsigned mode = 0;                          ///< its permission bits
-  std::string bytes;                          ///< a file's bytes, a link's target
+  FileKind kind = FileKind::Regular;                     ///< what it is
+  std::uint64_t index = 0;                               ///< its number, for its FileId
+  unsigned owner = 0;                                    ///< its owner
+  unsigned group = 0;                                    ///< its group
+  unsigned mode = 0;                                     ///< its permission bits
+  std::string bytes;                                     ///< a file's bytes, a link's target
   std::map<std::string, std::shared_ptr<Node>> entries;  ///< a directory's names
-  std::weak_ptr<Node> parent;                 ///< a directory's parent ("/" its own)
-  Touched touched;                            ///< a directory's events not yet taken
+  std::weak_ptr<Node> parent;                            ///< a directory's parent ("/" its own)
+  Touched touched;                                       ///< a directory's events not yet taken
 };
 
 /// How a descriptor has its file open.
@@ -31,22 +31,22 @@ enum class Access { Path, Read, Write, ReadWrite };
 
 /// One open file, shared by a descriptor and its duplicates.
 struct OpenFile {
-  std::shared_ptr<Node> node;  ///< the file
-  std::shared_ptr<Node> dir;   ///< the directory it was opened in, for events; may be null
-  std::string name;            ///< its name there
+  std::shared_ptr<Node> node;    ///< the file
+  std::shared_ptr<Node> dir;     ///< the directory it was opened in, for events; may be null
+  std::string name;              ///< its name there
   Access access = Access::Path;  ///< what it may do
-  std::uint64_t offset = 0;    ///< where reads and writes go
-  bool wrote = false;          ///< opened for writing (its close is a write event)
+  std::uint64_t offset = 0;      ///< where reads and writes go
+  bool wrote = false;            ///< opened for writing (its close is a write event)
 };
 
 /// The tree, the current directory and the descriptors.
 struct Store {
-  std::shared_ptr<Node> root;                          ///< "/"
-  std::shared_ptr<Node> current;                       ///< the current directory
-  std::map<int, std::shared_ptr<OpenFile>> open;       ///< descriptors of memory files
-  int nextFd = kFirstMemoryFd;                         ///< the next number tried
-  std::uint64_t nextIndex = 1;                         ///< the next file's number
-  unsigned user = 1000;                                ///< the process's user
+  std::shared_ptr<Node> root;                     ///< "/"
+  std::shared_ptr<Node> current;                  ///< the current directory
+  std::map<int, std::shared_ptr<OpenFile>> open;  ///< descriptors of memory files
+  int nextFd = kFirstMemoryFd;                    ///< the next number tried
+  std::uint64_t nextIndex = 1;                    ///< the next file's number
+  unsigned user = 1000;                           ///< the process's user
 };
 
 /// The one store (made on first use).
