@@ -144,7 +144,7 @@ std::shared_ptr<Node> resolve(const std::string& path, int* error, std::shared_p
     }
     auto it = dir->entries.find(name);
     if (it == dir->entries.end()) {
-      *error = todo.empty() ? ENOENT : ENOENT;
+      *error = ENOENT;
       if (todo.empty()) {
         if (dirOut) *dirOut = dir;
         if (nameOut) *nameOut = name;

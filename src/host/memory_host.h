@@ -5,8 +5,8 @@
 // regular files and symbolic links, each with an owner, a group and a mode.
 // A test or a fuzz target links it in place of the host's own file calls;
 // the program is the same program. So a run that needs another user's link
-// in a shared directory, a directory this user may not write, or a million
-// files made and removed runs as any user, fast, and touches no disk.
+// in a shared directory or a directory this user may not write runs as any
+// user, and touches no disk.
 // Faults planned on host calls (host/faults.h) come as from the host.
 //
 // Descriptors of the memory's files are numbered from kFirstMemoryFd up;
