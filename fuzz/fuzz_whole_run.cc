@@ -1,6 +1,7 @@
 // A whole run of the program, as main runs it: the command line, a
 // VOXTALLY.CFG, an answer file, a question list and standard input, through
-// runProgram on a transcript console, in a scratch directory.
+// runProgram on a transcript console, in a directory of a file system in
+// memory (host/memory_host.h): no file of a run touches the disk.
 //
 // The input is five parts; the bytes LF "%%" LF (a line "%%") end each of
 // the first four:
@@ -22,7 +23,7 @@
 // command line, VOXTALLY.CFG (without its NULs) or standard input holds
 // ".." or a "\" that does not follow a letter, a digit or ":". A name that
 // starts with "\" is a host path from "/", and a run writes its report
-// wherever the name says.
+// wherever the name says in memory.
 //
 // Every run starts the same: an empty current directory with the input
 // files, the drive variables, silent diagnostics, standard input from the
@@ -42,13 +43,10 @@
 // With VOXFUZZ_SHOW set, each run's transcript, status and files go to
 // standard error: `VOXFUZZ_SHOW=1 fuzz_whole_run INPUT` shows what one
 // input does.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/inotify.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,7 +54,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,6 +68,8 @@
 #include "driver/run.h"
 #include "files/text_file.h"
 #include "fuzz_support.h"
+#include "host/file_system.h"
+#include "host/memory_host.h"
 #include "settings/settings.h"
 
 using voxfuzz::check;
@@ -144,14 +143,11 @@ VOXFUZZ_NO_COVERAGE std::string readAll(int fd) {
 }
 
 /// The bytes of the file `name` in the current directory; `found` false
-/// when it cannot be opened.
+/// when there is none.
 VOXFUZZ_NO_COVERAGE std::string contents(const char* name, bool* found = nullptr) {
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (found) *found = fd >= 0;
-  if (fd < 0) return {};
-  std::string bytes = readAll(fd);
-  ::close(fd);
-  return bytes;
+  std::optional<std::string> bytes = vox::memory_host::contents(name);
+  if (found) *found = bytes.has_value();
+  return bytes.value_or(std::string());
 }
 
 /// True when every line of `bytes` ends in CR LF: each LF follows a CR,
@@ -192,17 +188,15 @@ VOXFUZZ_NO_COVERAGE bool isTranscriptText(std::string_view text) {
   return true;
 }
 
-/// Names that the watched directory's events gave, by what was done.
-struct Touched {
-  std::vector<std::string> read;  ///< opened for reading only and closed
-  /// written and closed, renamed into place, or linked in (a file written
-  /// unnamed has no name when it is closed)
-  std::vector<std::string> written;
-  /// True when `name` is in `names`.
-  static bool has(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-  }
-};
+/// Names of the run directory by what was done to them: opened for
+/// reading only and closed; or made, written and closed, renamed into place
+/// or linked in (a file written unnamed has no name when it is closed).
+using Touched = vox::memory_host::Touched;
+
+/// True when `name` is in `names`.
+bool has(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 /// What every input shares, made once per process.
 class Bench {
@@ -222,18 +216,9 @@ class Bench {
         drives.emplace_back(name);
     }
     for (const std::string& name : drives) ::unsetenv(name.c_str());
-    // One level below the scratch directory: a name that climbs out of
-    // the current directory stays in it.
-    dir_ = voxfuzz::scratchDir() + "/run";
-    std::filesystem::create_directory(dir_);
-    home_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     in_ = ::memfd_create("voxfuzz-stdin", MFD_CLOEXEC);
     out_ = ::memfd_create("voxfuzz-transcript", MFD_CLOEXEC);
-    notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    check(home_ >= 0 && in_ >= 0 && out_ >= 0 && notify_ >= 0, "descriptors of the bench made");
-    check(::inotify_add_watch(notify_, dir_.c_str(),
-                              IN_CLOSE_NOWRITE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) >= 0,
-          "the scratch directory watched");
+    check(in_ >= 0 && out_ >= 0, "descriptors of the bench made");
   }
 
   /// The host directory of the runs.
@@ -243,12 +228,13 @@ class Bench {
   /// The transcript of the runs.
   int out() const { return out_; }
 
-  /// Go into the run directory, empty it, and put the files of `p` there,
-  /// `input` on standard input, an empty transcript, the drive variable and
-  /// silent diagnostics.
+  /// A new file system in memory whose current directory, the run
+  /// directory, holds the files of `p` alone; `input` on standard input,
+  /// an empty transcript, the drive variable and silent diagnostics.
   VOXFUZZ_NO_COVERAGE void prepare(const Parts& p) {
-    check(::chdir(dir_.c_str()) == 0, "chdir to the run directory");
-    empty();
+    vox::memory_host::reset();
+    vox::memory_host::makeDirectories(dir_);
+    vox::memory_host::setCurrent(dir_);
     put(vox::kConfigName, p.config);
     put(kAnswerName, p.answers);
     put(kListName, p.list);
@@ -259,41 +245,12 @@ class Bench {
     events();  // what setting up did
   }
 
-  /// Back where libFuzzer started.
-  VOXFUZZ_NO_COVERAGE void leave() { check(::fchdir(home_) == 0, "chdir back"); }
-
-  /// What the directory's events since the last call gave.
-  VOXFUZZ_NO_COVERAGE Touched events() {
-    Touched touched;
-    alignas(inotify_event) char buffer[16384];
-    for (;;) {
-      const ssize_t n = ::read(notify_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      for (ssize_t at = 0; at < n;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-        check(!(e->mask & IN_Q_OVERFLOW), "no event of the run directory lost");
-        if (e->len == 0 || (e->mask & IN_ISDIR)) continue;
-        std::string name = e->name;  // NUL-padded
-        if (e->mask & IN_CLOSE_NOWRITE) touched.read.push_back(name);
-        if (e->mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE))
-          touched.written.push_back(std::move(name));
-      }
-    }
-    return touched;
-  }
+  /// What was done to the run directory's names since the last call.
+  VOXFUZZ_NO_COVERAGE Touched events() { return vox::memory_host::takeTouched(dir_); }
 
   /// The names in the run directory now.
   VOXFUZZ_NO_COVERAGE std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    DIR* d = ::opendir(dir_.c_str());
-    check(d != nullptr, "run directory listed");
-    while (const dirent* e = ::readdir(d)) {
-      std::string_view name = e->d_name;
-      if (name != "." && name != "..") found.emplace_back(name);
-    }
-    ::closedir(d);
-    return found;
+    return vox::memory_host::names(dir_);
   }
 
   /// The lowest free descriptor number.
@@ -304,22 +261,9 @@ class Bench {
   }
 
  private:
-  /// Remove everything in the run directory.
-  VOXFUZZ_NO_COVERAGE void empty() {
-    for (const std::string& name : names()) {
-      if (::unlink(name.c_str()) == 0) continue;
-      std::error_code ignored;
-      std::filesystem::remove_all(name, ignored);
-    }
-  }
-
   /// Make `name` hold `bytes`, unless they are none.
   VOXFUZZ_NO_COVERAGE static void put(const char* name, std::string_view bytes) {
-    if (bytes.empty()) return;
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    check(fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
-          "input file written");
-    ::close(fd);
+    if (!bytes.empty()) vox::memory_host::putFile(name, std::string(bytes));
   }
 
   /// The file at `fd` holds `bytes` alone, read from its start.
@@ -330,11 +274,11 @@ class Bench {
           "descriptor filled");
   }
 
-  std::string dir_;
-  int home_ = -1;
+  /// Below the root: a name that climbs out of the run directory stays
+  /// in the file system in memory.
+  std::string dir_ = "/fuzz/run";
   int in_ = -1;
   int out_ = -1;
-  int notify_ = -1;
 };
 
 /// The run's VOXTALLY.CFG as saved: it loads again, and it is exactly what
@@ -374,9 +318,9 @@ VOXFUZZ_NO_COVERAGE void checkRun(Bench& bench, const Parts& p, int status, int 
   const std::string_view config = p.config;
   const std::pair<const char*, std::string_view> inputs[] = {
       {kAnswerName, p.answers}, {kListName, p.list}, {vox::kConfigName, p.config}};
-  const bool saved = Touched::has(touched.written, vox::kConfigName);
+  const bool saved = has(touched.written, vox::kConfigName);
   for (const auto& [name, bytes] : inputs) {
-    if (!Touched::has(touched.read, name)) continue;
+    if (!has(touched.read, name)) continue;
     if (name == std::string_view(vox::kConfigName) && saved) continue;
     check(!bytes.empty() && contents(name) == bytes, "a file the run read is as it was");
   }
@@ -386,7 +330,7 @@ VOXFUZZ_NO_COVERAGE void checkRun(Bench& bench, const Parts& p, int status, int 
   bool backedUp = false;
   if (saved) {
     checkSavedSettings();
-    backedUp = Touched::has(touched.written, vox::kBackupName);
+    backedUp = has(touched.written, vox::kBackupName);
     const bool damaged = !config.empty() && isDamaged(config);
     check(backedUp == damaged, "VOXTALLY.BAK kept when the old VOXTALLY.CFG could not be loaded");
     if (backedUp) check(contents(vox::kBackupName) == config, "VOXTALLY.BAK holds the old bytes");
@@ -403,11 +347,12 @@ VOXFUZZ_NO_COVERAGE void checkRun(Bench& bench, const Parts& p, int status, int 
 
   for (const std::string& name : bench.names()) {
     check(name[0] != '.', "no hidden file of a replacement is left");
-    struct stat st;
-    check(::stat(name.c_str(), &st) == 0 && !vox::FileHold::isHeld({st.st_dev, st.st_ino}),
+    vox::FileInfo info;
+    check(vox::describePath(name, &info) == 0 && !vox::FileHold::isHeld(info.id),
           "no file is held open after the run");
   }
-  check(bench.freeDescriptor() == freeBefore, "no descriptor is left open");
+  check(bench.freeDescriptor() == freeBefore && vox::memory_host::openDescriptors() == 0,
+        "no descriptor is left open");
 }
 
 /// The run's transcript, status and files, on standard error.
@@ -457,6 +402,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The run's lines go with it, so that libFuzzer does not take them for a
   // leak and run the input again to see.
   vox::diagnostics() = vox::Diagnostics(-1);
-  bench.leave();
   return 0;
 }

@@ -1,0 +1,283 @@
+// The file calls over the tree in memory (host/memory_host.h). A descriptor
+// below kFirstMemoryFd is the host's own and goes to the host.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "host/descriptor.h"
+#include "host/faults.h"
+#include "host/file_system.h"
+#include "host/memory_store.h"
+
+namespace vox {
+
+using memory_host::Access;
+using memory_host::kFirstMemoryFd;
+using memory_host::Node;
+using memory_host::OpenFile;
+using memory_host::openFileOf;
+using memory_host::store;
+
+namespace {
+
+/// True when `fd` is the host's own rather than a file in memory.
+bool isHostFd(int fd) { return fd >= 0 && fd < kFirstMemoryFd; }
+
+/// Open the file `path` leads to for `access`, making it when `create`.
+int openPath(const std::string& path, Access access, bool create, Descriptor* file) {
+  int error = 0;
+  std::shared_ptr<Node> dir;
+  std::string name;
+  std::shared_ptr<Node> node = memory_host::resolve(path, &error, &dir, &name);
+  if (!node) {
+    if (!create || error != ENOENT || !dir) return error;
+    if (!memory_host::mayAccess(*dir, 3)) return EACCES;
+    node = memory_host::makeNode(FileKind::Regular, 0666);
+    dir->entries[name] = node;
+    memory_host::touch(dir, name, true);
+  } else {
+    if (node->kind == FileKind::Directory && access != Access::Read) return EISDIR;
+    if (!memory_host::mayAccess(*node, access == Access::Read ? 4 : 2)) return EACCES;
+  }
+  auto open = std::make_shared<OpenFile>();
+  open->node = node;
+  open->dir = dir;
+  open->name = name;
+  open->access = access;
+  open->wrote = access != Access::Read;
+  *file = Descriptor(memory_host::addDescriptor(std::move(open)));
+  return 0;
+}
+
+/// The regular file open at `fd` for `write` or reading; its host error otherwise.
+OpenFile* regularOpen(int fd, bool write, int* error) {
+  OpenFile* file = openFileOf(fd);
+  if (!file || file->access == Access::Path) {
+    *error = EBADF;
+    return nullptr;
+  }
+  if (file->node->kind == FileKind::Directory) {
+    *error = EISDIR;
+    return nullptr;
+  }
+  const bool may = write ? file->access != Access::Read : file->access != Access::Write;
+  if (!may) {
+    *error = EBADF;
+    return nullptr;
+  }
+  return file;
+}
+
+/// Read into `into` from `file` at `offset`.
+std::size_t readFrom(const OpenFile& file, char* into, std::size_t size, std::uint64_t offset) {
+  const std::string& bytes = file.node->bytes;
+  if (offset >= bytes.size()) return 0;
+  const std::size_t n = std::min<std::size_t>(size, bytes.size() - offset);
+  std::copy_n(bytes.data() + offset, n, into);
+  return n;
+}
+
+/// Write all of `bytes` to `fd` at `offset` (at its own offset when none),
+/// each piece as the host would, faults planned taken.
+int writeWhole(int fd, std::string_view bytes, std::optional<std::uint64_t> offset,
+               std::size_t* done) {
+  std::size_t put = 0;
+  int error = 0;
+  OpenFile* file = nullptr;
+  if (!isHostFd(fd)) file = regularOpen(fd, true, &error);
+  while (error == 0 && put < bytes.size()) {
+    std::size_t size = bytes.size() - put;
+    if (int fault = takeFault(HostCall::Write, &size)) {
+      if (fault == EINTR) continue;
+      error = fault;
+      break;
+    }
+    size = std::min(size, bytes.size() - put);
+    if (isHostFd(fd)) {
+      const ssize_t n =
+          offset ? ::pwrite(fd, bytes.data() + put, size, static_cast<off_t>(*offset + put))
+                 : ::write(fd, bytes.data() + put, size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n == 0 ? ENOSPC : errno;
+        break;
+      }
+      put += static_cast<std::size_t>(n);
+      continue;
+    }
+    std::string& into = file->node->bytes;
+    const std::uint64_t at = offset ? *offset + put : file->offset;
+    if (into.size() < at + size) into.resize(at + size, '\0');
+    std::copy_n(bytes.data() + put, size, into.data() + at);
+    if (!offset) file->offset += size;
+    put += size;
+  }
+  if (done) *done = put;
+  return error;
+}
+
+}  // namespace
+
+void Descriptor::reset() {
+  if (isHostFd(fd_))
+    ::close(fd_);
+  else if (fd_ >= 0)
+    memory_host::closeDescriptor(fd_);
+  fd_ = -1;
+}
+
+Descriptor Descriptor::duplicate() const {
+  if (fd_ < 0) return Descriptor();
+  if (isHostFd(fd_)) return Descriptor(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+  auto it = store().open.find(fd_);
+  if (it == store().open.end()) return Descriptor();
+  return Descriptor(memory_host::addDescriptor(it->second));
+}
+
+int openForReading(const std::string& path, Descriptor* file) {
+  return openPath(path, Access::Read, false, file);
+}
+
+int openForWriting(const std::string& path, Descriptor* file) {
+  return openPath(path, Access::Write, true, file);
+}
+
+int describe(int fd, FileInfo* info) {
+  if (isHostFd(fd)) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return errno;
+    info->id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    info->kind = S_ISREG(st.st_mode)                          ? FileKind::Regular
+                 : S_ISDIR(st.st_mode)                        ? FileKind::Directory
+                 : S_ISFIFO(st.st_mode)                       ? FileKind::Pipe
+                 : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? FileKind::Device
+                                                              : FileKind::Other;
+    info->owner = st.st_uid;
+    info->group = st.st_gid;
+    info->mode = st.st_mode & 07777;
+    info->device = static_cast<std::uint64_t>(st.st_rdev);
+    return 0;
+  }
+  OpenFile* file = openFileOf(fd);
+  if (!file) return EBADF;
+  *info = memory_host::infoOf(*file->node);
+  return 0;
+}
+
+int describePath(const std::string& path, FileInfo* info) {
+  int error = 0;
+  std::shared_ptr<Node> node = memory_host::resolve(path, &error);
+  if (!node) return error;
+  *info = memory_host::infoOf(*node);
+  return 0;
+}
+
+int readSome(int fd, char* into, std::size_t size, std::size_t* got) {
+  if (isHostFd(fd)) {
+    ssize_t n;
+    do n = ::read(fd, into, size);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return errno;
+    *got = static_cast<std::size_t>(n);
+    return 0;
+  }
+  int error = 0;
+  OpenFile* file = regularOpen(fd, false, &error);
+  if (!file) return error;
+  *got = readFrom(*file, into, size, file->offset);
+  file->offset += *got;
+  return 0;
+}
+
+int readAt(int fd, char* into, std::size_t size, std::uint64_t offset, std::size_t* got) {
+  if (isHostFd(fd)) {
+    ssize_t n;
+    do n = ::pread(fd, into, size, static_cast<off_t>(offset));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return errno;
+    *got = static_cast<std::size_t>(n);
+    return 0;
+  }
+  int error = 0;
+  OpenFile* file = regularOpen(fd, false, &error);
+  if (!file) return error;
+  *got = readFrom(*file, into, size, offset);
+  return 0;
+}
+
+int writeAll(int fd, std::string_view bytes, std::size_t* done) {
+  return writeWhole(fd, bytes, std::nullopt, done);
+}
+
+int writeAt(int fd, std::string_view bytes, std::uint64_t offset, std::size_t* done) {
+  return writeWhole(fd, bytes, offset, done);
+}
+
+int cutTo(int fd, std::uint64_t size) {
+  int fault;
+  while ((fault = takeFault(HostCall::Cut)) == EINTR) {
+  }
+  if (fault) return fault;
+  if (isHostFd(fd)) return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+  int error = 0;
+  OpenFile* file = regularOpen(fd, true, &error);
+  if (!file) return error == EISDIR ? EINVAL : error;
+  file->node->bytes.resize(size, '\0');
+  return 0;
+}
+
+int syncToDisk(int fd) {
+  if (int fault = takeFault(HostCall::Sync)) return fault;
+  if (isHostFd(fd)) return ::fsync(fd) == 0 ? 0 : errno;
+  return openFileOf(fd) ? 0 : EBADF;
+}
+
+int closeChecked(Descriptor& file) {
+  const int fd = file.release();
+  if (fd < 0) return 0;
+  const int fault = takeFault(HostCall::Close);
+  int error = 0;
+  if (isHostFd(fd)) {
+    if (::close(fd) != 0) error = errno;
+  } else {
+    if (!memory_host::closeDescriptor(fd)) error = EBADF;
+  }
+  if (fault != 0) error = fault;
+  return error == EINTR ? 0 : error;
+}
+
+std::optional<std::uint64_t> skipHole(int fd) {
+  if (isHostFd(fd)) return std::nullopt;
+  return 0;
+}
+
+bool waitReadable(int fd, int seconds) {
+  if (!isHostFd(fd)) return true;
+  pollfd p{fd, POLLIN, 0};
+  int ready;
+  do ready = ::poll(&p, 1, seconds * 1000);
+  while (ready < 0 && errno == EINTR);
+  return ready != 0;
+}
+
+void blockAgain(int fd) {
+  if (isHostFd(fd)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+bool lockExclusive(int, int) { return true; }
+
+std::optional<std::vector<std::string>> listDirectory(const std::string& dir) {
+  int error = 0;
+  std::shared_ptr<Node> node = memory_host::resolve(dir.empty() ? "." : dir, &error);
+  if (!node || node->kind != FileKind::Directory || !memory_host::mayAccess(*node, 4))
+    return std::nullopt;
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : node->entries) names.push_back(name);
+  return names;
+}
+
+}  // namespace vox

@@ -1,0 +1,79 @@
+// A file system in memory behind the host's file calls, for tests.
+//
+// The library vox_host_memory holds the host's file calls (host/file_system.h,
+// host/walk.h, host/replace_steps.h) over a tree kept in memory: directories,
+// regular files and symbolic links, each with an owner, a group and a mode.
+// A test or a fuzz target links it in place of the host's own file calls;
+// the program is the same program. So a run that needs another user's link
+// in a shared directory or a directory this user may not write runs as any
+// user, and touches no disk.
+// Faults planned on host calls (host/faults.h) come as from the host.
+//
+// Descriptors of the memory's files are numbered from kFirstMemoryFd up;
+// every lower number is the host's own (the standard streams, a pipe of the
+// test) and goes to the host. Access is checked as POSIX checks it for the
+// owner and for everybody else (groups are not told apart); user 0 may do
+// anything. Locks always succeed, there are no holes, pipes or devices.
+// Not safe across threads.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vox::memory_host {
+
+/// The lowest descriptor number of a file in memory.
+constexpr int kFirstMemoryFd = 1 << 20;
+
+/// Forget every file and open descriptor: only "/" is left (mode 0755,
+/// owned by the current user), and it is the current directory.
+void reset();
+
+/// The user the process runs as (0 is root); 1000 after start.
+void setUser(unsigned user);
+
+/// Make the directory `path` and each one missing on the way, with `mode`,
+/// owned by the current user.
+void makeDirectories(const std::string& path, unsigned mode = 0755);
+
+/// Make `path` the current directory (it must be one).
+void setCurrent(const std::string& path);
+
+/// Make `path` a regular file holding `bytes`, replacing whatever file
+/// had the name, owned by `owner` (the current user when none).
+void putFile(const std::string& path, const std::string& bytes, unsigned mode = 0644,
+             std::optional<unsigned> owner = std::nullopt);
+
+/// Make `path` a symbolic link to `target`, owned by `owner` (the current
+/// user when none).
+void putLink(const std::string& path, const std::string& target,
+             std::optional<unsigned> owner = std::nullopt);
+
+/// Set the mode and owner of the file or directory at `path`.
+void setMode(const std::string& path, unsigned mode, std::optional<unsigned> owner = std::nullopt);
+
+/// The bytes of the regular file at `path` (links followed); nothing when
+/// there is none.
+std::optional<std::string> contents(const std::string& path);
+
+/// The names in the directory at `path`, in order.
+std::vector<std::string> names(const std::string& path);
+
+/// The descriptors of files in memory that are open now.
+int openDescriptors();
+
+/// True when the file at `path` is the one some open descriptor has open.
+bool isOpen(const std::string& path);
+
+/// What was done to names of one directory since the last call.
+struct Touched {
+  std::vector<std::string> read;     ///< opened for reading only, and closed
+  std::vector<std::string> written;  ///< made, closed after writing, renamed or linked in
+};
+
+/// What was done to the names of the directory `path` since it was last
+/// asked, or since reset.
+Touched takeTouched(const std::string& path);
+
+}  // namespace vox::memory_host
