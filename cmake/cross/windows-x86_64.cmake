@@ -52,6 +52,14 @@ if(VOXTALLY_WINE AND NOT CMAKE_BINARY_DIR MATCHES "/CMakeFiles/CMakeScratch/|/CM
   endif()
   set(VOXTALLY_WINEPREFIX ${vox_wineprefix} CACHE PATH "The wine prefix the build's programs run in")
   set(vox_wine_env WINEPREFIX=${VOXTALLY_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
+  # Newer wine complains on standard error of a missing XDG_RUNTIME_DIR (a
+  # cron job or a root shell has none): give it one of its own, beside the prefix.
+  if(NOT DEFINED ENV{XDG_RUNTIME_DIR} OR "$ENV{XDG_RUNTIME_DIR}" STREQUAL "")
+    set(vox_runtime_dir ${VOXTALLY_WINEPREFIX}.runtime)
+    file(MAKE_DIRECTORY ${vox_runtime_dir})
+    file(CHMOD ${vox_runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    list(APPEND vox_wine_env XDG_RUNTIME_DIR=${vox_runtime_dir})
+  endif()
   if(VOXTALLY_WINEPREFIX MATCHES " ")
     message(WARNING "The wine prefix ${VOXTALLY_WINEPREFIX} has a space in its path: "
                     "the build's programs are not run (set VOXTALLY_WINEPREFIX)")
