@@ -1,5 +1,7 @@
 #include "host/console_records.h"
 
+#include "base/cp437.h"
+
 namespace vox {
 
 namespace {
@@ -18,24 +20,6 @@ constexpr unsigned kVkDelete = 0x2E;
 
 constexpr std::uint32_t kAlt = kLeftAltPressed | kRightAltPressed;
 constexpr std::uint32_t kCtrl = kLeftCtrlPressed | kRightCtrlPressed;
-
-void appendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // xterm's modifier parameter for the keys held: 1, plus 1 for Shift, 2 for
 // Alt and 4 for Ctrl.
@@ -103,7 +87,7 @@ void ConsoleKeyTranslator::translate(const ConsoleKeyRecord& record, std::string
     // console does not send the ESC itself.
     bool alt = !vtInput_ && !composed && (record.controls & kAlt) && !(record.controls & kCtrl);
     if (alt) once += '\x1b';
-    appendUtf8(c, once);
+    appendCodePoint(once, c);
     // A character in two records came once, whatever the second's count.
     if (c >= 0x10000) times = 1;
   }
