@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "host/memory_store.h"
+#include "host/path_steps.h"
 
 namespace vox::memory_host {
 
@@ -10,23 +11,6 @@ namespace {
 
 /// The volume number of every file in memory.
 constexpr std::uint64_t kVolume = 0x6D656D;
-
-/// The most links followed for one path.
-constexpr int kMaxLinks = 40;
-
-/// The components of `path` ("." and "" left out), pushed so that the
-/// first is on top of `todo`.
-void pushComponents(const std::string& path, std::vector<std::string>& todo) {
-  std::vector<std::string> parts;
-  std::size_t from = 0;
-  while (from <= path.size()) {
-    std::size_t slash = path.find('/', from);
-    if (slash == std::string::npos) slash = path.size();
-    if (slash > from) parts.push_back(path.substr(from, slash - from));
-    from = slash + 1;
-  }
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) todo.push_back(*it);
-}
 
 /// The node at `path` for a test, which must be there.
 std::shared_ptr<Node> mustResolve(const std::string& path) {

@@ -8,6 +8,7 @@
 #include "base/failure.h"
 #include "host/link_rule.h"
 #include "host/memory_store.h"
+#include "host/path_steps.h"
 #include "host/walk.h"
 
 namespace vox {
@@ -17,38 +18,6 @@ using memory_host::Node;
 using memory_host::OpenFile;
 
 namespace {
-
-/// The most links followed for one path, as the host allows.
-constexpr int kMaxLinks = 40;
-
-/// `dir` and `name` joined; "" is the current directory.
-std::string join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-/// Push the components of `path` onto `todo` so that the first is on top.
-void pushComponents(const std::string& path, std::vector<std::string>& todo) {
-  std::vector<std::string> parts;
-  std::size_t from = 0;
-  while (from <= path.size()) {
-    std::size_t slash = path.find('/', from);
-    if (slash == std::string::npos) slash = path.size();
-    if (slash > from) parts.push_back(path.substr(from, slash - from));
-    from = slash + 1;
-  }
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) todo.push_back(*it);
-}
-
-/// `done` one directory up, as text.
-std::string parentOf(const std::string& done) {
-  if (done == "/") return done;
-  std::size_t slash = done.rfind('/');
-  std::string last = slash == std::string::npos ? done : done.substr(slash + 1);
-  if (done.empty() || last == "..") return join(done, "..");
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : done.substr(0, slash);
-}
 
 /// A descriptor that holds `node` without reading or writing it.
 Descriptor hold(std::shared_ptr<Node> node) {
@@ -90,14 +59,14 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
     const bool last = todo.empty();
     if (name == "." || name == "..") {
       if (name == "..") {
-        if (!memory_host::mayAccess(*dir, 1)) failFor(EACCES, step, join(done, ".."));
+        if (!memory_host::mayAccess(*dir, 1)) failFor(EACCES, step, joinPath(done, ".."));
         dir = dir->parent.lock();
         done = parentOf(done);
       }
       if (!last) continue;
       name = ".";
     }
-    const std::string next = join(done, name);
+    const std::string next = joinPath(done, name);
     if (!memory_host::mayAccess(*dir, 1)) failFor(EACCES, step, next);
     std::shared_ptr<Node> here;
     if (name == ".") {

@@ -11,44 +11,12 @@
 #include "base/failure.h"
 #include "host/info_posix.h"
 #include "host/link_rule.h"
+#include "host/path_steps.h"
 #include "host/walk.h"
 
 namespace vox {
 
 namespace {
-
-/// The most links followed for one path, as the host allows.
-constexpr int kMaxLinks = 40;
-
-/// `dir` and `name` joined; "" is the current directory.
-std::string join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-/// Push the components of `path` onto `todo` so that the first is on top.
-void pushComponents(const std::string& path, std::vector<std::string>& todo) {
-  std::vector<std::string> parts;
-  std::size_t from = 0;
-  while (from <= path.size()) {
-    std::size_t slash = path.find('/', from);
-    if (slash == std::string::npos) slash = path.size();
-    if (slash > from) parts.push_back(path.substr(from, slash - from));
-    from = slash + 1;
-  }
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) todo.push_back(*it);
-}
-
-/// `done` one directory up, as text. It holds no link, so ".." is its
-/// parent by name.
-std::string parentOf(const std::string& done) {
-  if (done == "/") return done;
-  std::size_t slash = done.rfind('/');
-  std::string last = slash == std::string::npos ? done : done.substr(slash + 1);
-  if (done.empty() || last == "..") return join(done, "..");
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : done.substr(0, slash);
-}
 
 /// The device of /proc, whose links stand for open files; 0 without one.
 std::uint64_t procDevice() {
@@ -120,14 +88,14 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
     if (name == "." || name == "..") {
       if (name == "..") {
         Descriptor up(openAt(dir.get(), "..", O_PATH | O_DIRECTORY));
-        if (!up.isOpen()) failFor(errno, step, join(done, ".."));
+        if (!up.isOpen()) failFor(errno, step, joinPath(done, ".."));
         dir = std::move(up);
         done = parentOf(done);
       }
       if (!last) continue;
       name = ".";  // the path names a directory: its open fails as such
     }
-    const std::string next = join(done, name);
+    const std::string next = joinPath(done, name);
     Descriptor here(openAt(dir.get(), name, O_PATH | O_NOFOLLOW));
     if (!here.isOpen()) {
       const int err = errno;
