@@ -71,18 +71,23 @@ void TextWriter::release() {
   truncatePending_ = false;
 }
 
+void TextWriter::setBufferSize(std::size_t size) {
+  bufferSize_ = std::max(size, std::max(bufferSize_, buffer_.size()));
+  buffer_.reserve(bufferSize_);
+}
+
 void TextWriter::write(std::string_view text) {
   if (!fd_.isOpen()) fail(ErrorCode::BadFileNameOrNumber);
   while (!text.empty()) {
     // A block of a buffer or more goes to the file in one call, not copied.
-    if (buffer_.empty() && text.size() >= kBufferSize) {
+    if (buffer_.empty() && text.size() >= bufferSize_) {
       put(text);
       return;
     }
-    std::size_t take = std::min(kBufferSize - buffer_.size(), text.size());
+    std::size_t take = std::min(bufferSize_ - buffer_.size(), text.size());
     buffer_.append(text.data(), take);
     text.remove_prefix(take);
-    if (buffer_.size() == kBufferSize) flush();
+    if (buffer_.size() == bufferSize_) flush();
   }
 }
 

@@ -1,7 +1,8 @@
 // Writing a text file through a buffer.
 //
-// Bytes go into a 512-byte buffer that is written out when full and at
-// close(), and a write of 512 bytes or more that finds the buffer empty goes
+// Bytes go into a 512-byte buffer (larger where the writer is told so, for
+// an output written in big blocks) that is written out when full and at
+// close(), and a write of a buffer or more that finds the buffer empty goes
 // to the file at once, in one call; writeLine adds CR LF. Made by name, a
 // writer writes the file itself, which is emptied at the first flush; the
 // program's own files are replaced through files/replace_file.h instead,
@@ -51,6 +52,9 @@ class TextWriter {
   /// Writes out the buffer (ignoring failures) and closes the file.
   ~TextWriter();
 
+  /// From now on write the file in blocks of `size` bytes (never fewer
+  /// than kBufferSize): for an output large enough to want few calls.
+  void setBufferSize(std::size_t size);
   /// Bytes as they are, no line end.
   void write(std::string_view text);
   /// Bytes, then CR LF.
@@ -82,6 +86,7 @@ class TextWriter {
   bool truncatePending_ = false;
   bool cutAtClose_ = false;
   std::uint64_t written_ = 0;
+  std::size_t bufferSize_ = kBufferSize;  ///< the bytes a full buffer holds
   std::string buffer_;
 };
 

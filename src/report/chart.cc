@@ -183,9 +183,9 @@ FileId writeChart(std::string_view chartFile, std::string_view answerFile, const
                   const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
   const std::string date = todayText();
   return writeOutputFile(chartFile, kept, {Step::ChartOpen, Step::ChartWrite, Step::ChartClose},
-                         [&](OutputBlocks& blocks) {
+                         [&](TextWriter& file) {
                            formatChart(tally, list, colors, answerFile, date,
-                                       [&](std::string_view line) { blocks.writeLine(line); });
+                                       [&](std::string_view line) { file.writeLine(line); });
                          });
 }
 

@@ -67,8 +67,8 @@ std::string csvText(const TallyTable& tally, const QuestionList& list) {
 FileId writeCsv(std::string_view csvFile, const TallyTable& tally, const QuestionList& list,
                 KeptFiles kept) {
   return writeOutputFile(
-      csvFile, kept, {Step::CsvOpen, Step::CsvWrite, Step::CsvClose}, [&](OutputBlocks& blocks) {
-        formatCsv(tally, list, [&](std::string_view row) { blocks.writeLine(row); });
+      csvFile, kept, {Step::CsvOpen, Step::CsvWrite, Step::CsvClose}, [&](TextWriter& file) {
+        formatCsv(tally, list, [&](std::string_view row) { file.writeLine(row); });
       });
 }
 

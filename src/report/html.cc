@@ -235,9 +235,9 @@ FileId writeHtml(std::string_view htmlFile, std::string_view answerFile, const T
                  const QuestionList& list, const ColorScheme& colors, KeptFiles kept) {
   const std::string date = todayText();
   return writeOutputFile(htmlFile, kept, {Step::HtmlOpen, Step::HtmlWrite, Step::HtmlClose},
-                         [&](OutputBlocks& blocks) {
+                         [&](TextWriter& file) {
                            formatHtml(tally, list, colors, answerFile, date,
-                                      [&](std::string_view piece) { blocks.write(piece); });
+                                      [&](std::string_view piece) { file.write(piece); });
                          });
 }
 

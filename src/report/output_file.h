@@ -3,10 +3,10 @@
 // wants the text whole.
 //
 // Every output replaces its file whole or not at all (FileReplacement):
-// its formatter writes into blocks of kOutputBlock bytes (OutputBlocks),
-// each handed to the replacing file's writer as it fills, so that a large
-// output takes few system calls and no more memory than one block besides
-// the table's texts. The run's step is the output's own creating, writing
+// its formatter writes to the replacing file's writer, which takes blocks
+// of kOutputBlock bytes and hands each to the file as it fills, so that a
+// large output takes few system calls and no more memory than one block
+// besides the table's texts. The run's step is the output's own creating, writing
 // and closing step while each goes on, for the failure handler; the last
 // block, short of a whole one, goes out as the file is closed.
 #pragma once
@@ -24,41 +24,6 @@ namespace vox {
 /// The size of the blocks an output hands its file.
 constexpr std::size_t kOutputBlock = 64 * 1024;
 
-/// An output's bytes on their way to its file, in blocks of kOutputBlock.
-class OutputBlocks {
- public:
-  /// Blocks for `file`.
-  explicit OutputBlocks(TextWriter& file) : file_(file) { block_.reserve(kOutputBlock); }
-  OutputBlocks(const OutputBlocks&) = delete;
-  OutputBlocks& operator=(const OutputBlocks&) = delete;
-
-  /// Bytes as they are; each block that fills goes to the file.
-  void write(std::string_view bytes) {
-    while (block_.size() + bytes.size() >= kOutputBlock) {
-      const std::size_t take = kOutputBlock - block_.size();
-      block_.append(bytes.substr(0, take));
-      bytes.remove_prefix(take);
-      file_.write(block_);
-      block_.clear();
-    }
-    block_.append(bytes);
-  }
-  /// Bytes, then CR LF.
-  void writeLine(std::string_view line) {
-    write(line);
-    write("\r\n");
-  }
-  /// Hand the file what the last block holds.
-  void flush() {
-    file_.write(block_);
-    block_.clear();
-  }
-
- private:
-  TextWriter& file_;
-  std::string block_;
-};
-
 /// The steps of one output file.
 struct OutputSteps {
   Step open;   ///< creating it
@@ -67,17 +32,17 @@ struct OutputSteps {
 };
 
 /// Replace the file of DOS name `dosName` with what `format` writes to the
-/// OutputBlocks it is given, never over a file of `kept`; the new file.
+/// writer it is given, never over a file of `kept`; the new file.
 template <class Format>
 FileId writeOutputFile(std::string_view dosName, KeptFiles kept, OutputSteps steps,
                        Format&& format) {
   StepScope step(steps.open);
   FileReplacement file(hostPath(dosName), {.kept = kept});
   step.next(steps.write);
-  OutputBlocks blocks(file.writer());
-  format(blocks);
+  TextWriter& writer = file.writer();
+  writer.setBufferSize(kOutputBlock);
+  format(writer);
   step.next(steps.close);
-  blocks.flush();
   return file.commit();
 }
 

@@ -128,9 +128,9 @@ FileId writeReport(std::string_view outputFile, OutputKind kind, std::string_vie
   const EscapeRule texts = kind == OutputKind::Ansi ? EscapeRule::Colors : EscapeRule::None;
   const std::string date = todayText();
   return writeOutputFile(outputFile, kept, {Step::ReportOpen, Step::ReportWrite, Step::ReportClose},
-                         [&](OutputBlocks& blocks) {
+                         [&](TextWriter& file) {
                            formatReport(tally, list, colors, answerFile, date, texts,
-                                        [&](std::string_view line) { blocks.writeLine(line); });
+                                        [&](std::string_view line) { file.writeLine(line); });
                          });
 }
 
