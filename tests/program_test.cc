@@ -783,9 +783,9 @@ TEST(Program, WarningsOnStandardErrorAndInTheTranscript) {
          b.cwd.put("VOXTALLY.CFG", cfg);
        },
        {"A=SURVEY", "Q=SURVEY", "+=SURVEY"},
-       "voxtally: warning: VOXTALLY.CFG line 14, the colour code of the questions, holds more "
+       "voxtally: warning: VOXTALLY.CFG line 14, the colour code of the question, holds more "
        "than colour sequences (ESC [ digits and ; then m): only those are written\n"
-       "voxtally: warning: VOXTALLY.CFG line 20, the colour code of the answers, holds more than "
+       "voxtally: warning: VOXTALLY.CFG line 20, the colour code of the answer, holds more than "
        "colour sequences (ESC [ digits and ; then m): only those are written\n"},
       {"no answer line fits a form",
        [](Board& b) {

@@ -66,14 +66,12 @@ void warnEndMark(std::string_view name, const std::optional<EndMark>& mark) {
 /// colour sequences, naming its line of VOXTALLY.CFG: a report, chart or
 /// page takes only its colour sequences (lineCode).
 void warnColorCodes(const ColorScheme& colors) {
-  static constexpr const char* kParts[] = {
-      "the header's labels", "the header's values",   "the credit line", "the questions",
-      "the count column",    "the percentage column", "the answers"};
   for (int e = 1; e <= static_cast<int>(colors.elements.size()); ++e) {
     const auto element = static_cast<ReportElement>(e);
     if (lineCode(colors, element) == colors[element].colorCode) continue;
-    diagnostics().warning(std::string(kConfigName) + " line " + std::to_string(6 + 2 * e) +
-                          ", the colour code of " + kParts[e - 1] +
+    const int line = 6 + 2 * e;
+    diagnostics().warning(std::string(kConfigName) + " line " + std::to_string(line) + ", " +
+                          lineMeaning(line) +
                           ", holds more than colour sequences (ESC [ digits and ; then m):"
                           " only those are written");
   }

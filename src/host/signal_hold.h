@@ -34,8 +34,13 @@ class SignalHold {
   static void stopIfAsked();
 
  private:
+  /// Every hold's undo, newest first (one that throws is passed over);
+  /// then no hold lives. For each host's stopIfAsked.
+  static void undoEveryHold();
+
   std::function<void()> undo_;
   SignalHold* below_ = nullptr;  ///< the hold made before this one
+  static SignalHold* top_;       ///< the newest hold (the program's own thread only)
 };
 
 }  // namespace vox

@@ -10,8 +10,7 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-SignalHold* gTop = nullptr;  ///< the newest hold
-sigset_t gBefore;            ///< the signal mask before the first hold
+sigset_t gBefore;  ///< the signal mask before the first hold
 
 sigset_t stopSet() {
   sigset_t set;
@@ -22,24 +21,22 @@ sigset_t stopSet() {
 
 }  // namespace
 
-SignalHold::SignalHold(std::function<void()> undo) : undo_(std::move(undo)), below_(gTop) {
-  if (gTop == nullptr) {
+SignalHold::SignalHold(std::function<void()> undo) : undo_(std::move(undo)), below_(top_) {
+  if (top_ == nullptr) {
     const sigset_t set = stopSet();
     sigprocmask(SIG_BLOCK, &set, &gBefore);
   }
-  gTop = this;
+  top_ = this;
 }
 
 SignalHold::~SignalHold() {
   // Holds end in the reverse order of their making.
-  gTop = below_;
-  if (gTop == nullptr) sigprocmask(SIG_SETMASK, &gBefore, nullptr);
+  top_ = below_;
+  if (top_ == nullptr) sigprocmask(SIG_SETMASK, &gBefore, nullptr);
 }
 
-bool SignalHold::active() { return gTop != nullptr; }
-
 void SignalHold::stopIfAsked() {
-  if (gTop == nullptr) return;
+  if (top_ == nullptr) return;
   sigset_t waiting;
   if (sigpending(&waiting) != 0) return;
   int stop = 0;
@@ -52,16 +49,7 @@ void SignalHold::stopIfAsked() {
     }
   }
   if (stop == 0) return;
-  for (SignalHold* hold = gTop; hold != nullptr; hold = hold->below_) {
-    std::function<void()> undo = std::exchange(hold->undo_, nullptr);
-    if (!undo) continue;
-    try {
-      undo();
-    } catch (...) {
-      // What cannot be put back stays as it is; the stop goes on.
-    }
-  }
-  gTop = nullptr;
+  undoEveryHold();
   sigprocmask(SIG_SETMASK, &gBefore, nullptr);  // the signal is delivered here
   // A handler that returned: the signal's default course.
   signal(stop, SIG_DFL);

@@ -12,7 +12,6 @@ namespace vox {
 
 namespace {
 
-SignalHold* gTop = nullptr;            ///< the newest hold (the program's thread only)
 std::atomic<bool> gHolding{false};     ///< some hold lives
 std::atomic<DWORD> gAsked{0};          ///< the stop event that came meanwhile, plus one
 std::atomic<bool> gBreakIsKey{false};  ///< Ctrl-Break is typed as Ctrl-C
@@ -62,16 +61,16 @@ void installStopHandler() {
 
 void setBreakIsKey(bool isKey) { gBreakIsKey = isKey; }
 
-SignalHold::SignalHold(std::function<void()> undo) : undo_(std::move(undo)), below_(gTop) {
+SignalHold::SignalHold(std::function<void()> undo) : undo_(std::move(undo)), below_(top_) {
   installStopHandler();
-  gTop = this;
+  top_ = this;
   gHolding = true;
 }
 
 SignalHold::~SignalHold() {
   // Holds end in the reverse order of their making.
-  gTop = below_;
-  if (gTop == nullptr) {
+  top_ = below_;
+  if (top_ == nullptr) {
     gHolding = false;
     // A stop that came meanwhile takes its course now.
     if (gAsked) {
@@ -81,20 +80,9 @@ SignalHold::~SignalHold() {
   }
 }
 
-bool SignalHold::active() { return gTop != nullptr; }
-
 void SignalHold::stopIfAsked() {
-  if (gTop == nullptr || gAsked == 0) return;
-  for (SignalHold* hold = gTop; hold != nullptr; hold = hold->below_) {
-    std::function<void()> undo = std::exchange(hold->undo_, nullptr);
-    if (!undo) continue;
-    try {
-      undo();
-    } catch (...) {
-      // What cannot be put back stays as it is; the stop goes on.
-    }
-  }
-  gTop = nullptr;
+  if (top_ == nullptr || gAsked == 0) return;
+  undoEveryHold();
   gHolding = false;
   restoreConsole();
   ::ExitProcess(kControlCExit);

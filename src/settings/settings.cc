@@ -42,10 +42,6 @@ void resetSettings(Settings& settings) {
   assignDefaultColors(settings.colors);
 }
 
-namespace {
-
-/// What line `line` (from 1) of the file holds, for messages: "the colour
-/// number of the question".
 std::string lineMeaning(int line) {
   static constexpr const char* kTexts[] = {
       "the default path of answer files", "the default path of list files",
@@ -61,6 +57,8 @@ std::string lineMeaning(int line) {
   return std::string(line % 2 == 0 ? "the colour code of " : "the colour number of ") +
          kElements[(line - 8) / 2];
 }
+
+namespace {
 
 /// True when `number` stands for a colour of the palette, 0 to 15, or one of
 /// them blinking, 16 to 31.

@@ -53,6 +53,10 @@ struct DamagedConfig {
   std::function<void(std::string_view)> tell;
 };
 
+/// What line `line` (1 to 21) of VOXTALLY.CFG holds, for messages: "the
+/// colour number of the question".
+std::string lineMeaning(int line);
+
 /// The default settings, with the default colours.
 Settings defaultSettings();
 
