@@ -257,7 +257,7 @@ TEST(Program, SetupRequestOnTheTail) {
                                 " was ignored: a command tail that begins with S takes nothing"
                                 " (S alone opens the setup menu)";
     EXPECT_EQ(r.out,
-              banner() + kUsage + voxtest::flow({"Warning: " + warning + "\n"}) +
+              banner() + kUsage + voxtest::warningShown(warning) +
                   nl({"Answer Filename:", "Default extension: .ANS  Default path: C:\\WC\\", ""}))
         << word;
     EXPECT_EQ(r.err, "voxtally: warning: " + warning + "\n");
@@ -402,7 +402,7 @@ TEST(Program, LongOptionsAmongOtherWordsStayInTheTail) {
   const std::string warning =
       "the command-line word --help was ignored: it counts only as the whole command line "
       "(voxtally --help)";
-  EXPECT_EQ(r.out, banner() + kUsage + voxtest::flow({"Warning: " + warning + "\n"}) +
+  EXPECT_EQ(r.out, banner() + kUsage + voxtest::warningShown(warning) +
                        nl({"Answer Filename: C:\\WC\\SURVEY.ANS", "Question Filename:",
                            "Default extension: .LST  Default path: C:\\WC\\", ""}));
   EXPECT_EQ(r.err, "voxtally: warning: " + warning + "\n");
@@ -491,8 +491,8 @@ TEST(Program, DamagedConfigurationLeadsToSetupWithDefaults) {
       {shortFile, "it ends after line 20: line 21, the colour number of the answer, is missing",
        ""},
       {lfAfterFirst, "it ends after line 3: line 4, the default answer extension, is missing",
-       "Warning: VOXTALLY.CFG has LF alone from line 3 on, not read as line ends: its first line "
-       "ends in CR (unix2dos converts it)\n"},
+       voxtest::warningShown("VOXTALLY.CFG has LF alone from line 3 on, not read as line ends: "
+                             "its first line ends in CR (unix2dos converts it)")},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -504,7 +504,7 @@ TEST(Program, DamagedConfigurationLeadsToSetupWithDefaults) {
                          nl({"Uncorrectable Error in VOXTALLY.CFG... (perhaps old "
                              "version?) sending you to Set",
                              "up..."}) +
-                         voxtest::flow({reason + "\n", c.warning}) +
+                         voxtest::flow({reason + "\n"}) + c.warning +
                          nl({"Setup Menu for Voxtally", "",
                              "1. Default Path-Answer File: Current Directory"})),
               std::string::npos)
@@ -829,15 +829,15 @@ TEST(Program, WarningsOnStandardErrorAndInTheTranscript) {
     std::string shown;
     for (std::size_t at = 0; at < c.err.size();) {
       const std::size_t end = c.err.find('\n', at);
-      shown += voxtest::flow({"Warning: " + c.err.substr(at + 19, end - at - 19) + "\n"});
+      shown += voxtest::warningShown(c.err.substr(at + 19, end - at - 19));
       at = end + 1;
     }
     std::string out;  // the transcript's warning lines
     for (std::size_t at = r.out.find("Warning: "); at != std::string::npos;
          at = r.out.find("Warning: ", at + 1)) {
       std::size_t end = r.out.find('\n', at);
-      // A line that wraps goes on until the next line shorter than 80 columns.
-      while (end - r.out.rfind('\n', end - 1) - 1 == 80) end = r.out.find('\n', end + 1);
+      // A warning goes on in the lines indented under its text.
+      while (r.out.compare(end + 1, 9, std::string(9, ' ')) == 0) end = r.out.find('\n', end + 1);
       out += r.out.substr(at, end + 1 - at);
     }
     EXPECT_EQ(out, shown) << c.name << "\n" << r.out;
@@ -1016,7 +1016,7 @@ TEST(ColorsMenu, ColourNumberOutsideThePaletteIsMendedThere) {
       "VOXTALLY.CFG line 15, the colour number of the question, holds 99 and no colour 0 to 31: "
       "colour 15 (its default) is used until the colours menu sets one";
   EXPECT_EQ(r.err, "voxtally: warning: " + warning + "\n");
-  const std::string shown = voxtest::flow({"Warning: " + warning + "\n"});
+  const std::string shown = voxtest::warningShown(warning);
   EXPECT_NE(r.out.find(shown + "Setup Menu for Voxtally\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Your Choice? 8\n" + shown + "Colors for VOXTALLY ANSI output:\n"),
             std::string::npos)

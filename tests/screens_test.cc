@@ -679,15 +679,16 @@ TEST_F(Screens, WarningsStandOnTheScreenOnceInBrown) {
   sh.drive.put("WC/SURVEY.LST", crlf({"1. Well?"}));
   sh.drive.put("OUT/.keep", "");
   sh.start("A=SURVEY Q=SURVEY -=SURVEY F=NEWUSER");
-  const std::vector<std::string> word = rowsOf(
-      "Warning: the command-line word F=NEWUSER was ignored: it holds none of the keys A=, Q=, += "
-      "and -=");
-  const std::vector<std::string> found = rowsOf(std::vector<std::string>{
-      "Warning: C:\\WC\\SURVEY.ANS ends at a Ctrl-Z (end mark) at byte offset " +
-          std::to_string(counted.size()) + ": the " + std::to_string(cut.size()) +
-          " bytes after it were not read (tr -d '\\032' removes end marks)",
-      "Warning: C:\\WC\\SURVEY.ANS: 2 lines shaped like answers were not counted; the first is "
-      "line 3, because its answer [96] is no number 1 to 26"});
+  const std::vector<std::string> word = voxtest::warningRows(
+      "the command-line word F=NEWUSER was ignored: it holds none of the keys A=, Q=, += and -=");
+  std::vector<std::string> found =
+      voxtest::warningRows("C:\\WC\\SURVEY.ANS ends at a Ctrl-Z (end mark) at byte offset " +
+                           std::to_string(counted.size()) + ": the " + std::to_string(cut.size()) +
+                           " bytes after it were not read (tr -d '\\032' removes end marks)");
+  for (const std::string& row : voxtest::warningRows(
+           "C:\\WC\\SURVEY.ANS: 2 lines shaped like answers were not counted; the first is "
+           "line 3, because its answer [96] is no number 1 to 26"))
+    found.push_back(row);
   std::vector<std::string> end = {
       "Done compiling results, now outputting C:\\OUT\\SURVEY.TXT... DONE."};
   end.insert(end.end(), found.begin(), found.end());
@@ -819,9 +820,9 @@ TEST_F(Screens, DamagedConfigurationSaysWhyAboveTheMenus) {
   sh.cwd.put("VOXTALLY.CFG", config(kBoardTexts, {14, 15, 10, 99, 13, 12, 11}));
   sh.start("S");
   ASSERT_TRUE(sh.waitEnd({"0. Done", "Your Choice?"})) << sh.dump();
-  const std::vector<std::string> warning = rowsOf(
-      "Warning: VOXTALLY.CFG line 15, the colour number of the question, holds 99 and no colour 0 "
-      "to 31: colour 15 (its default) is used until the colours menu sets one");
+  const std::vector<std::string> warning = voxtest::warningRows(
+      "VOXTALLY.CFG line 15, the colour number of the question, holds 99 and no colour 0 to 31: "
+      "colour 15 (its default) is used until the colours menu sets one");
   Picture p = sh.picture();
   for (std::size_t i = 0; i < warning.size(); ++i) {
     EXPECT_EQ(p.text(static_cast<int>(i) + 1), warning[i]) << sh.dump();

@@ -11,17 +11,68 @@
 
 namespace vox {
 
+std::vector<std::string> warningLines(std::string_view text) {
+  constexpr std::size_t kWidth = 80;
+  const std::string kLead = "Warning: ";
+  const std::string indent(kLead.size(), ' ');
+  std::vector<std::string> lines;
+  std::string line = kLead;
+  bool lineHasWord = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    at = end;
+    const std::size_t used = line.size() + (lineHasWord ? 1 : 0);
+    if (used + word.size() <= kWidth) {
+      if (lineHasWord) line += ' ';
+      line += word;
+      lineHasWord = true;
+      continue;
+    }
+    if (lineHasWord && word.size() <= kWidth - indent.size()) {
+      lines.push_back(line);
+      line = indent + std::string(word);
+      continue;
+    }
+    // A word no line holds: cut where each line ends.
+    if (lineHasWord && used >= kWidth) {
+      lines.push_back(line);
+      line = indent;
+    } else if (lineHasWord) {
+      line += ' ';
+    }
+    while (line.size() + word.size() > kWidth) {
+      const std::size_t fits = kWidth - line.size();
+      line += word.substr(0, fits);
+      word.remove_prefix(fits);
+      lines.push_back(line);
+      line = indent;
+    }
+    line += word;
+    lineHasWord = !word.empty();
+  }
+  lines.push_back(line);
+  return lines;
+}
+
 void showWarnings(Console& console) {
   const std::vector<std::string> texts = diagnostics().takeUnshown();
   if (texts.empty()) return;
   console.setColor(kWarningColor);
-  for (const std::string& text : texts) console.writeLine("Warning: " + text);
+  for (const std::string& text : texts)
+    for (const std::string& line : warningLines(text)) console.writeLine(line);
 }
 
 std::vector<MenuNote> warningNotes() {
   std::vector<MenuNote> notes;
   for (const std::string& text : diagnostics().takeUnshown())
-    notes.push_back({"Warning: " + text, kWarningColor});
+    for (const std::string& line : warningLines(text)) notes.push_back({line, kWarningColor});
   return notes;
 }
 

@@ -1,6 +1,8 @@
 // The common closing routine of a run.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "menus/setup_menu.h"
@@ -10,8 +12,14 @@ namespace vox {
 
 class Console;
 
+/// The screen lines of one warning: "Warning: " and `text`, broken at spaces
+/// so that no line passes column 80 and no word is cut, the lines after the
+/// first indented under the text. A word longer than a line's room (a long
+/// path) is cut where the line ends. Standard error keeps the text whole.
+std::vector<std::string> warningLines(std::string_view text);
+
 /// Every warning the screen has not shown yet (Diagnostics::takeUnshown),
-/// each on lines of its own, "Warning: " and its text, in kWarningColor
+/// each on lines of its own (warningLines), in kWarningColor
 /// (menus/menu_note.h);
 /// nothing, not even a colour change, when there is none.
 void showWarnings(Console& console);

@@ -163,6 +163,40 @@ inline RunResult runVoxtally(const std::string& cwd, const std::vector<std::stri
   return runVoxtally(cwd, args, input, RunOptions{env, false});
 }
 
+/// The screen's rows of the warning `text`: "Warning: " and its words,
+/// each row as many words as fit in 80 columns, the rows after the first
+/// nine blanks in; a word wider than a row goes on from where the row stood.
+inline std::vector<std::string> warningRows(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> rows = {"Warning: "};
+  const std::string lead(9, ' ');
+  for (std::string word; in >> word;) {
+    const bool bare = rows.back().size() == lead.size();  // nothing after the lead yet
+    std::size_t gap = bare ? 0 : 1;
+    if (!bare && rows.back().size() + gap + word.size() > 80 &&
+        (word.size() <= 80 - lead.size() || rows.back().size() + gap >= 80)) {
+      rows.push_back(lead);
+      gap = 0;
+    }
+    rows.back() += std::string(gap, ' ');
+    while (rows.back().size() + word.size() > 80) {
+      const std::size_t fits = 80 - rows.back().size();
+      rows.back() += word.substr(0, fits);
+      word.erase(0, fits);
+      rows.push_back(lead);
+    }
+    rows.back() += word;
+  }
+  return rows;
+}
+
+/// The warning `text` as the transcript shows it: its rows, each with a line end.
+inline std::string warningShown(const std::string& text) {
+  std::string shown;
+  for (const std::string& row : warningRows(text)) shown += row + "\n";
+  return shown;
+}
+
 /// Texts written one after another from column 1 of an 80-column screen,
 /// as the transcript shows them: a piece that does not fit the rest of the
 /// line starts a new one, long pieces wrap at column 80, and a piece ending
