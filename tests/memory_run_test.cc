@@ -97,8 +97,10 @@ std::map<std::string, std::optional<std::string>> boardFiles() {
 /// The file `name` of the current directory as a run's messages name it.
 std::string inCurrent(const std::string& name) { return vox::absolutePath(name); }
 
-/// The screen's end after a configuration save that failed for `reason`.
-std::string saveFailed(const std::string& reason) {
+/// The screen's end after a configuration save that failed for `reason`
+/// (a line the screen wraps at column 80).
+std::string saveFailed(std::string reason) {
+  for (std::size_t at = 80; at < reason.size(); at += 81) reason.insert(at, "\n");
   return "Saving VOXTALLY.CFG in current directory... Error writing configuration.\n"
          "Possibilities:  Disk full or disk error.\n" +
          reason + "\n\n";
@@ -273,6 +275,13 @@ TEST(MemoryRun, ConfigurationSavesThatFailKeepTheOldFile) {
        "$CFG is being written by another run: not written"},
       // Written over in place, then cut to the new length: the old bytes
       // are put back.
+      // Its first 17 bytes are the three paths and ".X" of the new extension.
+      {"a rewrite that stops inside the changed line", 0666, 0555, 0,
+       [] {
+         vox::planFault({vox::HostCall::Write, 1, 0, 17});
+         vox::planFault({vox::HostCall::Write, 2, EFBIG});
+       },
+       "$CFG: File too large"},
       {"a rewrite whose cut fails", 0666, 0555, 0,
        [] {
          vox::planFault({vox::HostCall::Cut, 1, EIO});

@@ -95,7 +95,7 @@ int readSpecial(Node& node, char* into, std::size_t size, std::size_t* got) {
 }
 
 /// Write all of `bytes` to `fd` at `offset` (at its own offset when none),
-/// each piece as the host would, faults planned taken.
+/// each piece as the host would, faults planned taken by a file in memory.
 int writeWhole(int fd, std::string_view bytes, std::optional<std::uint64_t> offset,
                std::size_t* done) {
   std::size_t put = 0;
@@ -110,7 +110,7 @@ int writeWhole(int fd, std::string_view bytes, std::optional<std::uint64_t> offs
   }
   while (error == 0 && put < bytes.size()) {
     std::size_t size = bytes.size() - put;
-    if (int fault = takeFault(HostCall::Write, &size)) {
+    if (int fault = file ? takeFault(HostCall::Write, &size) : 0) {
       if (fault == EINTR) continue;
       error = fault;
       break;
@@ -240,11 +240,11 @@ int writeAt(int fd, std::string_view bytes, std::uint64_t offset, std::size_t* d
 }
 
 int cutTo(int fd, std::uint64_t size) {
+  if (isHostFd(fd)) return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
   int fault;
   while ((fault = takeFault(HostCall::Cut)) == EINTR) {
   }
   if (fault) return fault;
-  if (isHostFd(fd)) return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
   int error = 0;
   OpenFile* file = regularOpen(fd, true, &error);
   if (!file) return error == EISDIR ? EINVAL : error;
@@ -254,22 +254,22 @@ int cutTo(int fd, std::uint64_t size) {
 }
 
 int syncToDisk(int fd) {
-  if (int fault = takeFault(HostCall::Sync)) return fault;
   if (isHostFd(fd)) return ::fsync(fd) == 0 ? 0 : errno;
+  if (int fault = takeFault(HostCall::Sync)) return fault;
   return openFileOf(fd) ? 0 : EBADF;
 }
 
 int closeChecked(Descriptor& file) {
   const int fd = file.release();
   if (fd < 0) return 0;
-  const int fault = takeFault(HostCall::Close);
   int error = 0;
   if (isHostFd(fd)) {
     if (::close(fd) != 0) error = errno;
   } else {
+    const int fault = takeFault(HostCall::Close);
     if (!memory_host::closeDescriptor(fd)) error = EBADF;
+    if (fault != 0) error = fault;
   }
-  if (fault != 0) error = fault;
   return error == EINTR ? 0 : error;
 }
 

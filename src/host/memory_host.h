@@ -8,7 +8,9 @@
 // the program is the same program. So a run that needs another user's link
 // in a shared directory or a directory this user may not write runs as any
 // user, and touches no disk.
-// Faults planned on host calls (host/faults.h) come as from the host.
+// Faults planned on host calls (host/faults.h) come as from the host, to
+// the files in memory only: the test's own descriptors (a run's standard
+// streams) are never faulted, so the nth write planned is a file's.
 //
 // Descriptors of the memory's files are numbered from kFirstMemoryFd up;
 // every lower number is the host's own (the standard streams, a pipe of the
