@@ -148,23 +148,30 @@ TEST(MemoryRun, LinksInASharedDirectoryFollowedOnlyWhenTheirOwnerIsTrusted) {
 }
 
 TEST(MemoryRun, ASaveWhereNoFileMayBeMadeRewritesTheOldFileInPlace) {
-  // The user 1000 saves VOXTALLY.CFG. A file the user could not give to its
-  // owner (root's, mode 0666) is rewritten in place too, and stays root's.
+  // VOXTALLY.CFG (mode 0666, or 0664 for its group) is saved in place where
+  // no file may be made beside it, or where the user could not give a new
+  // file to its owner; it keeps its owner, group and mode.
   struct Case {
     const char* why;
     unsigned boardMode;
-    unsigned owner;  // of the directory and the file
+    unsigned owner, group;  // of the directory and the file
+    unsigned user;
     bool inPlace;
   };
   const Case cases[] = {
-      {"a directory the user may not write", 0555, 1000, true},
-      {"a directory the user may write", 0755, 1000, false},
-      {"another user's file", 0777, 0, true},
-      {"another user's file in a sticky directory", 01777, 0, true},
+      {"a directory the user may not write", 0555, 1000, 1000, 1000, true},
+      {"a directory the user may write", 0755, 1000, 1000, 1000, false},
+      {"another user's file", 0777, 0, 0, 1000, true},
+      {"another user's file in a sticky directory", 01777, 0, 0, 1000, true},
+      {"another user's file that the user's group writes", 0775, 0, 1000, 1000, true},
+      {"another user's file, saved by root", 0755, 2000, 2000, 0, false},
   };
   for (const Case& c : cases) {
     setUpBoard(c.boardMode, c.owner);
-    mem::setMode("/board/VOXTALLY.CFG", 0666, c.owner);
+    const unsigned mode = c.group == c.owner ? 0666 : 0664;
+    mem::setMode("/board", c.boardMode, c.owner, c.group);
+    mem::setMode("/board/VOXTALLY.CFG", mode, c.owner, c.group);
+    mem::setUser(c.user);
     vox::FileInfo before;
     ASSERT_EQ(vox::describePath("/board/VOXTALLY.CFG", &before), 0);
     RunResult r = runInMemory({"S"}, "4\n.XYZ\n0\ny\n");
@@ -176,7 +183,8 @@ TEST(MemoryRun, ASaveWhereNoFileMayBeMadeRewritesTheOldFileInPlace) {
     ASSERT_EQ(vox::describePath("/board/VOXTALLY.CFG", &after), 0);
     EXPECT_EQ(after.id == before.id, c.inPlace) << c.why;
     EXPECT_EQ(after.owner, c.owner) << c.why;
-    EXPECT_EQ(after.mode, 0666u) << c.why;
+    EXPECT_EQ(after.group, c.group) << c.why;
+    EXPECT_EQ(after.mode, mode) << c.why;
     EXPECT_EQ(mem::names("/board"),
               (std::vector<std::string>{"SURVEY.ANS", "SURVEY.LST", "VOXTALLY.CFG"}))
         << c.why;

@@ -97,7 +97,9 @@ OpenFile* openFileOf(int fd) {
 bool mayAccess(const Node& node, unsigned want) {
   const unsigned user = store().user;
   if (user == 0) return true;
-  const unsigned bits = node.owner == user ? (node.mode >> 6) & 7 : node.mode & 7;
+  const unsigned bits = node.owner == user   ? (node.mode >> 6) & 7
+                        : node.group == user ? (node.mode >> 3) & 7
+                                             : node.mode & 7;
   return (bits & want) == want;
 }
 
@@ -238,10 +240,12 @@ void putDevice(const std::string& path, std::optional<unsigned> owner) {
   place(path, std::move(node));
 }
 
-void setMode(const std::string& path, unsigned mode, std::optional<unsigned> owner) {
+void setMode(const std::string& path, unsigned mode, std::optional<unsigned> owner,
+             std::optional<unsigned> group) {
   std::shared_ptr<Node> node = mustResolve(path);
   node->mode = mode & 07777;
   if (owner) node->owner = node->group = *owner;
+  if (group) node->group = *group;
 }
 
 std::optional<std::string> contents(const std::string& path) {

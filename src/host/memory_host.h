@@ -15,7 +15,8 @@
 // Descriptors of the memory's files are numbered from kFirstMemoryFd up;
 // every lower number is the host's own (the standard streams, a pipe of the
 // test) and goes to the host. Access is checked as POSIX checks it for the
-// owner and for everybody else (groups are not told apart); in a sticky
+// owner, the group and everybody else, each user being in one group, of
+// the user's own number; in a sticky
 // directory only the owner of a name or of the directory takes the name
 // away; user 0 may do anything. An exclusive lock is held by an open file
 // and its duplicates until the last of them closes; another open file of
@@ -72,8 +73,10 @@ void putPipe(const std::string& path, std::optional<std::string> coming, unsigne
 /// Make `path` a character device (mode 0666), owned by `owner` (root when none).
 void putDevice(const std::string& path, std::optional<unsigned> owner = std::nullopt);
 
-/// Set the mode and owner of the file or directory at `path`.
-void setMode(const std::string& path, unsigned mode, std::optional<unsigned> owner = std::nullopt);
+/// Set the mode and owner of the file or directory at `path`, and its
+/// group (the owner's when none).
+void setMode(const std::string& path, unsigned mode, std::optional<unsigned> owner = std::nullopt,
+             std::optional<unsigned> group = std::nullopt);
 
 /// The bytes of the regular file at `path` (links followed); nothing when
 /// there is none.
