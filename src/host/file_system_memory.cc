@@ -90,7 +90,7 @@ int readSpecial(Node& node, char* into, std::size_t size, std::size_t* got) {
   *got = std::min(size, node.bytes.size());
   std::copy_n(node.bytes.data(), *got, into);
   node.bytes.erase(0, *got);
-  if (*got == 0) node.writer = false;
+  if (*got == 0 && size > 0) node.writer = false;
   return 0;
 }
 

@@ -15,13 +15,11 @@
 // Descriptors of the memory's files are numbered from kFirstMemoryFd up;
 // every lower number is the host's own (the standard streams, a pipe of the
 // test) and goes to the host. Access is checked as POSIX checks it for the
-// owner, the group and everybody else, each user being in one group, of
-// the user's own number; in a sticky
-// directory only the owner of a name or of the directory takes the name
-// away; user 0 may do anything. An exclusive lock is held by an open file
-// and its duplicates until the last of them closes; another open file of
-// the same file does not get it, at once (nobody could let go meanwhile).
-// There are no holes.
+// owner, the group and everybody else (each user is in one group, of the
+// user's own number); in a sticky directory only the owner of a name or of
+// the directory takes the name away; user 0 may do anything. An exclusive lock is held by an open
+// file and its duplicates until the last of them closes; another open file of the same file does
+// not get it, at once (nobody could let go meanwhile). There are no holes.
 //
 // A named pipe has nobody reading it: opening it only for writing fails
 // (ENXIO). Its writer, when it has one, sends the pipe's bytes and then

@@ -16,13 +16,13 @@ namespace vox::memory_host {
 /// One file of the tree: a directory, a regular file, a link, a named
 /// pipe or a device.
 struct Node {
-  FileKind kind = FileKind::Regular;  ///< what it is
-  std::uint64_t index = 0;            ///< its number, for its FileId
-  unsigned owner = 0;                 ///< its owner
-  unsigned group = 0;                 ///< its group
-  unsigned mode = 0;                  ///< its permission bits
-  std::string bytes;                  ///< a file's bytes, a link's target
-  bool writer = false;  ///< a pipe: a writer holds it open and sends `bytes`, then ends
+  FileKind kind = FileKind::Regular;                     ///< what it is
+  std::uint64_t index = 0;                               ///< its number, for its FileId
+  unsigned owner = 0;                                    ///< its owner
+  unsigned group = 0;                                    ///< its group
+  unsigned mode = 0;                                     ///< its permission bits
+  std::string bytes;                                     ///< a file's bytes, a link's target
+  bool writer = false;                                   ///< a pipe: a writer sends `bytes`
   std::map<std::string, std::shared_ptr<Node>> entries;  ///< a directory's names
   std::weak_ptr<Node> parent;                            ///< a directory's parent ("/" its own)
   Touched touched;                                       ///< a directory's events not yet taken
