@@ -221,7 +221,8 @@ RunResult runThroughPipe(Board& board, const std::vector<std::string>& args,
 TEST(Faults, InputsThatAreNoFileOrAnotherUsersAreNotRead) {
   // Each ends the run at once with "Error opening" and its reason: nothing
   // read for ever from a device or a silent pipe, nothing read through what
-  // another user planted in a shared directory.
+  // another user planted in a shared directory. Another user's named pipe,
+  // refused by what the walk tells of it, is a case of memory_run_test.cc.
   struct Case {
     const char* why;
     std::vector<std::string> args;
@@ -266,12 +267,6 @@ TEST(Faults, InputsThatAreNoFileOrAnotherUsersAreNotRead) {
        "C:\\PLANTED.ANS",
        planted("PLANTED.ANS", [](const char* p) { return ::symlink("/etc/shadow", p); }),
        "$C/PLANTED.ANS is another user's link in a shared directory: not followed",
-       true},
-      {"another user's named pipe",
-       {"A=SURVEY", "Q=PLANTED", "-=OUT"},
-       "C:\\PLANTED.LST",
-       planted("PLANTED.LST", [](const char* p) { return ::mkfifo(p, 0666); }),
-       "$C/PLANTED.LST is another user's named pipe in a shared directory: not read",
        true},
   };
   for (const Case& c : cases) {
@@ -449,7 +444,8 @@ TEST(Faults, ConfigurationThatIsNoRegularFileLeadsToSetup) {
 
 TEST(Faults, ConfigurationSavesThatFailKeepTheOldFile) {
   // As its owner the program rightly replaces the file (or rewrites it in
-  // place); "nobody", switched to by root, may not. A file size limit fails
+  // place); "nobody", switched to by root, may not (as any user, the same
+  // saves run in memory: memory_run_test.cc). A file size limit fails
   // the write (SIGXFSZ does not end the program), as it does a report's
   // (replacing_test.cc).
   struct Case {

@@ -6,16 +6,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/cp437.h"
+#include "base/failure.h"
 #include "console/console.h"
 #include "driver/command_tail.h"
 #include "driver/diagnostics.h"
 #include "driver/long_options.h"
 #include "driver/run.h"
+#include "host/faults.h"
 #include "host/file_system.h"
 #include "host/memory_host.h"
 #include "tests/support/config_file.h"
@@ -48,6 +53,7 @@ RunResult runInMemory(const std::vector<std::string>& words, const std::string& 
   const int in = ::memfd_create("memory-run-in", MFD_CLOEXEC);
   const int out = ::memfd_create("memory-run-out", MFD_CLOEXEC);
   EXPECT_EQ(::pwrite(in, typed.data(), typed.size(), 0), static_cast<ssize_t>(typed.size()));
+  const int openBefore = mem::openDescriptors();  // the test's own
   ::setenv("VOXTALLY_DRIVE_C", "/board", 1);
   mem::setCurrent("/board");
   vox::diagnostics() = vox::Diagnostics(-1);
@@ -63,7 +69,7 @@ RunResult runInMemory(const std::vector<std::string>& words, const std::string& 
   vox::diagnostics() = vox::Diagnostics(-1);
   ::close(in);
   ::close(out);
-  EXPECT_EQ(mem::openDescriptors(), 0);
+  EXPECT_EQ(mem::openDescriptors(), openBefore);
   return run;
 }
 
@@ -78,6 +84,26 @@ void setUpBoard(unsigned boardMode, unsigned boardOwner = 1000) {
   mem::putFile("/board/VOXTALLY.CFG",
                voxtest::configFile(voxtest::configTexts("C:\\", "C:\\", "C:\\")));
   mem::setMode("/board", boardMode, boardOwner);
+}
+
+/// Every name in /board, with the bytes of each regular file.
+std::map<std::string, std::optional<std::string>> boardFiles() {
+  std::map<std::string, std::optional<std::string>> files;
+  for (const std::string& name : mem::names("/board"))
+    files[name] = mem::contents("/board/" + name);
+  return files;
+}
+
+/// The file `name` of the current directory as a run's messages name it.
+std::string inCurrent(const std::string& name) { return vox::absolutePath(name); }
+
+/// The screen's end after a configuration save that failed for `reason`
+/// (a line the screen wraps at column 80).
+std::string saveFailed(std::string reason) {
+  for (std::size_t at = 80; at < reason.size(); at += 81) reason.insert(at, "\n");
+  return "Saving VOXTALLY.CFG in current directory... Error writing configuration.\n"
+         "Possibilities:  Disk full or disk error.\n" +
+         reason + "\n\n";
 }
 
 /// True when one of `lines` holds `text`.
@@ -122,17 +148,30 @@ TEST(MemoryRun, LinksInASharedDirectoryFollowedOnlyWhenTheirOwnerIsTrusted) {
 }
 
 TEST(MemoryRun, ASaveWhereNoFileMayBeMadeRewritesTheOldFileInPlace) {
+  // VOXTALLY.CFG (mode 0666, or 0664 for its group) is saved in place where
+  // no file may be made beside it, or where the user could not give a new
+  // file to its owner; it keeps its owner, group and mode.
   struct Case {
     const char* why;
     unsigned boardMode;
+    unsigned owner, group;  // of the directory and the file
+    unsigned user;
     bool inPlace;
   };
   const Case cases[] = {
-      {"a directory the user may not write", 0555, true},
-      {"a directory the user may write", 0755, false},
+      {"a directory the user may not write", 0555, 1000, 1000, 1000, true},
+      {"a directory the user may write", 0755, 1000, 1000, 1000, false},
+      {"another user's file", 0777, 0, 0, 1000, true},
+      {"another user's file in a sticky directory", 01777, 0, 0, 1000, true},
+      {"another user's file that the user's group writes", 0775, 0, 1000, 1000, true},
+      {"another user's file, saved by root", 0755, 2000, 2000, 0, false},
   };
   for (const Case& c : cases) {
-    setUpBoard(c.boardMode);
+    setUpBoard(c.boardMode, c.owner);
+    const unsigned mode = c.group == c.owner ? 0666 : 0664;
+    mem::setMode("/board", c.boardMode, c.owner, c.group);
+    mem::setMode("/board/VOXTALLY.CFG", mode, c.owner, c.group);
+    mem::setUser(c.user);
     vox::FileInfo before;
     ASSERT_EQ(vox::describePath("/board/VOXTALLY.CFG", &before), 0);
     RunResult r = runInMemory({"S"}, "4\n.XYZ\n0\ny\n");
@@ -143,9 +182,195 @@ TEST(MemoryRun, ASaveWhereNoFileMayBeMadeRewritesTheOldFileInPlace) {
     vox::FileInfo after;
     ASSERT_EQ(vox::describePath("/board/VOXTALLY.CFG", &after), 0);
     EXPECT_EQ(after.id == before.id, c.inPlace) << c.why;
+    EXPECT_EQ(after.owner, c.owner) << c.why;
+    EXPECT_EQ(after.group, c.group) << c.why;
+    EXPECT_EQ(after.mode, mode) << c.why;
     EXPECT_EQ(mem::names("/board"),
               (std::vector<std::string>{"SURVEY.ANS", "SURVEY.LST", "VOXTALLY.CFG"}))
         << c.why;
+  }
+}
+
+TEST(MemoryRun, PipesAndDevicesAsInputs) {
+  // In the shared directory /board (sticky, everybody writes, root's): a
+  // pipe is read when its owner is trusted, never when another user planted
+  // it; a pipe that nothing comes through and a device fail at once.
+  struct Case {
+    const char* why;
+    std::vector<std::string> words;
+    std::function<void()> plant;
+    const char* shown;   // the name of "Error opening"; nullptr: the run succeeds
+    std::string reason;  // the end of standard error's line
+  };
+  const std::string answers = voxtest::crlf(voxtest::kWorkedAnswers);
+  const std::string list = voxtest::crlf(voxtest::kWorkedList);
+  const Case cases[] = {
+      {"another user's named pipe",
+       {"A=SURVEY", "Q=PLANTED", "-=OUT"},
+       [&] { mem::putPipe("/board/PLANTED.LST", list, 0666, 2000); },
+       "C:\\PLANTED.LST",
+       "/board/PLANTED.LST is another user's named pipe in a shared directory: not read"},
+      {"the user's own named pipe",
+       {"A=SURVEY", "Q=MINE", "-=OUT"},
+       [&] { mem::putPipe("/board/MINE.LST", list); },
+       nullptr,
+       ""},
+      {"the directory owner's named pipe of answers",
+       {"A=ROOTS", "Q=SURVEY", "-=OUT"},
+       [&] { mem::putPipe("/board/ROOTS.ANS", answers, 0644, 0); },
+       nullptr,
+       ""},
+      {"a named pipe that no writer opens",
+       {"A=FIFO", "Q=SURVEY", "-=OUT"},
+       [] { mem::putPipe("/board/FIFO.ANS", std::nullopt); },
+       "C:\\FIFO.ANS",
+       "/board/FIFO.ANS: nothing came through the named pipe within 10 seconds"},
+      {"an answer file that is a link to a device",
+       {"A=ZERO", "Q=SURVEY", "-=OUT"},
+       [] {
+         mem::makeDirectories("/dev");
+         mem::putDevice("/dev/zero");
+         mem::putLink("/board/ZERO.ANS", "/dev/zero");
+       },
+       "C:\\ZERO.ANS",
+       "/dev/zero is a device, not a file: an input is read from a file or a pipe"},
+  };
+  for (const Case& c : cases) {
+    setUpBoard(01777, 0);
+    c.plant();
+    const auto before = boardFiles();
+    RunResult r = runInMemory(c.words, "");
+    if (!c.shown) {
+      EXPECT_EQ(r.status, 0) << c.why << "\n" << r.out;
+      const std::optional<std::string> report = mem::contents("/board/OUT.TXT");
+      ASSERT_TRUE(report.has_value()) << c.why;
+      EXPECT_NE(report->find("Answered by"), std::string::npos) << c.why << "\n" << *report;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << c.why;
+    EXPECT_NE(r.out.find(std::string("Error opening ") + c.shown +
+                         ".\nPossibilities:  File doesn't exist or bad pathname.\n"),
+              std::string::npos)
+        << c.why << "\n"
+        << r.out;
+    ASSERT_FALSE(r.errors.empty()) << c.why;
+    EXPECT_TRUE(r.errors.back().ends_with(" (" + c.reason + ")")) << c.why << "\n"
+                                                                  << r.errors.back();
+    EXPECT_EQ(boardFiles(), before) << c.why;
+  }
+}
+
+TEST(MemoryRun, ConfigurationSavesThatFailKeepTheOldFile) {
+  // The user 1000 saves VOXTALLY.CFG, which root owns unless said.
+  struct Case {
+    const char* why;
+    unsigned fileMode, dirMode;
+    std::optional<unsigned> fileOwner;
+    std::function<void()> meanwhile;  // before the run, once the board is set up
+    std::string reason;               // "$CFG" for the file's name in messages
+  };
+  vox::Descriptor held;
+  const Case cases[] = {
+      {"a read-only file", 0444, 0777, 0, [] {}, "$CFG: Permission denied"},
+      {"the user's own read-only file", 0444, 0755, std::nullopt, [] {}, "$CFG: Permission denied"},
+      {"another user's file in a read-only directory", 0644, 0555, 0, [] {},
+       "$CFG: Permission denied"},
+      {"another run holds the file's lock", 0666, 0555, 0,
+       [&] {
+         ASSERT_EQ(vox::openForReading("/board/VOXTALLY.CFG", &held), 0);
+         ASSERT_TRUE(vox::lockExclusive(held.get(), 0));
+       },
+       "$CFG is being written by another run: not written"},
+      // Written over in place, then cut to the new length: the old bytes
+      // are put back.
+      // Its first 17 bytes are the three paths and ".X" of the new extension.
+      {"a rewrite that stops inside the changed line", 0666, 0555, 0,
+       [] {
+         vox::planFault({vox::HostCall::Write, 1, 0, 17});
+         vox::planFault({vox::HostCall::Write, 2, EFBIG});
+       },
+       "$CFG: File too large"},
+      {"a rewrite whose cut fails", 0666, 0555, 0,
+       [] {
+         vox::planFault({vox::HostCall::Cut, 1, EIO});
+       },
+       "$CFG: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    setUpBoard(c.dirMode, 0);
+    mem::setMode("/board/VOXTALLY.CFG", c.fileMode, c.fileOwner);
+    ASSERT_NO_FATAL_FAILURE(c.meanwhile()) << c.why;
+    const auto before = boardFiles();
+    RunResult r = runInMemory({"S"}, "4\nXYZ\n0\ny\n");
+    held.reset();
+    vox::clearFaults();
+    std::string reason = c.reason;
+    reason.replace(reason.find("$CFG"), 4, inCurrent("VOXTALLY.CFG"));
+    EXPECT_EQ(r.status, 1) << c.why;
+    EXPECT_TRUE(r.out.ends_with(saveFailed(reason))) << c.why << "\n" << r.out;
+    ASSERT_FALSE(r.errors.empty()) << c.why;
+    EXPECT_TRUE(r.errors.back().ends_with(" (" + reason + ")")) << c.why << "\n" << r.errors.back();
+    EXPECT_EQ(boardFiles(), before) << c.why;
+  }
+}
+
+TEST(MemoryRun, PlantedLinksToOutputsInASharedDirectoryAreNotFollowed) {
+  // In root's shared /board, user 2000 links a name of the run to root's
+  // 0600 file; the run, as root, must not write it.
+  struct Case {
+    const char* what;
+    const char* link;
+    std::vector<std::string> words;
+    const char* typed;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"VOXTALLY.CFG",
+       "VOXTALLY.CFG",
+       {"S"},
+       "0\nY\n",
+       "Saving VOXTALLY.CFG in current directory... Error writing configuration.\n"},
+      {"the report",
+       "OUT.TXT",
+       {"A=SURVEY", "Q=SURVEY", "-=OUT"},
+       "",
+       "now outputting C:\\OUT.TXT... Error writing C:\\OUT.TXT.\n"},
+      {"the chart",
+       "OUT.BUL",
+       {"A=SURVEY", "Q=SURVEY", "-=R", "--chart=OUT"},
+       "",
+       "Now outputting C:\\OUT.BUL... Error writing C:\\OUT.BUL.\n"},
+      {"the CSV file",
+       "OUT.CSV",
+       {"A=SURVEY", "Q=SURVEY", "-=R", "--csv=OUT"},
+       "",
+       "Now outputting C:\\OUT.CSV... Error writing C:\\OUT.CSV.\n"},
+      {"the web page",
+       "OUT.HTM",
+       {"A=SURVEY", "Q=SURVEY", "-=R", "--html=OUT"},
+       "",
+       "Now outputting C:\\OUT.HTM... Error writing C:\\OUT.HTM.\n"},
+  };
+  const std::string secret = "root:secret\n";
+  for (const Case& c : cases) {
+    setUpBoard(01777, 0);
+    mem::makeDirectories("/home");
+    mem::putFile("/home/shadow", secret, 0600, 0);
+    mem::putLink(std::string("/board/") + c.link, "/home/shadow", 2000);
+    mem::setUser(0);
+    auto before = mem::names("/board");
+    RunResult r = runInMemory(c.words, c.typed);
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_TRUE(anyHolds(r.errors, "is another user's link in a shared directory: not followed"))
+        << c.what;
+    EXPECT_EQ(r.out.find("secret"), std::string::npos) << c.what << ": read through the link";
+    // Still the link, and what it names untouched.
+    EXPECT_EQ(mem::contents(std::string("/board/") + c.link), secret) << c.what;
+    EXPECT_EQ(mem::contents("/home/shadow"), secret) << c.what;
+    std::vector<std::string> after = mem::names("/board");
+    std::erase(after, "R.TXT");  // the report beside the chart, CSV file or page
+    EXPECT_EQ(after, before) << c.what;
   }
 }
 

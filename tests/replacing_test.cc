@@ -457,8 +457,9 @@ TEST(Replacing, ConfigurationsSavedInPlace) {
   // "nobody" may write root's VOXTALLY.CFG but not replace it: the file
   // would not keep its owner, the directory refuses a new file, or (sticky)
   // refuses to have it replaced. The save rewrites the file in place, which
-  // stays root's; a write that the file size limit stops at its eleventh
-  // byte leaves the old file as it was.
+  // stays root's; a write that the file size limit stops within the changed
+  // extension (its first 17 bytes: three paths, ".X") leaves the old file as
+  // it was.
   struct Case {
     const char* what;
     mode_t dirMode;
@@ -468,7 +469,7 @@ TEST(Replacing, ConfigurationsSavedInPlace) {
       {"another user's file", 0777, -1},
       {"a directory without a new file", 0555, -1},
       {"a sticky directory", 01777, -1},
-      {"a write that fails", 0555, 10},
+      {"a write that fails", 0555, 17},
   };
   for (const Case& c : cases) {
     Board board;

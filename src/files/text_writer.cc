@@ -129,7 +129,7 @@ void TextWriter::close() {
   try {
     flush();
     if (cutAtClose_)
-      if (int error = cutTo(fd_.get(), written_)) fail(errorCodeFor(error, FileStep::Write));
+      if (int error = cutTo(fd_.get(), written_)) failFor(error, FileStep::Write, path_);
   } catch (...) {
     release();
     throw;

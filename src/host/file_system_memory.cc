@@ -42,6 +42,7 @@ int openPath(const std::string& path, Access access, bool create, Descriptor* fi
   } else {
     if (node->kind == FileKind::Directory && access != Access::Read) return EISDIR;
     if (!memory_host::mayAccess(*node, access == Access::Read ? 4 : 2)) return EACCES;
+    if (node->kind == FileKind::Pipe && access == Access::Write) return ENXIO;
   }
   auto open = std::make_shared<OpenFile>();
   open->node = node;
@@ -53,7 +54,8 @@ int openPath(const std::string& path, Access access, bool create, Descriptor* fi
   return 0;
 }
 
-/// The regular file open at `fd` for `write` or reading; its host error otherwise.
+/// The file (no directory) open at `fd` for `write` or reading; its host
+/// error otherwise.
 OpenFile* regularOpen(int fd, bool write, int* error) {
   OpenFile* file = openFileOf(fd);
   if (!file || file->access == Access::Path) {
@@ -81,17 +83,34 @@ std::size_t readFrom(const OpenFile& file, char* into, std::size_t size, std::ui
   return n;
 }
 
+/// Read into `into` from the pipe or device `node`, as the host would.
+int readSpecial(Node& node, char* into, std::size_t size, std::size_t* got) {
+  if (node.kind != FileKind::Pipe) return EIO;
+  // What the writer sent is taken once; then the writer has gone.
+  *got = std::min(size, node.bytes.size());
+  std::copy_n(node.bytes.data(), *got, into);
+  node.bytes.erase(0, *got);
+  if (*got == 0 && size > 0) node.writer = false;
+  return 0;
+}
+
 /// Write all of `bytes` to `fd` at `offset` (at its own offset when none),
-/// each piece as the host would, faults planned taken.
+/// each piece as the host would, faults planned taken by a file in memory.
 int writeWhole(int fd, std::string_view bytes, std::optional<std::uint64_t> offset,
                std::size_t* done) {
   std::size_t put = 0;
   int error = 0;
   OpenFile* file = nullptr;
   if (!isHostFd(fd)) file = regularOpen(fd, true, &error);
+  if (file && file->node->kind != FileKind::Regular) {
+    // A device drops what it is given; nobody reads a pipe.
+    if (file->node->kind == FileKind::Pipe) error = EPIPE;
+    if (done) *done = error ? 0 : bytes.size();
+    return error;
+  }
   while (error == 0 && put < bytes.size()) {
     std::size_t size = bytes.size() - put;
-    if (int fault = takeFault(HostCall::Write, &size)) {
+    if (int fault = file ? takeFault(HostCall::Write, &size) : 0) {
       if (fault == EINTR) continue;
       error = fault;
       break;
@@ -188,6 +207,7 @@ int readSome(int fd, char* into, std::size_t size, std::size_t* got) {
   int error = 0;
   OpenFile* file = regularOpen(fd, false, &error);
   if (!file) return error;
+  if (file->node->kind != FileKind::Regular) return readSpecial(*file->node, into, size, got);
   *got = readFrom(*file, into, size, file->offset);
   file->offset += *got;
   return 0;
@@ -205,6 +225,8 @@ int readAt(int fd, char* into, std::size_t size, std::uint64_t offset, std::size
   int error = 0;
   OpenFile* file = regularOpen(fd, false, &error);
   if (!file) return error;
+  if (file->node->kind == FileKind::Pipe) return ESPIPE;
+  if (file->node->kind != FileKind::Regular) return EIO;
   *got = readFrom(*file, into, size, offset);
   return 0;
 }
@@ -218,35 +240,36 @@ int writeAt(int fd, std::string_view bytes, std::uint64_t offset, std::size_t* d
 }
 
 int cutTo(int fd, std::uint64_t size) {
+  if (isHostFd(fd)) return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
   int fault;
   while ((fault = takeFault(HostCall::Cut)) == EINTR) {
   }
   if (fault) return fault;
-  if (isHostFd(fd)) return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
   int error = 0;
   OpenFile* file = regularOpen(fd, true, &error);
   if (!file) return error == EISDIR ? EINVAL : error;
+  if (file->node->kind != FileKind::Regular) return EINVAL;
   file->node->bytes.resize(size, '\0');
   return 0;
 }
 
 int syncToDisk(int fd) {
-  if (int fault = takeFault(HostCall::Sync)) return fault;
   if (isHostFd(fd)) return ::fsync(fd) == 0 ? 0 : errno;
+  if (int fault = takeFault(HostCall::Sync)) return fault;
   return openFileOf(fd) ? 0 : EBADF;
 }
 
 int closeChecked(Descriptor& file) {
   const int fd = file.release();
   if (fd < 0) return 0;
-  const int fault = takeFault(HostCall::Close);
   int error = 0;
   if (isHostFd(fd)) {
     if (::close(fd) != 0) error = errno;
   } else {
+    const int fault = takeFault(HostCall::Close);
     if (!memory_host::closeDescriptor(fd)) error = EBADF;
+    if (fault != 0) error = fault;
   }
-  if (fault != 0) error = fault;
   return error == EINTR ? 0 : error;
 }
 
@@ -256,7 +279,11 @@ std::optional<std::uint64_t> skipHole(int fd) {
 }
 
 bool waitReadable(int fd, int seconds) {
-  if (!isHostFd(fd)) return true;
+  if (!isHostFd(fd)) {
+    // Nothing else runs meanwhile: a pipe without a writer stays silent.
+    const OpenFile* file = openFileOf(fd);
+    return !file || file->node->kind != FileKind::Pipe || file->node->writer;
+  }
   pollfd p{fd, POLLIN, 0};
   int ready;
   do ready = ::poll(&p, 1, seconds * 1000);
@@ -268,7 +295,15 @@ void blockAgain(int fd) {
   if (isHostFd(fd)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
 
-bool lockExclusive(int, int) { return true; }
+bool lockExclusive(int fd, int) {
+  OpenFile* file = openFileOf(fd);
+  if (!file) return true;
+  // Nobody else runs meanwhile: a lock held now is held for ever.
+  for (const auto& [other, open] : store().open)
+    if (open.get() != file && open->node == file->node && open->locked) return false;
+  file->locked = true;
+  return true;
+}
 
 std::optional<std::vector<std::string>> listDirectory(const std::string& dir) {
   int error = 0;

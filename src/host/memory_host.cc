@@ -97,7 +97,9 @@ OpenFile* openFileOf(int fd) {
 bool mayAccess(const Node& node, unsigned want) {
   const unsigned user = store().user;
   if (user == 0) return true;
-  const unsigned bits = node.owner == user ? (node.mode >> 6) & 7 : node.mode & 7;
+  const unsigned bits = node.owner == user   ? (node.mode >> 6) & 7
+                        : node.group == user ? (node.mode >> 3) & 7
+                                             : node.mode & 7;
   return (bits & want) == want;
 }
 
@@ -221,10 +223,29 @@ void putLink(const std::string& path, const std::string& target, std::optional<u
   place(path, std::move(node));
 }
 
-void setMode(const std::string& path, unsigned mode, std::optional<unsigned> owner) {
+void putPipe(const std::string& path, std::optional<std::string> coming, unsigned mode,
+             std::optional<unsigned> owner) {
+  std::shared_ptr<Node> node = makeNode(FileKind::Pipe, 0);
+  node->mode = mode & 07777;
+  node->writer = coming.has_value();
+  node->bytes = coming.value_or("");
+  if (owner) node->owner = node->group = *owner;
+  place(path, std::move(node));
+}
+
+void putDevice(const std::string& path, std::optional<unsigned> owner) {
+  std::shared_ptr<Node> node = makeNode(FileKind::Device, 0);
+  node->mode = 0666;
+  node->owner = node->group = owner.value_or(0);
+  place(path, std::move(node));
+}
+
+void setMode(const std::string& path, unsigned mode, std::optional<unsigned> owner,
+             std::optional<unsigned> group) {
   std::shared_ptr<Node> node = mustResolve(path);
   node->mode = mode & 07777;
   if (owner) node->owner = node->group = *owner;
+  if (group) node->group = *group;
 }
 
 std::optional<std::string> contents(const std::string& path) {

@@ -2,19 +2,31 @@
 //
 // The library vox_host_memory holds the host's file calls (host/file_system.h,
 // host/walk.h, host/replace_steps.h) over a tree kept in memory: directories,
-// regular files and symbolic links, each with an owner, a group and a mode.
+// regular files, symbolic links, named pipes and devices, each with an
+// owner, a group and a mode.
 // A test or a fuzz target links it in place of the host's own file calls;
 // the program is the same program. So a run that needs another user's link
 // in a shared directory or a directory this user may not write runs as any
 // user, and touches no disk.
-// Faults planned on host calls (host/faults.h) come as from the host.
+// Faults planned on host calls (host/faults.h) come as from the host, to
+// the files in memory only: the test's own descriptors (a run's standard
+// streams) are never faulted, so the nth write planned is a file's.
 //
 // Descriptors of the memory's files are numbered from kFirstMemoryFd up;
 // every lower number is the host's own (the standard streams, a pipe of the
 // test) and goes to the host. Access is checked as POSIX checks it for the
-// owner and for everybody else (groups are not told apart); user 0 may do
-// anything. Locks always succeed, there are no holes, pipes or devices.
-// Not safe across threads.
+// owner, the group and everybody else (each user is in one group, of the
+// user's own number); in a sticky directory only the owner of a name or of
+// the directory takes the name away; user 0 may do anything. An exclusive lock is held by an open
+// file and its duplicates until the last of them closes; another open file of the same file does
+// not get it, at once (nobody could let go meanwhile). There are no holes.
+//
+// A named pipe has nobody reading it: opening it only for writing fails
+// (ENXIO). Its writer, when it has one, sends the pipe's bytes and then
+// ends it; without a writer a wait for its bytes gives up at once, where the
+// host waits the time asked. A device takes and drops what is written to
+// it, and reading it fails (EIO): no run reads a device, and one that did
+// would fail here instead of reading for ever. Not safe across threads.
 #pragma once
 
 #include <optional>
@@ -50,8 +62,19 @@ void putFile(const std::string& path, const std::string& bytes, unsigned mode = 
 void putLink(const std::string& path, const std::string& target,
              std::optional<unsigned> owner = std::nullopt);
 
-/// Set the mode and owner of the file or directory at `path`.
-void setMode(const std::string& path, unsigned mode, std::optional<unsigned> owner = std::nullopt);
+/// Make `path` a named pipe with `mode`, owned by `owner` (the current user
+/// when none). With `coming`, a writer has it open that sends those bytes
+/// and then closes its end; without, no writer ever opens it.
+void putPipe(const std::string& path, std::optional<std::string> coming, unsigned mode = 0644,
+             std::optional<unsigned> owner = std::nullopt);
+
+/// Make `path` a character device (mode 0666), owned by `owner` (root when none).
+void putDevice(const std::string& path, std::optional<unsigned> owner = std::nullopt);
+
+/// Set the mode and owner of the file or directory at `path`, and its
+/// group (the owner's when none).
+void setMode(const std::string& path, unsigned mode, std::optional<unsigned> owner = std::nullopt,
+             std::optional<unsigned> group = std::nullopt);
 
 /// The bytes of the regular file at `path` (links followed); nothing when
 /// there is none.

@@ -13,7 +13,8 @@
 
 namespace vox::memory_host {
 
-/// One file of the tree: a directory, a regular file or a link.
+/// One file of the tree: a directory, a regular file, a link, a named
+/// pipe or a device.
 struct Node {
   FileKind kind = FileKind::Regular;                     ///< what it is
   std::uint64_t index = 0;                               ///< its number, for its FileId
@@ -21,6 +22,7 @@ struct Node {
   unsigned group = 0;                                    ///< its group
   unsigned mode = 0;                                     ///< its permission bits
   std::string bytes;                                     ///< a file's bytes, a link's target
+  bool writer = false;                                   ///< a pipe: a writer sends `bytes`
   std::map<std::string, std::shared_ptr<Node>> entries;  ///< a directory's names
   std::weak_ptr<Node> parent;                            ///< a directory's parent ("/" its own)
   Touched touched;                                       ///< a directory's events not yet taken
@@ -37,6 +39,7 @@ struct OpenFile {
   Access access = Access::Path;  ///< what it may do
   std::uint64_t offset = 0;      ///< where reads and writes go
   bool wrote = false;            ///< opened for writing (its close is a write event)
+  bool locked = false;           ///< holds the file's exclusive lock
 };
 
 /// The tree, the current directory and the descriptors.

@@ -31,6 +31,13 @@ Descriptor openNew(const std::shared_ptr<Node>& dir, const std::string& name, un
   return Descriptor(memory_host::addDescriptor(std::move(open)));
 }
 
+/// True when the user may take the name of `entry` away in `dir`: in a
+/// sticky directory only the owner of the one or the other may (and root).
+bool mayUnlink(const Node& dir, const Node& entry) {
+  const unsigned user = memory_host::store().user;
+  return !(dir.mode & kStickyBit) || user == 0 || user == dir.owner || user == entry.owner;
+}
+
 }  // namespace
 
 int createUnnamed(const WalkedPath& at, unsigned mode, Descriptor* file) {
@@ -99,6 +106,8 @@ int renameOver(const WalkedPath& at, const std::string& from, const std::string&
   if (it == dir->entries.end()) return ENOENT;
   if (from == to) return 0;
   auto target = dir->entries.find(to);
+  if (!mayUnlink(*dir, *it->second)) return EPERM;
+  if (target != dir->entries.end() && !mayUnlink(*dir, *target->second)) return EPERM;
   if (target != dir->entries.end() && target->second->kind == FileKind::Directory)
     return it->second->kind == FileKind::Directory ? ENOTEMPTY : EISDIR;
   std::shared_ptr<Node> node = std::move(it->second);
@@ -110,7 +119,9 @@ int renameOver(const WalkedPath& at, const std::string& from, const std::string&
 
 void removeName(const WalkedPath& at, const std::string& name) {
   std::shared_ptr<Node> dir = heldDir(at);
-  if (dir && memory_host::mayAccess(*dir, 3)) dir->entries.erase(name);
+  if (!dir || !memory_host::mayAccess(*dir, 3)) return;
+  auto it = dir->entries.find(name);
+  if (it != dir->entries.end() && mayUnlink(*dir, *it->second)) dir->entries.erase(it);
 }
 
 std::uint64_t runSeed() {

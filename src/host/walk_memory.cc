@@ -143,6 +143,9 @@ Descriptor openWalked(const WalkedPath& walked, OpenAccess access, FileStep step
     failFor(EISDIR, step, walked.path);
   const unsigned want = access == OpenAccess::Read ? 4 : access == OpenAccess::Write ? 2 : 6;
   if (!memory_host::mayAccess(*node, want)) failFor(EACCES, step, walked.path);
+  // Nobody reads a pipe in memory: opened only for writing, it has no reader.
+  if (node->kind == FileKind::Pipe && access == OpenAccess::Write)
+    failFor(ENXIO, step, walked.path);
   if (memory_host::infoOf(*node).id != walked.info.id)
     refuse(ErrorCode::PathFileAccessError,
            fromUtf8(absolutePath(walked.path)) + " was replaced while it was opened");
