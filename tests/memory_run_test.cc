@@ -1,11 +1,20 @@
 // Whole runs in a file system in memory (host/memory_host.h), as any user:
 // the runs that on the real host need root or a second user to set up.
+// They run on every host; the run's standard input and transcript are
+// files of the host's own, which the tree in memory passes through.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +25,7 @@
 #include "driver/diagnostics.h"
 #include "driver/long_options.h"
 #include "driver/run.h"
+#include "host/descriptor.h"
 #include "host/file_system.h"
 #include "host/memory_host.h"
 #include "tests/support/config_file.h"
@@ -26,6 +36,16 @@ namespace {
 
 namespace mem = vox::memory_host;
 
+#ifdef _WIN32
+/// A Windows host follows every link, whoever made it and wherever it
+/// stands (it has no rule for protected links), and so does the tree in
+/// memory there. Owners and modes still decide what the run may do: they
+/// stand for what the host's access control grants the run's user.
+constexpr bool kHostJudgesLinks = false;
+#else
+constexpr bool kHostJudgesLinks = true;
+#endif
+
 /// What a run left.
 struct RunResult {
   int status = -1;                  ///< its exit status
@@ -33,36 +53,66 @@ struct RunResult {
   std::vector<std::string> errors;  ///< its lines for standard error
 };
 
-/// The bytes of the file open at `fd`, from its start.
+/// An empty file of the host's own, open for reading and writing, which
+/// is gone once closed.
+vox::Descriptor hostScratchFile() {
+#ifdef _WIN32
+  const std::wstring dir = std::filesystem::temp_directory_path().wstring();
+  wchar_t name[MAX_PATH];
+  if (::GetTempFileNameW(dir.c_str(), L"vox", 0, name) == 0) return vox::Descriptor();
+  HANDLE file = ::CreateFileW(
+      name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return vox::Descriptor();
+  return vox::Descriptor(::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY));
+#else
+  std::string name = (std::filesystem::temp_directory_path() / "voxtally-memory-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd >= 0) ::unlink(name.c_str());
+  return vox::Descriptor(fd);
+#endif
+}
+
+/// Map drive C: to the host directory `dir`.
+void mapDriveC(const char* dir) {
+#ifdef _WIN32
+  ::_putenv_s("VOXTALLY_DRIVE_C", dir);
+#else
+  ::setenv("VOXTALLY_DRIVE_C", dir, 1);
+#endif
+}
+
+/// The bytes of the host's file open at `fd`, from its start.
 std::string readFrom(int fd) {
   std::string bytes;
   char chunk[4096];
-  off_t at = 0;
-  for (ssize_t n; (n = ::pread(fd, chunk, sizeof chunk, at)) > 0; at += n) bytes.append(chunk, n);
+  std::size_t got = 0;
+  for (std::uint64_t at = 0; vox::readAt(fd, chunk, sizeof chunk, at, &got) == 0 && got > 0;
+       at += got)
+    bytes.append(chunk, got);
   return bytes;
 }
 
 /// Run the program on `words` with `typed` on standard input, drive C:
 /// the directory /board, which is the current directory.
 RunResult runInMemory(const std::vector<std::string>& words, const std::string& typed) {
-  const int in = ::memfd_create("memory-run-in", MFD_CLOEXEC);
-  const int out = ::memfd_create("memory-run-out", MFD_CLOEXEC);
-  EXPECT_EQ(::pwrite(in, typed.data(), typed.size(), 0), static_cast<ssize_t>(typed.size()));
-  ::setenv("VOXTALLY_DRIVE_C", "/board", 1);
+  vox::Descriptor in = hostScratchFile();
+  vox::Descriptor out = hostScratchFile();
+  EXPECT_TRUE(in.isOpen() && out.isOpen());
+  EXPECT_EQ(vox::writeAt(in.get(), typed, 0), 0);
+  mapDriveC("/board");
   mem::setCurrent("/board");
   vox::diagnostics() = vox::Diagnostics(-1);
   const vox::Arguments args = vox::splitArguments(words);
   RunResult run;
   {
-    std::unique_ptr<vox::Console> console = vox::openTranscriptConsole(in, out);
+    std::unique_ptr<vox::Console> console = vox::openTranscriptConsole(in.get(), out.get());
     run.status =
         vox::runProgram(*console, vox::fromUtf8(vox::joinArguments(args.words)), args.values);
   }
-  run.out = readFrom(out);
+  run.out = readFrom(out.get());
   run.errors = vox::diagnostics().lines();
   vox::diagnostics() = vox::Diagnostics(-1);
-  ::close(in);
-  ::close(out);
   EXPECT_EQ(mem::openDescriptors(), 0);
   return run;
 }
@@ -103,7 +153,8 @@ TEST(MemoryRun, LinksInASharedDirectoryFollowedOnlyWhenTheirOwnerIsTrusted) {
     mem::putFile("/home/SECRET.ANS", voxtest::crlf(voxtest::kWorkedAnswers), 0600);
     mem::putLink("/board/PLANTED.ANS", "/home/SECRET.ANS", c.linkOwner);
     RunResult r = runInMemory({"A=PLANTED", "Q=SURVEY", "-=OUT"}, "");
-    if (c.followed) {
+    // Windows follows them all (kHostJudgesLinks).
+    if (c.followed || !kHostJudgesLinks) {
       EXPECT_EQ(r.status, 0) << c.why << "\n" << r.out;
       EXPECT_TRUE(mem::contents("/board/OUT.TXT").has_value()) << c.why;
       continue;
@@ -147,6 +198,23 @@ TEST(MemoryRun, ASaveWhereNoFileMayBeMadeRewritesTheOldFileInPlace) {
               (std::vector<std::string>{"SURVEY.ANS", "SURVEY.LST", "VOXTALLY.CFG"}))
         << c.why;
   }
+}
+
+TEST(MemoryRun, MessagesNameFilesFromTheCurrentDirectoryInMemory) {
+  // VOXTALLY.CFG is read from the current directory by a relative name;
+  // its damage is told with the whole path, which is the tree's own (the
+  // host's form of it), not the directory the test runs in.
+  setUpBoard(0755);
+  const std::string config = *mem::contents("/board/VOXTALLY.CFG");
+  mem::putFile("/board/VOXTALLY.CFG", config.substr(0, config.size() - 6));
+#ifdef _WIN32
+  const std::string whole = "C:\\board\\VOXTALLY.CFG";
+#else
+  const std::string whole = "/board/VOXTALLY.CFG";
+#endif
+  RunResult r = runInMemory({}, "0\nn\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(anyHolds(r.errors, "(" + whole + ": it ends after line 20")) << r.out;
 }
 
 }  // namespace

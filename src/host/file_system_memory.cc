@@ -1,16 +1,13 @@
 // The file calls over the tree in memory (host/memory_host.h). A descriptor
-// below kFirstMemoryFd is the host's own and goes to the host.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// below kFirstMemoryFd is the host's own and goes to the host
+// (host/memory_passthrough.h).
 #include <algorithm>
 #include <cerrno>
 
 #include "host/descriptor.h"
 #include "host/faults.h"
 #include "host/file_system.h"
+#include "host/memory_passthrough.h"
 #include "host/memory_store.h"
 
 namespace vox {
@@ -98,15 +95,10 @@ int writeWhole(int fd, std::string_view bytes, std::optional<std::uint64_t> offs
     }
     size = std::min(size, bytes.size() - put);
     if (isHostFd(fd)) {
-      const ssize_t n =
-          offset ? ::pwrite(fd, bytes.data() + put, size, static_cast<off_t>(*offset + put))
-                 : ::write(fd, bytes.data() + put, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n == 0 ? ENOSPC : errno;
-        break;
-      }
-      put += static_cast<std::size_t>(n);
+      const std::uint64_t at = offset ? *offset + put : 0;
+      std::size_t n = 0;
+      error = memory_host::hostWrite(fd, bytes.data() + put, size, offset ? &at : nullptr, &n);
+      put += n;
       continue;
     }
     std::string& into = file->node->bytes;
@@ -124,7 +116,7 @@ int writeWhole(int fd, std::string_view bytes, std::optional<std::uint64_t> offs
 
 void Descriptor::reset() {
   if (isHostFd(fd_))
-    ::close(fd_);
+    memory_host::hostClose(fd_);
   else if (fd_ >= 0)
     memory_host::closeDescriptor(fd_);
   fd_ = -1;
@@ -132,7 +124,7 @@ void Descriptor::reset() {
 
 Descriptor Descriptor::duplicate() const {
   if (fd_ < 0) return Descriptor();
-  if (isHostFd(fd_)) return Descriptor(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+  if (isHostFd(fd_)) return Descriptor(memory_host::hostDuplicate(fd_));
   auto it = store().open.find(fd_);
   if (it == store().open.end()) return Descriptor();
   return Descriptor(memory_host::addDescriptor(it->second));
@@ -147,21 +139,7 @@ int openForWriting(const std::string& path, Descriptor* file) {
 }
 
 int describe(int fd, FileInfo* info) {
-  if (isHostFd(fd)) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return errno;
-    info->id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    info->kind = S_ISREG(st.st_mode)                          ? FileKind::Regular
-                 : S_ISDIR(st.st_mode)                        ? FileKind::Directory
-                 : S_ISFIFO(st.st_mode)                       ? FileKind::Pipe
-                 : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? FileKind::Device
-                                                              : FileKind::Other;
-    info->owner = st.st_uid;
-    info->group = st.st_gid;
-    info->mode = st.st_mode & 07777;
-    info->device = static_cast<std::uint64_t>(st.st_rdev);
-    return 0;
-  }
+  if (isHostFd(fd)) return memory_host::hostDescribe(fd, info);
   OpenFile* file = openFileOf(fd);
   if (!file) return EBADF;
   *info = memory_host::infoOf(*file->node);
@@ -177,14 +155,7 @@ int describePath(const std::string& path, FileInfo* info) {
 }
 
 int readSome(int fd, char* into, std::size_t size, std::size_t* got) {
-  if (isHostFd(fd)) {
-    ssize_t n;
-    do n = ::read(fd, into, size);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) return errno;
-    *got = static_cast<std::size_t>(n);
-    return 0;
-  }
+  if (isHostFd(fd)) return memory_host::hostRead(fd, into, size, nullptr, got);
   int error = 0;
   OpenFile* file = regularOpen(fd, false, &error);
   if (!file) return error;
@@ -194,14 +165,7 @@ int readSome(int fd, char* into, std::size_t size, std::size_t* got) {
 }
 
 int readAt(int fd, char* into, std::size_t size, std::uint64_t offset, std::size_t* got) {
-  if (isHostFd(fd)) {
-    ssize_t n;
-    do n = ::pread(fd, into, size, static_cast<off_t>(offset));
-    while (n < 0 && errno == EINTR);
-    if (n < 0) return errno;
-    *got = static_cast<std::size_t>(n);
-    return 0;
-  }
+  if (isHostFd(fd)) return memory_host::hostRead(fd, into, size, &offset, got);
   int error = 0;
   OpenFile* file = regularOpen(fd, false, &error);
   if (!file) return error;
@@ -222,7 +186,7 @@ int cutTo(int fd, std::uint64_t size) {
   while ((fault = takeFault(HostCall::Cut)) == EINTR) {
   }
   if (fault) return fault;
-  if (isHostFd(fd)) return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+  if (isHostFd(fd)) return memory_host::hostCut(fd, size);
   int error = 0;
   OpenFile* file = regularOpen(fd, true, &error);
   if (!file) return error == EISDIR ? EINVAL : error;
@@ -232,7 +196,7 @@ int cutTo(int fd, std::uint64_t size) {
 
 int syncToDisk(int fd) {
   if (int fault = takeFault(HostCall::Sync)) return fault;
-  if (isHostFd(fd)) return ::fsync(fd) == 0 ? 0 : errno;
+  if (isHostFd(fd)) return memory_host::hostSync(fd);
   return openFileOf(fd) ? 0 : EBADF;
 }
 
@@ -242,7 +206,7 @@ int closeChecked(Descriptor& file) {
   const int fault = takeFault(HostCall::Close);
   int error = 0;
   if (isHostFd(fd)) {
-    if (::close(fd) != 0) error = errno;
+    error = memory_host::hostClose(fd);
   } else {
     if (!memory_host::closeDescriptor(fd)) error = EBADF;
   }
@@ -256,16 +220,11 @@ std::optional<std::uint64_t> skipHole(int fd) {
 }
 
 bool waitReadable(int fd, int seconds) {
-  if (!isHostFd(fd)) return true;
-  pollfd p{fd, POLLIN, 0};
-  int ready;
-  do ready = ::poll(&p, 1, seconds * 1000);
-  while (ready < 0 && errno == EINTR);
-  return ready != 0;
+  return !isHostFd(fd) || memory_host::hostWaitReadable(fd, seconds);
 }
 
 void blockAgain(int fd) {
-  if (isHostFd(fd)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (isHostFd(fd)) memory_host::hostBlockAgain(fd);
 }
 
 bool lockExclusive(int, int) { return true; }
