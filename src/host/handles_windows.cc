@@ -1,12 +1,12 @@
 // Names in UTF-16, handles behind descriptors and what a handle is, for
 // every Windows file of the host layer (host/handles_windows.h) and for the
 // file system in memory's pass-through.
+#include "host/handles_windows.h"
+
 #include <fcntl.h>
 #include <io.h>
 
 #include <cerrno>
-
-#include "host/handles_windows.h"
 
 namespace vox {
 

@@ -1,8 +1,8 @@
 // The program's FileInfo of a POSIX host's record, for every POSIX file of
 // the host layer and for the file system in memory's pass-through.
-#include <sys/stat.h>
-
 #include "host/info_posix.h"
+
+#include <sys/stat.h>
 
 namespace vox {
 

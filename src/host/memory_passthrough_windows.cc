@@ -143,7 +143,8 @@ std::string treePath(std::string_view hostPath) {
 
 std::string hostText(std::string_view path) {
   std::string text(path);
-  if (text.size() >= 3 && text[0] == '/' && text[2] == ':' && (text.size() == 3 || text[3] == '/')) {
+  if (text.size() >= 3 && text[0] == '/' && text[2] == ':' &&
+      (text.size() == 3 || text[3] == '/')) {
     text.erase(0, 1);
     if (text.size() == 2) text += '/';
   }
