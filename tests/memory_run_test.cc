@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,6 +46,17 @@ constexpr bool kHostJudgesLinks = false;
 #else
 constexpr bool kHostJudgesLinks = true;
 #endif
+
+/// The tree path `path` ("/board/OUT.TXT") as a message names it once
+/// the walk reached it or it was made whole from the current directory:
+/// itself on POSIX, "C:\board\OUT.TXT" on Windows.
+std::string shownName(std::string path) {
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '/', '\\');
+  path.insert(0, "C:");
+#endif
+  return path;
+}
 
 /// What a run left.
 struct RunResult {
@@ -207,14 +219,11 @@ TEST(MemoryRun, MessagesNameFilesFromTheCurrentDirectoryInMemory) {
   setUpBoard(0755);
   const std::string config = *mem::contents("/board/VOXTALLY.CFG");
   mem::putFile("/board/VOXTALLY.CFG", config.substr(0, config.size() - 6));
-#ifdef _WIN32
-  const std::string whole = "C:\\board\\VOXTALLY.CFG";
-#else
-  const std::string whole = "/board/VOXTALLY.CFG";
-#endif
   RunResult r = runInMemory({}, "0\nn\n");
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_TRUE(anyHolds(r.errors, "(" + whole + ": it ends after line 20")) << r.out;
+  EXPECT_TRUE(
+      anyHolds(r.errors, "(" + shownName("/board/VOXTALLY.CFG") + ": it ends after line 20"))
+      << r.out;
 }
 
 }  // namespace
