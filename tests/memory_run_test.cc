@@ -1,11 +1,21 @@
 // Whole runs in a file system in memory (host/memory_host.h), as any user:
 // the runs that on the real host need root or a second user to set up.
+// They run on every host; the run's standard input and transcript are
+// files of the host's own, which the tree in memory passes through.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +30,7 @@
 #include "driver/diagnostics.h"
 #include "driver/long_options.h"
 #include "driver/run.h"
+#include "host/descriptor.h"
 #include "host/faults.h"
 #include "host/file_system.h"
 #include "host/memory_host.h"
@@ -31,6 +42,27 @@ namespace {
 
 namespace mem = vox::memory_host;
 
+#ifdef _WIN32
+/// A Windows host follows every link, whoever made it and wherever it
+/// stands (it has no rule for protected links), and so does the tree in
+/// memory there. Owners and modes still decide what the run may do: they
+/// stand for what the host's access control grants the run's user.
+constexpr bool kHostJudgesLinks = false;
+#else
+constexpr bool kHostJudgesLinks = true;
+#endif
+
+/// The tree path `path` ("/board/OUT.TXT") as a message names it once
+/// the walk reached it or it was made whole from the current directory:
+/// itself on POSIX, "C:\board\OUT.TXT" on Windows.
+std::string shownName(std::string path) {
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '/', '\\');
+  path.insert(0, "C:");
+#endif
+  return path;
+}
+
 /// What a run left.
 struct RunResult {
   int status = -1;                  ///< its exit status
@@ -38,37 +70,67 @@ struct RunResult {
   std::vector<std::string> errors;  ///< its lines for standard error
 };
 
-/// The bytes of the file open at `fd`, from its start.
+/// An empty file of the host's own, open for reading and writing, which
+/// is gone once closed.
+vox::Descriptor hostScratchFile() {
+#ifdef _WIN32
+  const std::wstring dir = std::filesystem::temp_directory_path().wstring();
+  wchar_t name[MAX_PATH];
+  if (::GetTempFileNameW(dir.c_str(), L"vox", 0, name) == 0) return vox::Descriptor();
+  HANDLE file = ::CreateFileW(
+      name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return vox::Descriptor();
+  return vox::Descriptor(::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY));
+#else
+  std::string name = (std::filesystem::temp_directory_path() / "voxtally-memory-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd >= 0) ::unlink(name.c_str());
+  return vox::Descriptor(fd);
+#endif
+}
+
+/// Map drive C: to the host directory `dir`.
+void mapDriveC(const char* dir) {
+#ifdef _WIN32
+  ::_putenv_s("VOXTALLY_DRIVE_C", dir);
+#else
+  ::setenv("VOXTALLY_DRIVE_C", dir, 1);
+#endif
+}
+
+/// The bytes of the host's file open at `fd`, from its start.
 std::string readFrom(int fd) {
   std::string bytes;
   char chunk[4096];
-  off_t at = 0;
-  for (ssize_t n; (n = ::pread(fd, chunk, sizeof chunk, at)) > 0; at += n) bytes.append(chunk, n);
+  std::size_t got = 0;
+  for (std::uint64_t at = 0; vox::readAt(fd, chunk, sizeof chunk, at, &got) == 0 && got > 0;
+       at += got)
+    bytes.append(chunk, got);
   return bytes;
 }
 
 /// Run the program on `words` with `typed` on standard input, drive C:
 /// the directory /board, which is the current directory.
 RunResult runInMemory(const std::vector<std::string>& words, const std::string& typed) {
-  const int in = ::memfd_create("memory-run-in", MFD_CLOEXEC);
-  const int out = ::memfd_create("memory-run-out", MFD_CLOEXEC);
-  EXPECT_EQ(::pwrite(in, typed.data(), typed.size(), 0), static_cast<ssize_t>(typed.size()));
+  vox::Descriptor in = hostScratchFile();
+  vox::Descriptor out = hostScratchFile();
+  EXPECT_TRUE(in.isOpen() && out.isOpen());
+  EXPECT_EQ(vox::writeAt(in.get(), typed, 0), 0);
   const int openBefore = mem::openDescriptors();  // the test's own
-  ::setenv("VOXTALLY_DRIVE_C", "/board", 1);
+  mapDriveC("/board");
   mem::setCurrent("/board");
   vox::diagnostics() = vox::Diagnostics(-1);
   const vox::Arguments args = vox::splitArguments(words);
   RunResult run;
   {
-    std::unique_ptr<vox::Console> console = vox::openTranscriptConsole(in, out);
+    std::unique_ptr<vox::Console> console = vox::openTranscriptConsole(in.get(), out.get());
     run.status =
         vox::runProgram(*console, vox::fromUtf8(vox::joinArguments(args.words)), args.values);
   }
-  run.out = readFrom(out);
+  run.out = readFrom(out.get());
   run.errors = vox::diagnostics().lines();
   vox::diagnostics() = vox::Diagnostics(-1);
-  ::close(in);
-  ::close(out);
   EXPECT_EQ(mem::openDescriptors(), openBefore);
   return run;
 }
@@ -93,9 +155,6 @@ std::map<std::string, std::optional<std::string>> boardFiles() {
     files[name] = mem::contents("/board/" + name);
   return files;
 }
-
-/// The file `name` of the current directory as a run's messages name it.
-std::string inCurrent(const std::string& name) { return vox::absolutePath(name); }
 
 /// The screen's end after a configuration save that failed for `reason`
 /// (a line the screen wraps at column 80).
@@ -129,7 +188,8 @@ TEST(MemoryRun, LinksInASharedDirectoryFollowedOnlyWhenTheirOwnerIsTrusted) {
     mem::putFile("/home/SECRET.ANS", voxtest::crlf(voxtest::kWorkedAnswers), 0600);
     mem::putLink("/board/PLANTED.ANS", "/home/SECRET.ANS", c.linkOwner);
     RunResult r = runInMemory({"A=PLANTED", "Q=SURVEY", "-=OUT"}, "");
-    if (c.followed) {
+    // Windows follows them all (kHostJudgesLinks).
+    if (c.followed || !kHostJudgesLinks) {
       EXPECT_EQ(r.status, 0) << c.why << "\n" << r.out;
       EXPECT_TRUE(mem::contents("/board/OUT.TXT").has_value()) << c.why;
       continue;
@@ -209,7 +269,8 @@ TEST(MemoryRun, PipesAndDevicesAsInputs) {
        {"A=SURVEY", "Q=PLANTED", "-=OUT"},
        [&] { mem::putPipe("/board/PLANTED.LST", list, 0666, 2000); },
        "C:\\PLANTED.LST",
-       "/board/PLANTED.LST is another user's named pipe in a shared directory: not read"},
+       shownName("/board/PLANTED.LST") +
+           " is another user's named pipe in a shared directory: not read"},
       {"the user's own named pipe",
        {"A=SURVEY", "Q=MINE", "-=OUT"},
        [&] { mem::putPipe("/board/MINE.LST", list); },
@@ -224,7 +285,7 @@ TEST(MemoryRun, PipesAndDevicesAsInputs) {
        {"A=FIFO", "Q=SURVEY", "-=OUT"},
        [] { mem::putPipe("/board/FIFO.ANS", std::nullopt); },
        "C:\\FIFO.ANS",
-       "/board/FIFO.ANS: nothing came through the named pipe within 10 seconds"},
+       shownName("/board/FIFO.ANS") + ": nothing came through the named pipe within 10 seconds"},
       {"an answer file that is a link to a device",
        {"A=ZERO", "Q=SURVEY", "-=OUT"},
        [] {
@@ -233,9 +294,12 @@ TEST(MemoryRun, PipesAndDevicesAsInputs) {
          mem::putLink("/board/ZERO.ANS", "/dev/zero");
        },
        "C:\\ZERO.ANS",
-       "/dev/zero is a device, not a file: an input is read from a file or a pipe"},
+       shownName("/dev/zero") + " is a device, not a file: an input is read from a file or a pipe"},
   };
   for (const Case& c : cases) {
+    // Another user's pipe is refused by the rule for shared directories,
+    // which a Windows host has not (kHostJudgesLinks).
+    if (!kHostJudgesLinks && c.reason.find("another user's") != std::string::npos) continue;
     setUpBoard(01777, 0);
     c.plant();
     const auto before = boardFiles();
@@ -305,7 +369,7 @@ TEST(MemoryRun, ConfigurationSavesThatFailKeepTheOldFile) {
     held.reset();
     vox::clearFaults();
     std::string reason = c.reason;
-    reason.replace(reason.find("$CFG"), 4, inCurrent("VOXTALLY.CFG"));
+    reason.replace(reason.find("$CFG"), 4, shownName("/board/VOXTALLY.CFG"));
     EXPECT_EQ(r.status, 1) << c.why;
     EXPECT_TRUE(r.out.ends_with(saveFailed(reason))) << c.why << "\n" << r.out;
     ASSERT_FALSE(r.errors.empty()) << c.why;
@@ -315,6 +379,7 @@ TEST(MemoryRun, ConfigurationSavesThatFailKeepTheOldFile) {
 }
 
 TEST(MemoryRun, PlantedLinksToOutputsInASharedDirectoryAreNotFollowed) {
+  if (!kHostJudgesLinks) GTEST_SKIP() << "Windows follows every link (kHostJudgesLinks)";
   // In root's shared /board, user 2000 links a name of the run to root's
   // 0600 file; the run, as root, must not write it.
   struct Case {
@@ -372,6 +437,20 @@ TEST(MemoryRun, PlantedLinksToOutputsInASharedDirectoryAreNotFollowed) {
     std::erase(after, "R.TXT");  // the report beside the chart, CSV file or page
     EXPECT_EQ(after, before) << c.what;
   }
+}
+
+TEST(MemoryRun, MessagesNameFilesFromTheCurrentDirectoryInMemory) {
+  // VOXTALLY.CFG is read from the current directory by a relative name;
+  // its damage is told with the whole path, which is the tree's own (the
+  // host's form of it), not the directory the test runs in.
+  setUpBoard(0755);
+  const std::string config = *mem::contents("/board/VOXTALLY.CFG");
+  mem::putFile("/board/VOXTALLY.CFG", config.substr(0, config.size() - 6));
+  RunResult r = runInMemory({}, "0\nn\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(
+      anyHolds(r.errors, "(" + shownName("/board/VOXTALLY.CFG") + ": it ends after line 20"))
+      << r.out;
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "base/failure.h"
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "base/cp437.h"
 
@@ -62,23 +60,6 @@ std::string Failure::detail() const {
 }
 
 void fail(ErrorCode error) { throw Failure(error); }
-
-std::string absolutePath(std::string_view hostPath) {
-  // A path relative to the current directory is told from the root, so
-  // that a log line names the very file (a cron job's directory is easily
-  // not the one meant).
-  std::string path(hostPath);
-  if (!path.empty() && path[0] != '/') {
-    std::error_code ignored;
-    std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-    if (!absolute.empty()) path = absolute.string();
-  }
-  return path;
-}
-
-void failHost(ErrorCode error, int hostErrno, std::string_view hostPath) {
-  throw Failure(error, hostErrno, absolutePath(hostPath));
-}
 
 void refuse(ErrorCode error, std::string_view reason) {
   throw Failure(error, 0, {}, std::string(reason));

@@ -85,15 +85,6 @@ class Failure : public std::exception {
 /// Throw Failure(error).
 [[noreturn]] void fail(ErrorCode error);
 
-/// `hostPath` as a failure names it: a relative one made absolute from the
-/// current directory.
-std::string absolutePath(std::string_view hostPath);
-
-/// Throw a failure with `error` that the host reported as `hostErrno`
-/// about `hostPath` (a relative one is made absolute from the current
-/// directory).
-[[noreturn]] void failHost(ErrorCode error, int hostErrno, std::string_view hostPath);
-
 /// Throw a failure with `error` for the program's own `reason` (code page
 /// 437, one line, such as "SURVEY.ANS is the run's answer file: an output
 /// never replaces an input"); the screen shows it under the message.

@@ -28,8 +28,7 @@ TEST(WarningLines, BreakAtSpacesAndIndentUnderTheText) {
        {"Warning: at " + longPath.substr(0, 68), "         " + longPath.substr(68) + " now"}},
       {"a full line then a word no line holds",
        std::string(71, 'a') + " " + std::string(75, 'b'),
-       {"Warning: " + std::string(71, 'a'), "         " + std::string(71, 'b'),
-        "         bbbb"}},
+       {"Warning: " + std::string(71, 'a'), "         " + std::string(71, 'b'), "         bbbb"}},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> got = vox::warningLines(c.text);

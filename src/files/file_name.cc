@@ -7,6 +7,7 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "host/errors.h"
 #include "host/file_system.h"
 #include "host/process.h"
 

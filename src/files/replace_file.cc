@@ -8,6 +8,7 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "host/current_directory.h"
 #include "host/file_info.h"
 #include "host/file_system.h"
 #include "host/replace_steps.h"

@@ -13,6 +13,7 @@
 #include "base/value_text.h"
 #include "files/block_scan.h"
 #include "files/file_name.h"
+#include "host/current_directory.h"
 #include "host/errors.h"
 #include "host/file_system.h"
 #include "host/link_rule.h"

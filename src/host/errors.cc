@@ -4,8 +4,15 @@
 #include "host/errors.h"
 
 #include <cerrno>
+#include <string>
+
+#include "host/current_directory.h"
 
 namespace vox {
+
+void failHost(ErrorCode error, int hostErrno, std::string_view hostPath) {
+  throw Failure(error, hostErrno, absolutePath(hostPath));
+}
 
 void failFor(int hostErrno, FileStep step, std::string_view hostPath) {
   failHost(errorCodeFor(hostErrno, step), hostErrno, hostPath);

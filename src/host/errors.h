@@ -32,6 +32,11 @@ ErrorCode errorCodeFor(int hostErrno, FileStep step);
 /// and `hostPath` (may be empty) to the failure handler.
 [[noreturn]] void failFor(int hostErrno, FileStep step, std::string_view hostPath);
 
+/// Throw a failure with `error` that the host reported as `hostErrno`
+/// about `hostPath` (a relative one made whole from the current
+/// directory: host/current_directory.h).
+[[noreturn]] void failHost(ErrorCode error, int hostErrno, std::string_view hostPath);
+
 /// True when `hostErrno`, from createUnnamed (host/replace_steps.h), says
 /// that the file system has no unnamed files, as against refusing one.
 bool isUnsupported(int hostErrno);

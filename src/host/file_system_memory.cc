@@ -1,16 +1,13 @@
 // The file calls over the tree in memory (host/memory_host.h). A descriptor
-// below kFirstMemoryFd is the host's own and goes to the host.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// below kFirstMemoryFd is the host's own and goes to the host
+// (host/memory_passthrough.h).
 #include <algorithm>
 #include <cerrno>
 
 #include "host/descriptor.h"
 #include "host/faults.h"
 #include "host/file_system.h"
+#include "host/memory_passthrough.h"
 #include "host/memory_store.h"
 
 namespace vox {
@@ -117,15 +114,10 @@ int writeWhole(int fd, std::string_view bytes, std::optional<std::uint64_t> offs
     }
     size = std::min(size, bytes.size() - put);
     if (isHostFd(fd)) {
-      const ssize_t n =
-          offset ? ::pwrite(fd, bytes.data() + put, size, static_cast<off_t>(*offset + put))
-                 : ::write(fd, bytes.data() + put, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n == 0 ? ENOSPC : errno;
-        break;
-      }
-      put += static_cast<std::size_t>(n);
+      const std::uint64_t at = offset ? *offset + put : 0;
+      std::size_t n = 0;
+      error = memory_host::hostWrite(fd, bytes.data() + put, size, offset ? &at : nullptr, &n);
+      put += n;
       continue;
     }
     std::string& into = file->node->bytes;
@@ -143,7 +135,7 @@ int writeWhole(int fd, std::string_view bytes, std::optional<std::uint64_t> offs
 
 void Descriptor::reset() {
   if (isHostFd(fd_))
-    ::close(fd_);
+    memory_host::hostClose(fd_);
   else if (fd_ >= 0)
     memory_host::closeDescriptor(fd_);
   fd_ = -1;
@@ -151,7 +143,7 @@ void Descriptor::reset() {
 
 Descriptor Descriptor::duplicate() const {
   if (fd_ < 0) return Descriptor();
-  if (isHostFd(fd_)) return Descriptor(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+  if (isHostFd(fd_)) return Descriptor(memory_host::hostDuplicate(fd_));
   auto it = store().open.find(fd_);
   if (it == store().open.end()) return Descriptor();
   return Descriptor(memory_host::addDescriptor(it->second));
@@ -166,21 +158,7 @@ int openForWriting(const std::string& path, Descriptor* file) {
 }
 
 int describe(int fd, FileInfo* info) {
-  if (isHostFd(fd)) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return errno;
-    info->id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    info->kind = S_ISREG(st.st_mode)                          ? FileKind::Regular
-                 : S_ISDIR(st.st_mode)                        ? FileKind::Directory
-                 : S_ISFIFO(st.st_mode)                       ? FileKind::Pipe
-                 : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? FileKind::Device
-                                                              : FileKind::Other;
-    info->owner = st.st_uid;
-    info->group = st.st_gid;
-    info->mode = st.st_mode & 07777;
-    info->device = static_cast<std::uint64_t>(st.st_rdev);
-    return 0;
-  }
+  if (isHostFd(fd)) return memory_host::hostDescribe(fd, info);
   OpenFile* file = openFileOf(fd);
   if (!file) return EBADF;
   *info = memory_host::infoOf(*file->node);
@@ -196,14 +174,7 @@ int describePath(const std::string& path, FileInfo* info) {
 }
 
 int readSome(int fd, char* into, std::size_t size, std::size_t* got) {
-  if (isHostFd(fd)) {
-    ssize_t n;
-    do n = ::read(fd, into, size);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) return errno;
-    *got = static_cast<std::size_t>(n);
-    return 0;
-  }
+  if (isHostFd(fd)) return memory_host::hostRead(fd, into, size, nullptr, got);
   int error = 0;
   OpenFile* file = regularOpen(fd, false, &error);
   if (!file) return error;
@@ -214,14 +185,7 @@ int readSome(int fd, char* into, std::size_t size, std::size_t* got) {
 }
 
 int readAt(int fd, char* into, std::size_t size, std::uint64_t offset, std::size_t* got) {
-  if (isHostFd(fd)) {
-    ssize_t n;
-    do n = ::pread(fd, into, size, static_cast<off_t>(offset));
-    while (n < 0 && errno == EINTR);
-    if (n < 0) return errno;
-    *got = static_cast<std::size_t>(n);
-    return 0;
-  }
+  if (isHostFd(fd)) return memory_host::hostRead(fd, into, size, &offset, got);
   int error = 0;
   OpenFile* file = regularOpen(fd, false, &error);
   if (!file) return error;
@@ -240,7 +204,7 @@ int writeAt(int fd, std::string_view bytes, std::uint64_t offset, std::size_t* d
 }
 
 int cutTo(int fd, std::uint64_t size) {
-  if (isHostFd(fd)) return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+  if (isHostFd(fd)) return memory_host::hostCut(fd, size);
   int fault;
   while ((fault = takeFault(HostCall::Cut)) == EINTR) {
   }
@@ -254,7 +218,7 @@ int cutTo(int fd, std::uint64_t size) {
 }
 
 int syncToDisk(int fd) {
-  if (isHostFd(fd)) return ::fsync(fd) == 0 ? 0 : errno;
+  if (isHostFd(fd)) return memory_host::hostSync(fd);
   if (int fault = takeFault(HostCall::Sync)) return fault;
   return openFileOf(fd) ? 0 : EBADF;
 }
@@ -264,7 +228,7 @@ int closeChecked(Descriptor& file) {
   if (fd < 0) return 0;
   int error = 0;
   if (isHostFd(fd)) {
-    if (::close(fd) != 0) error = errno;
+    error = memory_host::hostClose(fd);
   } else {
     const int fault = takeFault(HostCall::Close);
     if (!memory_host::closeDescriptor(fd)) error = EBADF;
@@ -279,20 +243,14 @@ std::optional<std::uint64_t> skipHole(int fd) {
 }
 
 bool waitReadable(int fd, int seconds) {
-  if (!isHostFd(fd)) {
-    // Nothing else runs meanwhile: a pipe without a writer stays silent.
-    const OpenFile* file = openFileOf(fd);
-    return !file || file->node->kind != FileKind::Pipe || file->node->writer;
-  }
-  pollfd p{fd, POLLIN, 0};
-  int ready;
-  do ready = ::poll(&p, 1, seconds * 1000);
-  while (ready < 0 && errno == EINTR);
-  return ready != 0;
+  if (isHostFd(fd)) return memory_host::hostWaitReadable(fd, seconds);
+  // Nothing else runs meanwhile: a pipe without a writer stays silent.
+  const OpenFile* file = openFileOf(fd);
+  return !file || file->node->kind != FileKind::Pipe || file->node->writer;
 }
 
 void blockAgain(int fd) {
-  if (isHostFd(fd)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (isHostFd(fd)) memory_host::hostBlockAgain(fd);
 }
 
 bool lockExclusive(int fd, int) {

@@ -1,7 +1,9 @@
 // The tree in memory, its descriptors and what tests do with it.
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
+#include "host/memory_passthrough.h"
 #include "host/memory_store.h"
 #include "host/path_steps.h"
 
@@ -11,6 +13,52 @@ namespace {
 
 /// The volume number of every file in memory.
 constexpr std::uint64_t kVolume = 0x6D656D;
+
+/// A new node of `s` of `kind` with `mode` (less a umask of 022), owned by its user.
+std::shared_ptr<Node> newNode(Store& s, FileKind kind, unsigned mode) {
+  auto node = std::make_shared<Node>();
+  node->kind = kind;
+  node->index = s.nextIndex++;
+  node->owner = s.user;
+  node->group = s.user;
+  node->mode = mode & ~022u & 07777;
+  return node;
+}
+
+/// Make the directory at the tree path `path` and each one missing on the
+/// way, with `mode`, owned by the user of `s`; the directory.
+std::shared_ptr<Node> makeTreeDirectories(Store& s, const std::string& path, unsigned mode) {
+  std::shared_ptr<Node> dir = path.starts_with('/') ? s.root : s.current;
+  std::string done = path.starts_with('/') ? "/" : "";
+  std::vector<std::string> todo;
+  pushComponents(path, todo);
+  while (!todo.empty()) {
+    std::string name = std::move(todo.back());
+    todo.pop_back();
+    done = joinPath(done, name);
+    std::shared_ptr<Node>& entry = dir->entries[name];
+    if (!entry) {
+      entry = newNode(s, FileKind::Directory, 0);
+      entry->mode = mode & 07777;
+      // A drive's root is its own parent, as "/" is.
+      entry->parent = isTopOfTree(done) ? entry : dir;
+    }
+    if (entry->kind != FileKind::Directory) throw std::runtime_error("not a directory: " + path);
+    dir = entry;
+  }
+  return dir;
+}
+
+/// `s` as a reset leaves it: no descriptor, an empty tree but for the
+/// directory the host starts in, which is the current one.
+void startOver(Store& s) {
+  s.open.clear();
+  s.nextFd = kFirstMemoryFd;
+  s.root = newNode(s, FileKind::Directory, 0755);
+  s.root->parent = s.root;
+  s.current = s.root;
+  s.current = makeTreeDirectories(s, startDirectory(), 0755);
+}
 
 /// The node at `path` for a test, which must be there.
 std::shared_ptr<Node> mustResolve(const std::string& path) {
@@ -36,27 +84,14 @@ void place(const std::string& path, std::shared_ptr<Node> node) {
 Store& store() {
   static Store* made = [] {
     auto* s = new Store;
-    s->root = std::make_shared<Node>();
-    s->root->kind = FileKind::Directory;
-    s->root->index = s->nextIndex++;
-    s->root->owner = s->root->group = s->user;
-    s->root->mode = 0755;
-    s->root->parent = s->root;
-    s->current = s->root;
+    startOver(*s);
     return s;
   }();
   return *made;
 }
 
 std::shared_ptr<Node> makeNode(FileKind kind, unsigned mode) {
-  Store& s = store();
-  auto node = std::make_shared<Node>();
-  node->kind = kind;
-  node->index = s.nextIndex++;
-  node->owner = s.user;
-  node->group = s.user;
-  node->mode = mode & ~022u & 07777;
-  return node;
+  return newNode(store(), kind, mode);
 }
 
 FileInfo infoOf(const Node& node) {
@@ -103,9 +138,10 @@ bool mayAccess(const Node& node, unsigned want) {
   return (bits & want) == want;
 }
 
-std::shared_ptr<Node> resolve(const std::string& path, int* error, std::shared_ptr<Node>* dirOut,
-                              std::string* nameOut) {
+std::shared_ptr<Node> resolve(const std::string& hostPath, int* error,
+                              std::shared_ptr<Node>* dirOut, std::string* nameOut) {
   Store& s = store();
+  const std::string path = treePath(hostPath);
   std::shared_ptr<Node> dir = path.starts_with('/') ? s.root : s.current;
   std::vector<std::string> todo;
   pushComponents(path, todo);
@@ -144,8 +180,9 @@ std::shared_ptr<Node> resolve(const std::string& path, int* error, std::shared_p
         *error = ELOOP;
         return nullptr;
       }
-      if (at->bytes.starts_with('/')) dir = s.root;
-      pushComponents(at->bytes, todo);
+      const std::string target = treePath(at->bytes);
+      if (target.starts_with('/')) dir = s.root;
+      pushComponents(target, todo);
       at = dir;
       continue;
     }
@@ -170,34 +207,13 @@ void touch(const std::shared_ptr<Node>& dir, const std::string& name, bool writt
   (written ? dir->touched.written : dir->touched.read).push_back(name);
 }
 
-void reset() {
-  Store& s = store();
-  s.open.clear();
-  s.nextFd = kFirstMemoryFd;
-  s.root = makeNode(FileKind::Directory, 0755);
-  s.root->parent = s.root;
-  s.current = s.root;
-}
+void reset() { startOver(store()); }
 
 void setUser(unsigned user) { store().user = user; }
 
 void makeDirectories(const std::string& path, unsigned mode) {
   Store& s = store();
-  std::shared_ptr<Node> dir = path.starts_with('/') ? s.root : s.current;
-  std::vector<std::string> todo;
-  pushComponents(path, todo);
-  while (!todo.empty()) {
-    std::string name = std::move(todo.back());
-    todo.pop_back();
-    std::shared_ptr<Node>& entry = dir->entries[name];
-    if (!entry) {
-      entry = makeNode(FileKind::Directory, 0);
-      entry->mode = mode & 07777;
-      entry->parent = dir;
-    }
-    if (entry->kind != FileKind::Directory) throw std::runtime_error("not a directory: " + path);
-    dir = entry;
-  }
+  makeTreeDirectories(s, treePath(path), mode);
 }
 
 void setCurrent(const std::string& path) {
@@ -273,6 +289,24 @@ bool isOpen(const std::string& path) {
   for (const auto& [fd, file] : store().open)
     if (file->node == node) return true;
   return false;
+}
+
+std::string currentTreePath() {
+  Store& s = store();
+  std::vector<std::string> names;
+  for (std::shared_ptr<Node> node = s.current; node != s.root;) {
+    std::shared_ptr<Node> up = node->parent.lock();
+    if (up == node) up = s.root;  // a drive's root
+    if (!up) return {};
+    auto named = std::find_if(up->entries.begin(), up->entries.end(),
+                              [&](const auto& entry) { return entry.second == node; });
+    if (named == up->entries.end()) return {};  // removed
+    names.push_back(named->first);
+    node = up;
+  }
+  std::string path = "/";
+  for (auto name = names.rbegin(); name != names.rend(); ++name) path = joinPath(path, *name);
+  return path;
 }
 
 Touched takeTouched(const std::string& path) {

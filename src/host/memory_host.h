@@ -27,6 +27,28 @@
 // host waits the time asked. A device takes and drops what is written to
 // it, and reading it fails (EIO): no run reads a device, and one that did
 // would fail here instead of reading for ever. Not safe across threads.
+//
+// It runs on POSIX and Windows hosts alike; what it takes from the host
+// (its descriptors passed through, the form of its paths) is in
+// memory_passthrough_posix.cc and _windows.cc. On Windows the owner and
+// mode stand for what the host's access control grants the run's user, so
+// a directory no file may be made in is one of mode 0555 there too.
+//
+// Paths, here and in every file call, are the host's own. On a POSIX host
+// they are the tree's: "/" the root. On Windows "\" and "/" both part
+// names, and each drive is a tree of its own: "C:\BOARD\A.ANS" and
+// "C:/BOARD/A.ANS" are one file, a path from "\" or "/" starts at the
+// current directory's drive ("/BOARD" is C:\BOARD from drive C:), and
+// ".." at a drive's root stays there; after reset only drive C: is there
+// (C:\, the current directory), so a test's "/board" is C:\board and an
+// unmapped drive D: (the program's "D:\") names no directory until a test
+// makes one ("D:\"). "X:NAME" starts at drive X's root (one current
+// directory is kept, not one per drive); network paths are not modelled.
+// The walk names what it reached as Windows does, "C:\board\A.ANS". On
+// both hosts names are told apart by case, as the program looks names up
+// regardless of case itself. Windows follows every link, whoever made it:
+// there the tree does too, where on POSIX the rule for protected links
+// judges them.
 #pragma once
 
 #include <optional>
@@ -38,8 +60,9 @@ namespace vox::memory_host {
 /// The lowest descriptor number of a file in memory.
 constexpr int kFirstMemoryFd = 1 << 20;
 
-/// Forget every file and open descriptor: only "/" is left (mode 0755,
-/// owned by the current user), and it is the current directory.
+/// Forget every file and open descriptor: only "/" is left (on Windows,
+/// drive C:'s root; mode 0755, owned by the current user), and it is the
+/// current directory.
 void reset();
 
 /// The user the process runs as (0 is root); 1000 after start.

@@ -1,11 +1,13 @@
 // The text of a path as the walks take it apart, the same on every host
 // and in memory: components pushed so that the first is walked first, a
 // directory one level up by name, two parts joined, and the bound on the
-// links one path may follow. Pure text; nothing here looks at a file.
+// links one path may follow; and which Windows paths stand whole. Pure
+// text; nothing here looks at a file.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vox {
@@ -42,6 +44,19 @@ inline std::string parentOf(const std::string& done) {
   if (done.empty() || last == "..") return joinPath(done, "..");
   if (slash == std::string::npos) return "";
   return slash == 0 ? "/" : done.substr(0, slash);
+}
+
+/// True when the Windows path `path` needs nothing more to name its file
+/// in a message: one from a drive's root ("C:\", "C:/"), a network path
+/// ("\\server\share"), or one that begins with "/" (the program's own
+/// form of a root, named as it was given).
+inline bool isWholeWindowsPath(std::string_view path) {
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (path.empty()) return false;
+  if (path[0] == '/') return true;
+  if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return true;
+  return path.size() >= 3 && path[1] == ':' && separator(path[2]) &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
 }  // namespace vox

@@ -1,12 +1,17 @@
 // The walk from held directories over the tree in memory: the same steps
 // as on a POSIX host, each component looked up in the directory held, links
-// judged by the rule for protected links. There is no /proc.
+// judged by the rule for protected links where the host judges them (not
+// on Windows, which follows every link). There is no /proc. Paths are the
+// host's; the walk goes by their tree form (host/memory_passthrough.h) and
+// names what it reached in the host's form again.
 #include <cerrno>
 #include <vector>
 
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "host/current_directory.h"
 #include "host/link_rule.h"
+#include "host/memory_passthrough.h"
 #include "host/memory_store.h"
 #include "host/path_steps.h"
 #include "host/walk.h"
@@ -35,13 +40,15 @@ std::shared_ptr<Node> nodeOf(const Descriptor& fd) {
 }  // namespace
 
 bool isSharedDir(const FileInfo& info) {
-  return (info.mode & kStickyBit) && (info.mode & kOthersWrite);
+  return memory_host::hostJudgesLinks() && (info.mode & kStickyBit) && (info.mode & kOthersWrite);
 }
 
 unsigned effectiveUser() { return memory_host::store().user; }
 
-WalkedPath walkPath(const std::string& path, FileStep step) {
+WalkedPath walkPath(const std::string& hostPath, FileStep step) {
+  using memory_host::hostText;
   memory_host::Store& s = memory_host::store();
+  const std::string path = memory_host::treePath(hostPath);
   WalkedPath end;
   const bool absolute = path.starts_with('/');
   std::string done = absolute ? "/" : "";
@@ -50,8 +57,8 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
   pushComponents(path, todo);
   int links = 0;
   auto missingDirectory = [&](int err, const std::string& at) {
-    if (err == ENOENT || err == ENOTDIR) failHost(ErrorCode::PathNotFound, err, at);
-    failFor(err, step, at);
+    if (err == ENOENT || err == ENOTDIR) failHost(ErrorCode::PathNotFound, err, hostText(at));
+    failFor(err, step, hostText(at));
   };
   while (!todo.empty()) {
     std::string name = std::move(todo.back());
@@ -59,15 +66,15 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
     const bool last = todo.empty();
     if (name == "." || name == "..") {
       if (name == "..") {
-        if (!memory_host::mayAccess(*dir, 1)) failFor(EACCES, step, joinPath(done, ".."));
+        if (!memory_host::mayAccess(*dir, 1)) failFor(EACCES, step, hostText(joinPath(done, "..")));
         dir = dir->parent.lock();
-        done = parentOf(done);
+        if (!memory_host::isTopOfTree(done)) done = parentOf(done);
       }
       if (!last) continue;
       name = ".";
     }
     const std::string next = joinPath(done, name);
-    if (!memory_host::mayAccess(*dir, 1)) failFor(EACCES, step, next);
+    if (!memory_host::mayAccess(*dir, 1)) failFor(EACCES, step, hostText(next));
     std::shared_ptr<Node> here;
     if (name == ".") {
       here = dir;
@@ -80,19 +87,20 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
         end.dir = hold(dir);
         end.dirInfo = memory_host::infoOf(*dir);
         end.name = name;
-        end.path = next;
+        end.path = hostText(next);
         return end;
       }
       missingDirectory(ENOENT, next);
     }
     if (here->kind == FileKind::Link) {
-      if (++links > kMaxLinks) failFor(ELOOP, step, next);
-      if (!linkMayBeFollowed(here->owner, dir->mode, dir->owner, s.user))
+      if (++links > kMaxLinks) failFor(ELOOP, step, hostText(next));
+      if (memory_host::hostJudgesLinks() &&
+          !linkMayBeFollowed(here->owner, dir->mode, dir->owner, s.user))
         refuse(ErrorCode::PathFileAccessError,
-               fromUtf8(absolutePath(next)) +
+               fromUtf8(absolutePath(hostText(next))) +
                    " is another user's link in a shared directory: not followed");
-      const std::string& target = here->bytes;
-      if (target.empty()) failFor(ENOENT, step, next);
+      const std::string target = memory_host::treePath(here->bytes);
+      if (target.empty()) failFor(ENOENT, step, hostText(next));
       if (target.starts_with('/')) {
         dir = s.root;
         done = "/";
@@ -110,14 +118,14 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
     end.dir = hold(dir);
     end.dirInfo = memory_host::infoOf(*dir);
     end.name = name;
-    end.path = next;
+    end.path = hostText(next);
     end.exists = true;
     end.info = memory_host::infoOf(*here);
     end.object = hold(here);
     return end;
   }
   // Only "." and ".." (or nothing): the directory itself.
-  end.path = done.empty() ? "." : done;
+  end.path = done.empty() ? "." : hostText(done);
   end.name = ".";
   end.exists = true;
   end.info = memory_host::infoOf(*dir);

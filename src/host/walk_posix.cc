@@ -9,6 +9,7 @@
 
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "host/current_directory.h"
 #include "host/info_posix.h"
 #include "host/link_rule.h"
 #include "host/path_steps.h"

@@ -14,6 +14,7 @@
 #include "base/value_text.h"
 #include "console/console.h"
 #include "files/file_name.h"
+#include "host/current_directory.h"
 #include "menus/colors_menu.h"
 #include "settings/settings.h"
 

@@ -12,6 +12,7 @@
 #include "files/file_name.h"
 #include "files/replace_file.h"
 #include "files/text_file.h"
+#include "host/current_directory.h"
 
 namespace vox {
 
