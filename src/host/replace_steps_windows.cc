@@ -2,11 +2,12 @@
 // unnamed files: the new bytes go to a hidden file beside the old one
 // (".NAME.XXXXXX", hidden), opened so that it may be renamed while open,
 // given the old file's own permissions (a DACL set on it rather than
-// inherited from its folder) and put on the disk. ReplaceFileW then puts it
-// in place of the old file, keeping the old file's attributes, ACL and
-// short name, where the host lets it replace by a file still open (wine
-// does not); otherwise MoveFileExW with write-through renames it over the
-// old file, the old attributes given first. A new name is taken by the
+// inherited from its folder) and put on the disk. Closed then (ReplaceFileW
+// opens it for itself alone, so a handle still open fails it with a
+// sharing violation), it is put by ReplaceFileW in place of the old file,
+// keeping the old file's attributes, ACL and short name; where that fails
+// before anything moved, MoveFileExW with write-through renames it over
+// the old file, the old attributes given first. A new name is taken by the
 // same rename.
 #include <cerrno>
 

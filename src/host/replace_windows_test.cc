@@ -105,6 +105,18 @@ TEST_F(WindowsReplacing, AFailedStepLeavesTheOldFileAndNothingElse) {
   }
 }
 
+TEST_F(WindowsReplacing, ARefusedRenameRewritesTheOldFileInPlace) {
+  // The new bytes are read back by the hidden file's name, its own handle
+  // closed before the rename, and written over the old file.
+  writeFile("OUT.TXT", "old\r\n");
+  const FileId before = idOf("OUT.TXT");
+  planFault({HostCall::Rename, 1, EACCES});
+  replaceFile("OUT.TXT", std::string(70000, 'n'));
+  EXPECT_EQ(contents("OUT.TXT"), std::string(70000, 'n'));
+  EXPECT_EQ(idOf("OUT.TXT"), before);
+  EXPECT_EQ(names(), std::vector<std::string>{"OUT.TXT"});
+}
+
 TEST_F(WindowsReplacing, AFileIsKnownByEveryNameItHas) {
   writeFile("SURVEY.ANS", "answers");
   fs::create_directory("WC");
