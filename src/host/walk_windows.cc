@@ -55,6 +55,14 @@ void split(const std::wstring& full, std::wstring& dir, std::wstring& name) {
   if (dir.empty()) dir = full.substr(0, 1);
 }
 
+// True when the host takes the whole path `full` for one of its DOS
+// devices (CON, NUL, AUX, PRN, COM1 to COM9, LPT1 to LPT9, in any case, with
+// any extension, in any folder): GetFullPathNameW gives it as "\\.\NAME".
+bool isDosDevice(const std::wstring& full) {
+  return full.rfind(L"\\\\.\\", 0) == 0 && full.size() > 4 &&
+         full.find_first_of(L"\\/", 4) == std::wstring::npos;
+}
+
 HANDLE openObject(const std::wstring& path, DWORD access, DWORD share) {
   return ::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -69,6 +77,16 @@ unsigned effectiveUser() { return 0; }
 WalkedPath walkPath(const std::string& path, FileStep step) {
   WalkedPath walked;
   std::wstring full = fullPathOf(wideOf(path));
+  if (isDosDevice(full)) {
+    // A device, whatever it answers: not opened here, as opening a port
+    // may wait for it or raise its modem's lines. An input is refused as
+    // a device; an output is written to it directly, as on POSIX hosts.
+    walked.path = utf8Of(full);
+    walked.name = utf8Of(full.substr(4));
+    walked.exists = true;
+    walked.info.kind = FileKind::Device;
+    return walked;
+  }
   std::wstring dir, name;
   split(full, dir, name);
   // The file itself, when it is there: links followed.
