@@ -5,7 +5,8 @@
 // inherited from its folder) and put on the disk. Closed then (ReplaceFileW
 // opens it for itself alone, so a handle still open fails it with a
 // sharing violation), it is put by ReplaceFileW in place of the old file,
-// keeping the old file's attributes, ACL and short name; where that fails
+// keeping the old file's attributes, ACL and short name, unless another
+// program holds the old file against a rename; where that fails
 // before anything moved, MoveFileExW with write-through renames it over
 // the old file, the old attributes given first. A new name is taken by the
 // same rename.
@@ -29,6 +30,18 @@ std::wstring besideTarget(const WalkedPath& at, const std::string& name) {
   std::size_t slash = path.find_last_of(L"\\/");
   std::wstring dir = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
   return dir + wideOf(name);
+}
+
+// True when nobody holds the file at `path` so that it cannot be renamed
+// now (open without FILE_SHARE_DELETE). ReplaceFileW moves the old file
+// aside first, and where that fails some hosts (wine) leave a temporary
+// file of their own behind.
+bool mayBeMoved(const std::wstring& path) {
+  HANDLE handle =
+      ::CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(handle);
+  return true;
 }
 
 }  // namespace
@@ -91,7 +104,7 @@ int renameOver(const WalkedPath& at, const std::string& from, const std::string&
   std::wstring source = besideTarget(at, from);
   std::wstring target = besideTarget(at, to);
   DWORD old = ::GetFileAttributesW(target.c_str());
-  if (old != INVALID_FILE_ATTRIBUTES) {
+  if (old != INVALID_FILE_ATTRIBUTES && mayBeMoved(target)) {
     if (::ReplaceFileW(target.c_str(), source.c_str(), nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                        nullptr)) {

@@ -174,6 +174,33 @@ TEST_F(WindowsReplacing, ARefusedRenameRewritesTheOldFileInPlace) {
   EXPECT_EQ(names(), std::vector<std::string>{"OUT.TXT"});
 }
 
+TEST_F(WindowsReplacing, AFileHeldByAnotherProgramIsReplacedAsItsSharingLets) {
+  // A board that shows the report to a caller holds it open meanwhile.
+  struct Case {
+    const char* what;
+    DWORD share;
+    int code;     // 0: replaced
+    bool sameId;  // written over in place
+  };
+  const Case cases[] = {
+      {"shared for reading only", FILE_SHARE_READ, 70, true},
+      {"shared for writing too, not for renaming", FILE_SHARE_READ | FILE_SHARE_WRITE, 0, true},
+      {"shared for everything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, false},
+  };
+  for (const Case& c : cases) {
+    writeFile("OUT.TXT", "old\r\n");
+    const FileId before = idOf("OUT.TXT");
+    HANDLE held = ::CreateFileW(L"OUT.TXT", GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << c.what;
+    EXPECT_EQ(voxtest::failureCode([] { replaceFile("OUT.TXT", "new\r\n"); }), c.code) << c.what;
+    ::CloseHandle(held);
+    EXPECT_EQ(contents("OUT.TXT"), c.code ? "old\r\n" : "new\r\n") << c.what;
+    EXPECT_EQ(idOf("OUT.TXT") == before, c.sameId) << c.what;
+    EXPECT_EQ(names(), std::vector<std::string>{"OUT.TXT"}) << c.what;
+  }
+}
+
 TEST_F(WindowsReplacing, AFileIsKnownByEveryNameItHas) {
   writeFile("SURVEY.ANS", "answers");
   fs::create_directory("WC");
