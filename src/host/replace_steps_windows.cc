@@ -5,11 +5,11 @@
 // inherited from its folder) and put on the disk. Closed then (ReplaceFileW
 // opens it for itself alone, so a handle still open fails it with a
 // sharing violation), it is put by ReplaceFileW in place of the old file,
-// keeping the old file's attributes, ACL and short name, unless another
-// program holds the old file against a rename; where that fails
-// before anything moved, MoveFileExW with write-through renames it over
-// the old file, the old attributes given first. A new name is taken by the
-// same rename.
+// keeping the old file's attributes, ACL and short name. Where it is not
+// tried (another program holds the old file open against a rename) or
+// fails before anything moved, MoveFileExW with write-through renames it
+// over the old file, the old attributes given first. A new name is taken
+// by the same rename.
 #include <cerrno>
 
 #include "host/handles_windows.h"
@@ -32,10 +32,10 @@ std::wstring besideTarget(const WalkedPath& at, const std::string& name) {
   return dir + wideOf(name);
 }
 
-// True when nobody holds the file at `path` so that it cannot be renamed
-// now (open without FILE_SHARE_DELETE). ReplaceFileW moves the old file
-// aside first, and where that fails some hosts (wine) leave a temporary
-// file of their own behind.
+// True when the file at `path` may be renamed now: no other program holds
+// it open without FILE_SHARE_DELETE. ReplaceFileW moves the old file aside
+// first, and where that fails some hosts (wine) leave a temporary file of
+// their own behind.
 bool mayBeMoved(const std::wstring& path) {
   HANDLE handle =
       ::CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);

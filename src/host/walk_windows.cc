@@ -5,7 +5,9 @@
 // closed again: `object` stays empty). A
 // symbolic link or junction is followed by the host; the name written is
 // then the one the link leads to, so that a replacement goes beside the
-// file itself, as on POSIX hosts. There is no rule for protected links.
+// file itself, as on POSIX hosts. There is no rule for protected links. A
+// name that the host takes for one of its DOS devices (CON, NUL, COM1...)
+// is a device, and is not opened to learn so.
 #include <cerrno>
 
 #include "base/failure.h"
