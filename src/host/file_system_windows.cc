@@ -30,6 +30,20 @@ std::string utf8Of(std::wstring_view wide) {
   return utf8;
 }
 
+std::wstring fullPathOf(const std::wstring& path) {
+  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  size = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  full.resize(size);
+  return full;
+}
+
+bool isDosDevice(const std::wstring& full) {
+  return full.rfind(L"\\\\.\\", 0) == 0 && full.size() > 4 &&
+         full.find_first_of(L"\\/", 4) == std::wstring::npos;
+}
+
 HANDLE handleOf(int fd) {
   if (fd < 0) return INVALID_HANDLE_VALUE;
   return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
@@ -168,8 +182,15 @@ int openForWriting(const std::string& path, Descriptor* file) {
 int describe(int fd, FileInfo* info) { return describeHandle(handleOf(fd), info); }
 
 int describePath(const std::string& path, FileInfo* info) {
+  const std::wstring wide = wideOf(path);
+  if (isDosDevice(fullPathOf(wide))) {
+    // Not opened: opening a port may wait for it or raise its modem's lines.
+    *info = FileInfo{};
+    info->kind = FileKind::Device;
+    return 0;
+  }
   // No access asked: the file's information only, whoever holds it.
-  HANDLE handle = ::CreateFileW(wideOf(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+  HANDLE handle = ::CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return lastErrno();
   int error = describeHandle(handle, info);

@@ -294,6 +294,22 @@ TEST_F(WindowsReplacing, TheOldFilesOwnDaclGoesToTheNewOne) {
   EXPECT_EQ(daclOf("OUT.TXT"), before);
 }
 
+TEST_F(WindowsReplacing, DosDeviceNamesAreDevicesWhetherOrNotTheyAnswer) {
+  // Devices as the host resolves names, none of them opened: wine has no
+  // console to give and no LPT9, and opening COM1 is the port's own business.
+  for (const char* name :
+       {"CON", "con.txt", "NUL", "Aux.ANS", "COM1", "LPT9", "prn", "WC\\NUL.X"}) {
+    FileInfo info;
+    EXPECT_EQ(describePath(name, &info), 0) << name;
+    EXPECT_EQ(info.kind, FileKind::Device) << name;
+  }
+  // Names that only look like them are names of files.
+  for (const char* name : {"NULL", "COM10", "CONX.ANS", "LPT"}) {
+    FileInfo info;
+    EXPECT_EQ(describePath(name, &info), ENOENT) << name;
+  }
+}
+
 TEST_F(WindowsReplacing, BytesGoAsTheyAreWithoutTheRuntimesTextMode) {
   // CR LF stays CR LF, a LF alone stays alone, a Ctrl-Z ends nothing.
   const std::string bytes =

@@ -19,15 +19,6 @@ namespace vox {
 
 namespace {
 
-std::wstring fullPathOf(const std::wstring& path) {
-  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  size = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  full.resize(size);
-  return full;
-}
-
 // The path the host reached the open `handle` by, its links followed,
 // without the "\\?\" in front; empty when it cannot tell.
 std::wstring finalPathOf(HANDLE handle) {
@@ -55,14 +46,6 @@ void split(const std::wstring& full, std::wstring& dir, std::wstring& name) {
   // "C:" alone is the drive's current directory: the root is "C:\".
   if (dir.size() == 2 && dir[1] == L':') dir += L'\\';
   if (dir.empty()) dir = full.substr(0, 1);
-}
-
-// True when the host takes the whole path `full` for one of its DOS
-// devices (CON, NUL, AUX, PRN, COM1 to COM9, LPT1 to LPT9, in any case, with
-// any extension, in any folder): GetFullPathNameW gives it as "\\.\NAME".
-bool isDosDevice(const std::wstring& full) {
-  return full.rfind(L"\\\\.\\", 0) == 0 && full.size() > 4 &&
-         full.find_first_of(L"\\/", 4) == std::wstring::npos;
 }
 
 HANDLE openObject(const std::wstring& path, DWORD access, DWORD share) {
