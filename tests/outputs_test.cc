@@ -288,4 +288,32 @@ TEST(Outputs, WriteFailuresAndNamesOfFilesTheRunTouches) {
   }
 }
 
+TEST(Outputs, ALinkOfTheHostLeadsToTheFileItNames) {
+  // The host's own links, whatever host reads them (under wine, a link of
+  // Linux seen through drive Z:): an output through one to an input is
+  // refused and the input stays.
+  struct Case {
+    const char* what;
+    const char* link;    // made in the current directory
+    const char* target;  // what it names
+    const char* output;  // the output's name through it
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a link to the list", "LINK.LST", "SURVEY.LST", "--chart=LINK.LST",
+       "SURVEY.LST is the run's question list: an output never replaces an input"},
+      {"a link to the directory", "HERE", ".", "--csv=HERE\\SURVEY.ANS",
+       "SURVEY.ANS is the run's answer file: an output never replaces an input"},
+  };
+  for (const Case& c : cases) {
+    Example ex;
+    ASSERT_EQ(::symlink(c.target, ex.cwd.file(c.link).c_str()), 0) << c.what;
+    RunResult r = ex.run({"A=SURVEY", "Q=SURVEY", "-=R", c.output});
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_NE(r.err.find(std::string("(") + c.reason + ")"), std::string::npos) << c.what << r.err;
+    EXPECT_EQ(ex.cwd.get("SURVEY.ANS"), source("examples/SURVEY.ANS")) << c.what;
+    EXPECT_EQ(ex.cwd.get("SURVEY.LST"), source("examples/SURVEY.LST")) << c.what;
+  }
+}
+
 }  // namespace

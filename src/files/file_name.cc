@@ -80,7 +80,8 @@ bool caseEqual(std::string_view a, std::string_view b) {
 std::string joinPath(const std::string& dir, std::string_view name) {
   if (dir.empty()) return std::string(name);
   std::string path = dir;
-  if (path.back() != '/') path += '/';
+  const char separator = pathSeparator();
+  if (path.back() != separator && path.back() != '/') path += separator;
   path += name;
   return path;
 }
@@ -196,7 +197,7 @@ std::string hostPath(std::string_view dosName) {
     anchored = true;
     rest.remove_prefix(backslash ? 3 : 2);
   } else if (!rest.empty() && rest[0] == '\\') {
-    root = "/";
+    root = std::string(1, pathSeparator());
     anchored = true;
     rest.remove_prefix(1);
   }

@@ -197,6 +197,7 @@ FileId FileReplacement::commit() {
   // On the disk before it takes the name: after a crash the name holds
   // the old file or the whole new one.
   if (int error = syncToDisk(keep_.get())) failFor(error, FileStep::Write, target_);
+  std::string bytes;  // the new file's, where they go over the old one
   {
     // From its link to its rename the new file has a hidden name: no stop
     // comes in between.
@@ -217,19 +218,23 @@ FileId FileReplacement::commit() {
       }
       if (hidden_.empty()) failFor(EEXIST, FileStep::Replace, target_);
     }
+    // Let go of before it takes the name: a host may put one file in place
+    // of another only while nobody holds it open (Windows' ReplaceFileW).
+    keep_.reset();
     const int error = renameOver(walked_, hidden_, walked_.name);
     if (error == 0) {
       hidden_.clear();
       committed_ = true;
       return written;
     }
-    undo();
     // Refused to replace the old file by name (a sticky directory lets only
-    // its owner do that): its bytes are written over it instead.
-    if (!exists_ || (error != EPERM && error != EACCES)) failFor(error, FileStep::Replace, target_);
+    // its owner do that): its bytes are written over it instead, read back
+    // from the new file by its hidden name first.
+    const bool inPlace = exists_ && (error == EPERM || error == EACCES);
+    if (inPlace) bytes = contentOfHidden(written);
+    undo();
+    if (!inPlace) failFor(error, FileStep::Replace, target_);
   }
-  const std::string bytes = contentOf(keep_.get(), target_);
-  keep_.reset();
   signals_.reset();
   writer_.reset();
   startInPlace();
@@ -237,6 +242,23 @@ FileId FileReplacement::commit() {
   writer_->close();
   committed_ = true;
   return old_.id;
+}
+
+std::string FileReplacement::contentOfHidden(const FileId& id) const {
+  WalkedPath hidden;
+  hidden.dir = walked_.dir.duplicate();
+  hidden.name = hidden_;
+  // Its whole path, for a host that opens by it, and for messages.
+  const std::string& path = walked_.path;
+  const std::string& name = walked_.name;
+  hidden.path = path.size() >= name.size() && path.ends_with(name)
+                    ? path.substr(0, path.size() - name.size()) + hidden_
+                    : hidden_;
+  hidden.exists = true;
+  hidden.info.kind = FileKind::Regular;
+  hidden.info.id = id;  // still the file written, or it is not read
+  Descriptor opened = vox::openWalked(hidden, OpenAccess::Read, FileStep::Replace);
+  return contentOf(opened.get(), target_);
 }
 
 FileId replaceFile(const std::string& path, std::string_view bytes, const ReplaceLimits& limits) {

@@ -100,6 +100,9 @@ class FileReplacement {
   /// Write to what is no regular file, or through the program's own
   /// descriptor `ownFd` (-1 for none).
   void startDirect(int ownFd);
+  /// The bytes of the new file, the one of identity `id`, read by its
+  /// hidden name (after its own descriptor was let go).
+  std::string contentOfHidden(const FileId& id) const;
   /// Give up what was started: the writer dropped, the old bytes put back,
   /// a hidden file removed; nothing reported.
   void undo();

@@ -104,8 +104,15 @@ int openForWriting(const std::string& path, Descriptor* file) {
 int describe(int fd, FileInfo* info) { return describeHandle(handleOf(fd), info); }
 
 int describePath(const std::string& path, FileInfo* info) {
+  const std::wstring wide = wideOf(path);
+  if (isDosDevice(fullPathOf(wide))) {
+    // Not opened: opening a port may wait for it or raise its modem's lines.
+    *info = FileInfo{};
+    info->kind = FileKind::Device;
+    return 0;
+  }
   // No access asked: the file's information only, whoever holds it.
-  HANDLE handle = ::CreateFileW(wideOf(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+  HANDLE handle = ::CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return lastErrno();
   int error = describeHandle(handle, info);

@@ -29,6 +29,20 @@ std::string utf8Of(std::wstring_view wide) {
   return utf8;
 }
 
+std::wstring fullPathOf(const std::wstring& path) {
+  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  size = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  full.resize(size);
+  return full;
+}
+
+bool isDosDevice(const std::wstring& full) {
+  return full.rfind(L"\\\\.\\", 0) == 0 && full.size() > 4 &&
+         full.find_first_of(L"\\/", 4) == std::wstring::npos;
+}
+
 HANDLE handleOf(int fd) {
   if (fd < 0) return INVALID_HANDLE_VALUE;
   return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));

@@ -24,6 +24,15 @@ std::wstring wideOf(std::string_view utf8);
 /// `wide` as UTF-8.
 std::string utf8Of(std::wstring_view wide);
 
+/// `path` made whole as the host takes it (GetFullPathNameW): the current
+/// directory, "." and ".."; `path` itself where it cannot.
+std::wstring fullPathOf(const std::wstring& path);
+
+/// True when the host takes the whole path `full` for one of its DOS
+/// devices (CON, NUL, AUX, PRN, COM1 to COM9, LPT1 to LPT9, in any case,
+/// with any extension, in any folder): fullPathOf gives it as "\\.\NAME".
+bool isDosDevice(const std::wstring& full);
+
 /// The error number (<cerrno>'s names) of the Win32 error `error`.
 int errnoOf(DWORD error);
 

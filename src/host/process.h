@@ -20,6 +20,10 @@ std::vector<std::string> commandLineWords(int argc, char** argv);
 /// null where it has none (POSIX: only VOXTALLY_DRIVE_X maps a drive).
 const char* hostDrive(char letter);
 
+/// The character between the directories of a host path: '/', or '\\' on
+/// Windows (which takes '/' too, but names its paths with '\\').
+char pathSeparator();
+
 /// Set the process up as the program runs on this host, once, first thing
 /// in main: a write past a file size limit fails (as a full disk) instead
 /// of ending the process, a standard stream whose reader has gone loses the

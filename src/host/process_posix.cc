@@ -14,6 +14,8 @@ std::vector<std::string> commandLineWords(int argc, char** argv) {
 
 const char* hostDrive(char) { return nullptr; }
 
+char pathSeparator() { return '/'; }
+
 void prepareProcess() {
   // A file size limit makes a write fail (EFBIG, a full disk to the program)
   // instead of ending the process, so the failure is reported and cleaned up.

@@ -51,6 +51,8 @@ const char* hostDrive(char letter) {
   return root;
 }
 
+char pathSeparator() { return '\\'; }
+
 void prepareProcess() {
   // The standard streams in binary: no line end changed, no end at a
   // Ctrl-Z, the program's own rules byte for byte.

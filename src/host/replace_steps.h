@@ -37,7 +37,9 @@ int checkWritable(const WalkedPath& walked);
 /// `at`; EEXIST when the name is taken.
 int linkIn(const WalkedPath& at, int fd, const std::string& name);
 
-/// Rename `from` over `to`, both in the directory of `at`, at once.
+/// Rename `from` over `to`, both in the directory of `at`, at once. The
+/// file `from` is no longer open in the program (Windows puts no file in
+/// place of another while it is held open).
 int renameOver(const WalkedPath& at, const std::string& from, const std::string& to);
 
 /// Remove the name `name` from the directory of `at`, reporting nothing.

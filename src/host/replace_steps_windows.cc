@@ -2,12 +2,14 @@
 // unnamed files: the new bytes go to a hidden file beside the old one
 // (".NAME.XXXXXX", hidden), opened so that it may be renamed while open,
 // given the old file's own permissions (a DACL set on it rather than
-// inherited from its folder) and put on the disk. ReplaceFileW then puts it
-// in place of the old file, keeping the old file's attributes, ACL and
-// short name, where the host lets it replace by a file still open (wine
-// does not); otherwise MoveFileExW with write-through renames it over the
-// old file, the old attributes given first. A new name is taken by the
-// same rename.
+// inherited from its folder) and put on the disk. Closed then (ReplaceFileW
+// opens it for itself alone, so a handle still open fails it with a
+// sharing violation), it is put by ReplaceFileW in place of the old file,
+// keeping the old file's attributes, ACL and short name. Where it is not
+// tried (another program holds the old file open against a rename) or
+// fails before anything moved, MoveFileExW with write-through renames it
+// over the old file, the old attributes given first. A new name is taken
+// by the same rename.
 #include <cerrno>
 
 #include "host/handles_windows.h"
@@ -28,6 +30,18 @@ std::wstring besideTarget(const WalkedPath& at, const std::string& name) {
   std::size_t slash = path.find_last_of(L"\\/");
   std::wstring dir = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
   return dir + wideOf(name);
+}
+
+// True when the file at `path` may be renamed now: no other program holds
+// it open without FILE_SHARE_DELETE. ReplaceFileW moves the old file aside
+// first, and where that fails some hosts (wine) leave a temporary file of
+// their own behind.
+bool mayBeMoved(const std::wstring& path) {
+  HANDLE handle =
+      ::CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(handle);
+  return true;
 }
 
 }  // namespace
@@ -90,7 +104,7 @@ int renameOver(const WalkedPath& at, const std::string& from, const std::string&
   std::wstring source = besideTarget(at, from);
   std::wstring target = besideTarget(at, to);
   DWORD old = ::GetFileAttributesW(target.c_str());
-  if (old != INVALID_FILE_ATTRIBUTES) {
+  if (old != INVALID_FILE_ATTRIBUTES && mayBeMoved(target)) {
     if (::ReplaceFileW(target.c_str(), source.c_str(), nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                        nullptr)) {

@@ -5,7 +5,9 @@
 // closed again: `object` stays empty). A
 // symbolic link or junction is followed by the host; the name written is
 // then the one the link leads to, so that a replacement goes beside the
-// file itself, as on POSIX hosts. There is no rule for protected links.
+// file itself, as on POSIX hosts. There is no rule for protected links. A
+// name that the host takes for one of its DOS devices (CON, NUL, COM1...)
+// is a device, and is not opened to learn so.
 #include <cerrno>
 
 #include "base/failure.h"
@@ -16,15 +18,6 @@
 namespace vox {
 
 namespace {
-
-std::wstring fullPathOf(const std::wstring& path) {
-  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  size = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  full.resize(size);
-  return full;
-}
 
 // The path the host reached the open `handle` by, its links followed,
 // without the "\\?\" in front; empty when it cannot tell.
@@ -69,6 +62,16 @@ unsigned effectiveUser() { return 0; }
 WalkedPath walkPath(const std::string& path, FileStep step) {
   WalkedPath walked;
   std::wstring full = fullPathOf(wideOf(path));
+  if (isDosDevice(full)) {
+    // A device, whatever it answers: not opened here, as opening a port
+    // may wait for it or raise its modem's lines. An input is refused as
+    // a device; an output is written to it directly, as on POSIX hosts.
+    walked.path = utf8Of(full);
+    walked.name = utf8Of(full.substr(4));
+    walked.exists = true;
+    walked.info.kind = FileKind::Device;
+    return walked;
+  }
   std::wstring dir, name;
   split(full, dir, name);
   // The file itself, when it is there: links followed.
