@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "files/file_name.h"
 #include "host/current_directory.h"
+#include "host/process.h"
 #include "menus/colors_menu.h"
 #include "settings/settings.h"
 
@@ -89,17 +90,27 @@ std::string directoryRule(const std::string& dir) {
   return {};
 }
 
+/// The host path `path` made whole and normal ("." and ".." taken out), in
+/// UTF-8 on every host (a std::string path on Windows would go through the
+/// ANSI code page); `generic`: with "/" between names on every host.
+std::string normalWholePath(const std::string& path, bool generic) {
+  const std::string whole = absolutePath(path);
+  const std::filesystem::path normal =
+      std::filesystem::path(std::u8string(whole.begin(), whole.end())).lexically_normal();
+  const std::u8string text = generic ? normal.generic_u8string() : normal.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 /// The line under the menu after a directory entry: the host directory
 /// that `dir` stands for (white), or why it stands for none yet (a
 /// warning: the sysop may map the drive or make the directory later).
 MenuNote directoryNote(const std::string& dir) {
   const std::string shown = dir.empty() ? "Current Directory" : dir;
   try {
-    std::string host =
-        std::filesystem::path(dir.empty() ? absolutePath(".") : absolutePath(hostPath(dir)))
-            .lexically_normal()
-            .string();
-    if (host.size() > 1 && host.back() == '/') host.pop_back();
+    std::string host = normalWholePath(dir.empty() ? "." : hostPath(dir), false);
+    // No separator at the end, but for a root ("/", "C:\\").
+    const bool root = host.size() == 1 || (host.size() == 3 && host[1] == ':');
+    if (!root && host.size() > 1 && host.back() == pathSeparator()) host.pop_back();
     return {shown + " is " + fromUtf8(host), White};
   } catch (const Failure& failure) {
     if (!failure.reason().empty()) return {failure.reason(), kWarningColor};
@@ -130,7 +141,7 @@ bool isShortPart(std::string_view part) {
 /// The parts of the host path `path` made absolute and normal, from the
 /// root on: "/srv/bbs/" is {"srv", "bbs"}.
 std::vector<std::string> hostParts(const std::string& path) {
-  const std::string normal = std::filesystem::path(absolutePath(path)).lexically_normal().string();
+  const std::string normal = normalWholePath(path, true);
   std::vector<std::string> parts;
   for (std::size_t at = 0; at < normal.size();) {
     std::size_t next = normal.find('/', at);
