@@ -150,8 +150,8 @@ TEST(Program, ClosedStandardStreams) {
     voxtest::RunOptions options{{board.env}};
     options.closed = closed;
     for (const char* night : {"first run", "second run"}) {
-      RunResult r = voxtest::runVoxtally(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=SURVEY"},
-                                         "", options);
+      RunResult r =
+          voxtest::runVoxtally(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=SURVEY"}, "", options);
       EXPECT_EQ(r.status, 0) << what << ", " << night;
       EXPECT_EQ(board.drive.get("OUT/SURVEY.TXT"), report("C:\\WC\\SURVEY.ANS", {}))
           << what << ", " << night;
