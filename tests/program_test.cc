@@ -138,20 +138,25 @@ TEST(Program, AllNamesOnTheTail) {
 // wrapper): the first file the program opens may get descriptor 0, 1 or 2,
 // and must be taken for what it is. The report is written whole, nothing
 // goes into it that was meant for a closed stream, and VOXTALLY.CFG stays.
+// The second run of each finds the first one's report, as the next night's
+// job does, and replaces it.
 TEST(Program, ClosedStandardStreams) {
-  const std::vector<std::vector<int>> closings = {{0}, {1}, {2}, {0, 1, 2}};
+  const std::vector<std::vector<int>> closings = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
   for (const std::vector<int>& closed : closings) {
-    const std::string what =
-        "closed " + std::to_string(closed.front()) + " of " + std::to_string(closed.size());
+    std::string what = "closed";
+    for (int fd : closed) what += " " + std::to_string(fd);
     Board board;
     const std::string cfg = board.cwd.get("VOXTALLY.CFG");
     voxtest::RunOptions options{{board.env}};
     options.closed = closed;
-    RunResult r =
-        voxtest::runVoxtally(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=SURVEY"}, "", options);
-    EXPECT_EQ(r.status, 0) << what;
-    EXPECT_EQ(board.drive.get("OUT/SURVEY.TXT"), report("C:\\WC\\SURVEY.ANS", {})) << what;
-    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), cfg) << what;
+    for (const char* night : {"first run", "second run"}) {
+      RunResult r =
+          voxtest::runVoxtally(board.cwd.path(), {"A=SURVEY", "Q=SURVEY", "-=SURVEY"}, "", options);
+      EXPECT_EQ(r.status, 0) << what << ", " << night;
+      EXPECT_EQ(board.drive.get("OUT/SURVEY.TXT"), report("C:\\WC\\SURVEY.ANS", {}))
+          << what << ", " << night;
+      EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), cfg) << what << ", " << night;
+    }
   }
   // Without standard input, a name that is missing ends the run at its
   // prompt: status 1, no report, and no setup menu or save.

@@ -29,7 +29,10 @@ char pathSeparator();
 /// of ending the process, a standard stream whose reader has gone loses the
 /// rest of its output instead of ending it, and a host whose C runtime has
 /// a text mode puts the standard streams in binary mode (the program's own
-/// line rules hold, byte for byte as on every host).
+/// line rules hold, byte for byte as on every host). On POSIX a standard
+/// stream the program was started without keeps its number taken (by
+/// /dev/null, which reads or writes nothing there), so that no file it
+/// opens is mistaken for that stream.
 void prepareProcess();
 
 }  // namespace vox
