@@ -324,6 +324,35 @@ TEST(MemoryRun, PipesAndDevicesAsInputs) {
   }
 }
 
+TEST(MemoryRun, AnotherUsersPipeInASharedDirectoryIsNotWrittenAsAnOutput) {
+  // Whoever planted the pipe would read the report: refused, as the same
+  // pipe is as an input. The user's own pipe is written as any pipe is
+  // (here nobody reads it, so its open fails as the host's would).
+  if (!kHostJudgesLinks) GTEST_SKIP() << "no rule for shared directories on Windows";
+  struct Case {
+    const char* why;
+    unsigned owner;
+    std::string reason;  // the end of standard error's last line
+  };
+  const Case cases[] = {
+      {"another user's pipe", 2000,
+       shownName("/board/OUT.TXT") +
+           " is another user's named pipe in a shared directory: not written"},
+      {"the user's own pipe", 1000, shownName("/board/OUT.TXT") + ": No such device or address"},
+  };
+  for (const Case& c : cases) {
+    setUpBoard(01777, 0);
+    mem::putPipe("/board/OUT.TXT", std::nullopt, 0666, c.owner);
+    RunResult r = runInMemory({"A=SURVEY", "Q=SURVEY", "-=OUT"}, "");
+    EXPECT_EQ(r.status, 1) << c.why << "\n" << r.out;
+    EXPECT_NE(r.out.find("Error writing C:\\OUT.TXT."), std::string::npos) << c.why << "\n"
+                                                                           << r.out;
+    ASSERT_FALSE(r.errors.empty()) << c.why;
+    EXPECT_TRUE(r.errors.back().ends_with(" (" + c.reason + ")")) << c.why << "\n"
+                                                                  << r.errors.back();
+  }
+}
+
 TEST(MemoryRun, ConfigurationSavesThatFailKeepTheOldFile) {
   // The user 1000 saves VOXTALLY.CFG, which root owns unless said.
   struct Case {
