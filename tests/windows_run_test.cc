@@ -175,6 +175,20 @@ TEST_F(WindowsRun, DosDeviceNamesAreDevicesNeverReadNorReplaced) {
   }
 }
 
+TEST_F(WindowsRun, TwoOutputsToOneDeviceAreRefusedAsOneFileToTwoDevicesNot) {
+  // As on Linux, where /dev/null twice is refused and /dev/null and
+  // /dev/zero are taken.
+  RunResult r = run(L"A=SURVEY Q=SURVEY -=NUL --csv=nul.x", Input::Empty);
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_NE(r.err.find("(NUL.TXT is the run's report: an output never replaces another)"),
+            std::string::npos)
+      << r.err;
+  // A second device is tried, whatever it answers (under wine, CON with
+  // no console: a bad handle): never refused as the report.
+  r = run(L"A=SURVEY Q=SURVEY -=NUL --csv=CON", Input::Empty);
+  EXPECT_EQ(r.err.find("is the run's report"), std::string::npos) << r.err;
+}
+
 TEST_F(WindowsRun, AShortNameIsTheFileItStandsFor) {
   // The answer file in a folder with a long name, reached through it, and
   // an output named by the folder's 8.3 name: the same file, refused.

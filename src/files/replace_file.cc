@@ -188,7 +188,10 @@ std::optional<std::string> FileReplacement::oldBytes() {
 
 FileId FileReplacement::commit() {
   if (committed_ || !writer_) fail(ErrorCode::BadFileNameOrNumber);
-  const FileId written = writer_->fileId();
+  FileId written = writer_->fileId();
+  // A device that the host numbers not (a DOS device) is known by the name
+  // it was reached by, which its open handle does not tell.
+  if (way_ == Way::Direct && !walked_.info.id.name.empty()) written = walked_.info.id;
   writer_->close();
   if (way_ != Way::Rename) {
     committed_ = true;

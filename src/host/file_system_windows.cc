@@ -105,10 +105,12 @@ int describe(int fd, FileInfo* info) { return describeHandle(handleOf(fd), info)
 
 int describePath(const std::string& path, FileInfo* info) {
   const std::wstring wide = wideOf(path);
-  if (isDosDevice(fullPathOf(wide))) {
+  const std::wstring full = fullPathOf(wide);
+  if (isDosDevice(full)) {
     // Not opened: opening a port may wait for it or raise its modem's lines.
     *info = FileInfo{};
     info->kind = FileKind::Device;
+    info->id = deviceIdentity(full);
     return 0;
   }
   // No access asked: the file's information only, whoever holds it.

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace vox {
 
@@ -41,6 +43,43 @@ std::wstring fullPathOf(const std::wstring& path) {
 bool isDosDevice(const std::wstring& full) {
   return full.rfind(L"\\\\.\\", 0) == 0 && full.size() > 4 &&
          full.find_first_of(L"\\/", 4) == std::wstring::npos;
+}
+
+std::wstring upperCaseOf(std::wstring_view name) {
+  if (name.empty()) return {};
+  const int size = static_cast<int>(name.size());
+  std::wstring upper(name);
+  // The invariant mapping is the one the host's own comparisons of names
+  // follow (CompareStringOrdinal without regard to case).
+  if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), size, upper.data(), size,
+                      nullptr, nullptr, 0) != size)
+    ::CharUpperBuffW(upper.data(), static_cast<DWORD>(size));
+  return upper;
+}
+
+FileId deviceIdentity(const std::wstring& full) {
+  // The device the name stands for, where the host tells: AUX is a link to
+  // COM1 ("\DosDevices\COM1"), COM1 one to "\Device\Serial0". Asked of
+  // the host's names alone: the device is not opened.
+  std::wstring name = full.substr(4);
+  std::wstring device = L"\\\\.\\" + name;
+  for (int links = 0; links < 8; ++links) {
+    wchar_t target[1024];
+    if (::QueryDosDeviceW(name.c_str(), target, 1024) == 0) break;
+    const std::wstring_view to = target;
+    const std::wstring_view prefixes[] = {L"\\DosDevices\\", L"\\??\\"};
+    const auto* prefix = std::find_if(std::begin(prefixes), std::end(prefixes),
+                                      [&](std::wstring_view p) { return to.starts_with(p); });
+    if (prefix == std::end(prefixes)) {
+      device = to;
+      break;
+    }
+    name = to.substr(prefix->size());
+    device = L"\\\\.\\" + name;
+  }
+  FileId id;
+  id.name = utf8Of(upperCaseOf(device));
+  return id;
 }
 
 HANDLE handleOf(int fd) {

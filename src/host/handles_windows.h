@@ -33,6 +33,15 @@ std::wstring fullPathOf(const std::wstring& path);
 /// with any extension, in any folder): fullPathOf gives it as "\\.\NAME".
 bool isDosDevice(const std::wstring& full);
 
+/// `name` in capitals, as Windows compares names without regard to case.
+std::wstring upperCaseOf(std::wstring_view name);
+
+/// The identity of the DOS device whose whole path (fullPathOf) is `full`
+/// ("\\.\aux"): a device has no file index, so the name of the device
+/// it stands for is its identity ("\DEVICE\SERIAL0", in capitals), or,
+/// where the host does not tell, its own name in capitals ("\\.\AUX").
+FileId deviceIdentity(const std::wstring& full);
+
 /// The error number (<cerrno>'s names) of the Win32 error `error`.
 int errnoOf(DWORD error);
 

@@ -7,7 +7,7 @@
 // then the one the link leads to, so that a replacement goes beside the
 // file itself, as on POSIX hosts. There is no rule for protected links. A
 // name that the host takes for one of its DOS devices (CON, NUL, COM1...)
-// is a device, and is not opened to learn so.
+// is a device, and is not opened to learn so; its identity is its name.
 #include <cerrno>
 
 #include "base/failure.h"
@@ -70,6 +70,7 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
     walked.name = utf8Of(full.substr(4));
     walked.exists = true;
     walked.info.kind = FileKind::Device;
+    walked.info.id = deviceIdentity(full);
     return walked;
   }
   std::wstring dir, name;
