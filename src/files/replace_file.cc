@@ -228,7 +228,7 @@ FileId FileReplacement::commit() {
     if (error == 0) {
       hidden_.clear();
       committed_ = true;
-      return written;
+      return identityNamed(written);
     }
     // Refused to replace the old file by name (a sticky directory lets only
     // its owner do that): its bytes are written over it instead, read back
@@ -245,6 +245,14 @@ FileId FileReplacement::commit() {
   writer_->close();
   committed_ = true;
   return old_.id;
+}
+
+FileId FileReplacement::identityNamed(const FileId& written) const {
+  // An identity by name (a host that numbers no files) was the hidden
+  // name's: the file's is the name it has taken.
+  FileInfo now;
+  if (written.name.empty() || describePath(target_, &now) != 0 || !now.isRegular()) return written;
+  return now.id;
 }
 
 std::string FileReplacement::contentOfHidden(const FileId& id) const {

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include "host/faults.h"
+
 namespace vox {
 
 std::wstring wideOf(std::string_view utf8) {
@@ -57,6 +59,26 @@ std::wstring upperCaseOf(std::wstring_view name) {
   return upper;
 }
 
+std::wstring finalPathOf(HANDLE handle) {
+  DWORD size = ::GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+  if (size == 0) return {};
+  std::wstring path(size, L'\0');
+  size = ::GetFinalPathNameByHandleW(handle, path.data(), size, FILE_NAME_NORMALIZED);
+  if (size == 0 || size >= path.size()) return {};
+  path.resize(size);
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
+bool isNumbered(std::uint32_t serial, std::uint64_t index) { return serial != 0 && index != 0; }
+
+FileId identityByPath(std::wstring_view path) {
+  FileId id;
+  id.name = utf8Of(upperCaseOf(path));
+  return id;
+}
+
 FileId deviceIdentity(const std::wstring& full) {
   // The device the name stands for, where the host tells: AUX is a link to
   // COM1 ("\DosDevices\COM1"), COM1 one to "\Device\Serial0". Asked of
@@ -77,9 +99,7 @@ FileId deviceIdentity(const std::wstring& full) {
     name = to.substr(prefix->size());
     device = L"\\\\.\\" + name;
   }
-  FileId id;
-  id.name = utf8Of(upperCaseOf(device));
-  return id;
+  return identityByPath(device);
 }
 
 HANDLE handleOf(int fd) {
@@ -119,8 +139,22 @@ int describeHandle(HANDLE handle, FileInfo* info) {
   }
   BY_HANDLE_FILE_INFORMATION data;
   if (!::GetFileInformationByHandle(handle, &data)) return lastErrno();
-  result.id.volume = data.dwVolumeSerialNumber;
-  result.id.index = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
+  std::uint32_t serial = data.dwVolumeSerialNumber;
+  std::uint64_t index =
+      (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
+  if (filesUnnumbered()) {
+    serial = 0;
+    index = 0;
+  }
+  std::wstring path;
+  if (!isNumbered(serial, index)) path = finalPathOf(handle);
+  if (!path.empty()) {
+    result.id = identityByPath(path);
+  } else {
+    // Numbered, or the host tells neither: the numbers it gave.
+    result.id.volume = serial;
+    result.id.index = index;
+  }
   result.kind =
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Directory : FileKind::Regular;
   *info = result;

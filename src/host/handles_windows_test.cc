@@ -1,4 +1,5 @@
-// What the Windows host makes of names: the identity of a DOS device.
+// What the Windows host makes of names: the identity of a DOS device and
+// of a file that the host numbers not.
 #include "host/handles_windows.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,22 @@ TEST(WindowsNames, ADeviceIsKnownByTheDeviceItsNameStandsFor) {
       std::wstring_view(target).ends_with(L"\\COM1")) {
     EXPECT_EQ(deviceIdentity(fullPathOf(L"aux")), deviceIdentity(fullPathOf(L"COM1")));
   }
+}
+
+TEST(WindowsNames, AFileIsNumberedOnlyByASerialAndAnIndexBothGiven) {
+  struct Case {
+    std::uint32_t serial;
+    std::uint64_t index;
+    bool numbered;
+  };
+  for (const Case& c : {Case{0x5A000000, 0x2DD, true}, Case{1, 1ull << 40, true},
+                        Case{0, 0x2DD, false}, Case{0x5A000000, 0, false}, Case{0, 0, false}})
+    EXPECT_EQ(isNumbered(c.serial, c.index), c.numbered) << c.serial << " " << c.index;
+  // Else by its path, in the one case Windows compares names in.
+  EXPECT_EQ(identityByPath(L"C:\\Board\\Survey.ans"), identityByPath(L"c:\\BOARD\\SURVEY.ANS"));
+  EXPECT_EQ(identityByPath(L"\\\\server\\wc\\\u00e9t\u00e9.ans"),
+            identityByPath(L"\\\\SERVER\\WC\\\u00c9T\u00c9.ANS"));
+  EXPECT_NE(identityByPath(L"C:\\BOARD\\SURVEY.ANS"), identityByPath(L"D:\\BOARD\\SURVEY.ANS"));
 }
 
 }  // namespace

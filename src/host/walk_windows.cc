@@ -19,19 +19,6 @@ namespace vox {
 
 namespace {
 
-// The path the host reached the open `handle` by, its links followed,
-// without the "\\?\" in front; empty when it cannot tell.
-std::wstring finalPathOf(HANDLE handle) {
-  DWORD size = ::GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
-  if (size == 0) return {};
-  std::wstring path(size, L'\0');
-  size = ::GetFinalPathNameByHandleW(handle, path.data(), size, FILE_NAME_NORMALIZED);
-  path.resize(size);
-  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
-  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
-  return path;
-}
-
 // The directory part and the last name of a whole path; no name for a
 // drive's root.
 void split(const std::wstring& full, std::wstring& dir, std::wstring& name) {
