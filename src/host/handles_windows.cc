@@ -42,6 +42,18 @@ std::wstring fullPathOf(const std::wstring& path) {
   return full;
 }
 
+std::wstring apiPath(const std::wstring& path) {
+  // The room CreateDirectoryW keeps for a file's 8.3 name: the shortest
+  // length any call of the host refuses.
+  constexpr std::size_t kLongPath = MAX_PATH - 12;
+  if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) return path;
+  const std::wstring full = fullPathOf(path);
+  if (full.size() < kLongPath || full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\"))
+    return path;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 bool isDosDevice(const std::wstring& full) {
   return full.rfind(L"\\\\.\\", 0) == 0 && full.size() > 4 &&
          full.find_first_of(L"\\/", 4) == std::wstring::npos;

@@ -36,6 +36,15 @@ std::string utf8Of(std::wstring_view wide);
 /// directory, "." and ".."; `path` itself where it cannot.
 std::wstring fullPathOf(const std::wstring& path);
 
+/// `path` in the form the wide API takes at any length. A path whose
+/// whole form (fullPathOf) is too long for the host's ordinary names
+/// (MAX_PATH, less a file name's room in a directory) is given whole after
+/// "\\?\" ("\\?\UNC\server\share\..." for "\\server\share\..."), the
+/// form the host takes as it stands; any other path, a device's and one
+/// in that form already among them, as it is. Only the API is given this
+/// form: messages name the ordinary one.
+std::wstring apiPath(const std::wstring& path);
+
 /// True when the host takes the whole path `full` for one of its DOS
 /// devices (CON, NUL, AUX, PRN, COM1 to COM9, LPT1 to LPT9, in any case,
 /// with any extension, in any folder): fullPathOf gives it as "\\.\NAME".

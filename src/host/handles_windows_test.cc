@@ -1,5 +1,5 @@
 // What the Windows host makes of names: the identity of a DOS device and
-// of a file that the host numbers not.
+// of a file that the host numbers not, and the form of a long path.
 #include "host/handles_windows.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,27 @@ TEST(WindowsNames, AFileIsNumberedOnlyByASerialAndAnIndexBothGiven) {
   EXPECT_EQ(identityByPath(L"\\\\server\\wc\\\u00e9t\u00e9.ans"),
             identityByPath(L"\\\\SERVER\\WC\\\u00c9T\u00c9.ANS"));
   EXPECT_NE(identityByPath(L"C:\\BOARD\\SURVEY.ANS"), identityByPath(L"D:\\BOARD\\SURVEY.ANS"));
+}
+
+TEST(WindowsNames, ALongPathIsGivenWholeInTheFormTakenAsItStands) {
+  const std::wstring deep = L"\\board" + std::wstring(300, L'd');
+  struct Case {
+    std::wstring path, api;
+  };
+  const Case cases[] = {
+      {L"C:\\WC\\SURVEY.ANS", L"C:\\WC\\SURVEY.ANS"},
+      {L"C:" + deep + L"\\SURVEY.ANS", L"\\\\?\\C:" + deep + L"\\SURVEY.ANS"},
+      // Made whole first: the host takes nothing away from the long form.
+      {L"C:" + deep + L"\\WC\\..\\.\\x/SURVEY.ANS", L"\\\\?\\C:" + deep + L"\\x\\SURVEY.ANS"},
+      {L"\\\\server\\share" + deep, L"\\\\?\\UNC\\server\\share" + deep},
+      {L"\\\\?\\C:" + deep, L"\\\\?\\C:" + deep},
+      {L"\\\\.\\NUL", L"\\\\.\\NUL"},
+      {L"C:" + deep + L"\\nul.txt", L"C:" + deep + L"\\nul.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(apiPath(c.path), c.api) << utf8Of(c.path);
+  // A relative path, by the current directory.
+  const std::wstring relative = deep.substr(1) + L"\\SURVEY.ANS";
+  EXPECT_EQ(apiPath(relative), L"\\\\?\\" + fullPathOf(relative));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ void split(const std::wstring& full, std::wstring& dir, std::wstring& name) {
 }
 
 HANDLE openObject(const std::wstring& path, DWORD access, DWORD share) {
-  return ::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+  return ::CreateFileW(apiPath(path).c_str(), access, share, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -115,7 +115,7 @@ Descriptor openWalked(const WalkedPath& walked, OpenAccess access, FileStep step
   DWORD rights = access == OpenAccess::Read    ? GENERIC_READ
                  : access == OpenAccess::Write ? GENERIC_WRITE
                                                : GENERIC_READ | GENERIC_WRITE;
-  HANDLE handle = ::CreateFileW(wideOf(walked.path).c_str(), rights, kShareAll, nullptr,
+  HANDLE handle = ::CreateFileW(apiPath(wideOf(walked.path)).c_str(), rights, kShareAll, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) failFor(lastErrno(), step, walked.path);
   Descriptor opened;
