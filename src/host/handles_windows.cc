@@ -66,8 +66,11 @@ std::wstring upperCaseOf(std::wstring_view name) {
   // The invariant mapping is the one the host's own comparisons of names
   // follow (CompareStringOrdinal without regard to case).
   if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), size, upper.data(), size,
-                      nullptr, nullptr, 0) != size)
-    ::CharUpperBuffW(upper.data(), static_cast<DWORD>(size));
+                      nullptr, nullptr, 0) != size) {
+    upper = name;  // the letters of ASCII at least
+    for (wchar_t& c : upper)
+      if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  }
   return upper;
 }
 
