@@ -1,8 +1,11 @@
 // What the Windows host makes of names: the identity of a DOS device and
-// of a file that the host numbers not, and the form of a long path.
+// of a file that the host numbers not, and the form of a long path; and
+// of its errors, the program's codes.
 #include "host/handles_windows.h"
 
 #include <gtest/gtest.h>
+
+#include "host/errors.h"
 
 namespace vox {
 namespace {
@@ -62,6 +65,30 @@ TEST(WindowsNames, ALongPathIsGivenWholeInTheFormTakenAsItStands) {
   // A relative path, by the current directory.
   const std::wstring relative = deep.substr(1) + L"\\SURVEY.ANS";
   EXPECT_EQ(apiPath(relative), L"\\\\?\\" + fullPathOf(relative));
+}
+
+TEST(WindowsErrors, TheCommonFailuresHaveTheCodesOfTheirLinuxCounterparts) {
+  struct Case {
+    DWORD error;
+    FileStep step;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {ERROR_FILE_NOT_FOUND, FileStep::OpenRead, ErrorCode::FileNotFound},
+      {ERROR_PATH_NOT_FOUND, FileStep::OpenWrite, ErrorCode::PathNotFound},
+      {ERROR_ACCESS_DENIED, FileStep::OpenWrite, ErrorCode::PathFileAccessError},
+      // Another program holds the file against this use.
+      {ERROR_SHARING_VIOLATION, FileStep::OpenRead, ErrorCode::PermissionDenied},
+      {ERROR_LOCK_VIOLATION, FileStep::Read, ErrorCode::PermissionDenied},
+      {ERROR_WRITE_PROTECT, FileStep::Write, ErrorCode::PermissionDenied},
+      {ERROR_NOT_READY, FileStep::OpenRead, ErrorCode::DiskNotReady},
+      {ERROR_DISK_FULL, FileStep::Write, ErrorCode::DiskFull},
+      {ERROR_HANDLE_DISK_FULL, FileStep::Replace, ErrorCode::DiskFull},
+      // A user's quota used up is a full disk, as EDQUOT on Linux.
+      {1295, FileStep::Write, ErrorCode::DiskFull},
+      {ERROR_CRC, FileStep::Read, ErrorCode::DeviceIoError},
+  };
+  for (const Case& c : cases) EXPECT_EQ(errorCodeFor(errnoOf(c.error), c.step), c.code) << c.error;
 }
 
 }  // namespace
