@@ -7,8 +7,8 @@
 // its file index). Where the host numbers no file (a DOS device on
 // Windows, a file on a share that reports no file index), the FileId is
 // its whole name as the host compares names instead, and two names of one
-// such file are one only when the host makes them one name. Owners and modes are POSIX notions; a
-// host without them reports 0 for both.
+// such file are one only when the host makes them one name. Owners and
+// modes are POSIX notions; a host without them reports 0 for both.
 #pragma once
 
 #include <cstdint>

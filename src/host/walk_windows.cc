@@ -7,7 +7,8 @@
 // then the one the link leads to, so that a replacement goes beside the
 // file itself, as on POSIX hosts. There is no rule for protected links. A
 // name that the host takes for one of its DOS devices (CON, NUL, COM1...)
-// is a device, and is not opened to learn so; its identity is its name.
+// is a device, and is not opened to learn so; it is known by the device
+// its name stands for.
 #include <cerrno>
 
 #include "base/failure.h"
