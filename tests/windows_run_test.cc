@@ -61,6 +61,24 @@ class WindowsRun : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   fs::path board() const { return dir_ / "board"; }
+  /// Remove the directory `dir` ("\\?\..."), deeper than the C runtime reaches.
+  static bool removeLong(const std::wstring& dir) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((dir + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = dir + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          removeLong(path);
+        else
+          ::DeleteFileW(path.c_str());
+      } while (::FindNextFileW(search, &found));
+      ::FindClose(search);
+    }
+    return ::RemoveDirectoryW(dir.c_str()) != 0;
+  }
   std::vector<std::string> names() const {
     std::vector<std::string> all;
     for (auto& entry : fs::directory_iterator(board()))
@@ -173,6 +191,65 @@ TEST_F(WindowsRun, DosDeviceNamesAreDevicesNeverReadNorReplaced) {
     now.erase(std::remove(now.begin(), now.end(), "R.TXT"), now.end());
     EXPECT_EQ(now, before);
   }
+}
+
+TEST_F(WindowsRun, TwoOutputsToOneDeviceAreRefusedAsOneFileToTwoDevicesNot) {
+  // As on Linux, where /dev/null twice is refused and /dev/null and
+  // /dev/zero are taken.
+  RunResult r = run(L"A=SURVEY Q=SURVEY -=NUL --csv=nul.x", Input::Empty);
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_NE(r.err.find("(NUL.TXT is the run's report: an output never replaces another)"),
+            std::string::npos)
+      << r.err;
+  // A second device is tried, whatever it answers (under wine, CON with
+  // no console: a bad handle): never refused as the report.
+  r = run(L"A=SURVEY Q=SURVEY -=NUL --csv=CON", Input::Empty);
+  EXPECT_EQ(r.err.find("is the run's report"), std::string::npos) << r.err;
+}
+
+TEST_F(WindowsRun, AFolderDeeperThanMaxPathIsReadAndWrittenAndNamedInMessagesAsItIs) {
+  fs::path deep = board();
+  while (deep.wstring().size() <= MAX_PATH + 20) deep /= L"Board Answer Files Of The Night";
+  fs::create_directories(deep);
+  std::ofstream(deep / "SURVEY.ANS", std::ios::binary) << voxtest::crlf(voxtest::kWorkedAnswers);
+  std::ofstream(deep / "SURVEY.LST", std::ios::binary) << voxtest::crlf(voxtest::kWorkedList);
+  ::SetEnvironmentVariableW(L"VOXTALLY_DRIVE_D", deep.c_str());
+  const std::wstring outputs = L"+=D:\\OUT --chart=D:\\OUT --csv=D:\\OUT --html=D:\\OUT";
+  // Made, then replaced.
+  for (int run = 0; run < 2; ++run) {
+    RunResult r = this->run(L"A=D:\\SURVEY Q=D:\\SURVEY " + outputs, Input::Empty);
+    EXPECT_EQ(r.status, 0u) << r.err;
+    for (const char* name : {"OUT.SCR", "OUT.BUL", "OUT.CSV", "OUT.HTM"})
+      EXPECT_FALSE(contents(deep / name).empty()) << name;
+  }
+  // Nothing else beside them (listed by the long form: the C runtime's
+  // own listing stops at MAX_PATH).
+  std::vector<std::wstring> listed;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW((L"\\\\?\\" + deep.wstring() + L"\\*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") listed.push_back(std::wstring(name));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::wstring>{L"OUT.BUL", L"OUT.CSV", L"OUT.HTM", L"OUT.SCR",
+                                               L"SURVEY.ANS", L"SURVEY.LST"}));
+  // The input kept by its long name; a missing one named in the ordinary form.
+  RunResult r = run(L"A=D:\\SURVEY Q=D:\\SURVEY -=D:\\survey.ans", Input::Empty);
+  EXPECT_NE(r.err.find("is the run's answer file: an output never replaces an input"),
+            std::string::npos)
+      << r.err;
+  r = run(L"A=D:\\NONE Q=D:\\SURVEY -=D:\\OUT", Input::Empty);
+  ::SetEnvironmentVariableW(L"VOXTALLY_DRIVE_D", nullptr);
+  EXPECT_EQ(r.status, 1u);
+  const std::string shown = (deep / "NONE.ANS").string();
+  EXPECT_NE(r.err.find("(" + shown + ": No such file or directory)"), std::string::npos)
+      << shown << "\n"
+      << r.err;
+  EXPECT_EQ(contents(deep / "SURVEY.ANS"), voxtest::crlf(voxtest::kWorkedAnswers));
+  EXPECT_TRUE(removeLong(L"\\\\?\\" + (board() / "Board Answer Files Of The Night").wstring()));
 }
 
 TEST_F(WindowsRun, AShortNameIsTheFileItStandsFor) {

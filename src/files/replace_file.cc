@@ -196,7 +196,10 @@ std::optional<std::string> FileReplacement::oldBytes() {
 
 FileId FileReplacement::commit() {
   if (committed_ || !writer_) fail(ErrorCode::BadFileNameOrNumber);
-  const FileId written = writer_->fileId();
+  FileId written = writer_->fileId();
+  // A device that the host numbers not (a DOS device) is known by the name
+  // it was reached by, which its open handle does not tell.
+  if (way_ == Way::Direct && !walked_.info.id.name.empty()) written = walked_.info.id;
   writer_->close();
   if (way_ != Way::Rename) {
     committed_ = true;
@@ -233,7 +236,7 @@ FileId FileReplacement::commit() {
     if (error == 0) {
       hidden_.clear();
       committed_ = true;
-      return written;
+      return identityNamed(written);
     }
     // Refused to replace the old file by name (a sticky directory lets only
     // its owner do that): its bytes are written over it instead, read back
@@ -250,6 +253,14 @@ FileId FileReplacement::commit() {
   writer_->close();
   committed_ = true;
   return old_.id;
+}
+
+FileId FileReplacement::identityNamed(const FileId& written) const {
+  // An identity by name (a host that numbers no files) was the hidden
+  // name's: the file's is the name it has taken.
+  FileInfo now;
+  if (written.name.empty() || describePath(target_, &now) != 0 || !now.isRegular()) return written;
+  return now.id;
 }
 
 std::string FileReplacement::contentOfHidden(const FileId& id) const {

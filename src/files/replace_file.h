@@ -103,6 +103,10 @@ class FileReplacement {
   /// The bytes of the new file, the one of identity `id`, read by its
   /// hidden name (after its own descriptor was let go).
   std::string contentOfHidden(const FileId& id) const;
+  /// The identity of the file put in place, `written` having been taken
+  /// under its hidden name: an identity by name is that of the name it
+  /// has taken.
+  FileId identityNamed(const FileId& written) const;
   /// Give up what was started: the writer dropped, the old bytes put back,
   /// a hidden file removed; nothing reported.
   void undo();

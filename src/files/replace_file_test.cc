@@ -130,7 +130,7 @@ TEST_F(InTempDir, FilesNotToBeWrittenOver) {
   writeFile("IN.ANS", "input");
   ASSERT_EQ(::link("IN.ANS", "HARD.TXT"), 0);
   ASSERT_EQ(::symlink("IN.ANS", "SOFT.TXT"), 0);
-  const KeptFile input{{statOf("IN.ANS").st_dev, statOf("IN.ANS").st_ino}, "IN.ANS is kept"};
+  const KeptFile input{{statOf("IN.ANS").st_dev, statOf("IN.ANS").st_ino, {}}, "IN.ANS is kept"};
   for (const char* name : {"HARD.TXT", "SOFT.TXT", "IN.ANS"}) {
     EXPECT_EQ(voxtest::failureCode([&] {
                 replaceFile(name, "x", {.kept = {&input, 1}});

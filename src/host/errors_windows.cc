@@ -7,6 +7,14 @@
 
 namespace vox {
 
+namespace {
+
+/// ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name: the
+/// user's share of a volume used up, a full disk to the user.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
+}  // namespace
+
 int errnoOf(DWORD error) {
   switch (error) {
     case ERROR_SUCCESS:
@@ -43,6 +51,7 @@ int errnoOf(DWORD error) {
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:
     case ERROR_NOT_ENOUGH_QUOTA:
+    case kDiskQuotaExceeded:
       return ENOSPC;
     case ERROR_FILE_TOO_LARGE:
       return EFBIG;

@@ -21,6 +21,8 @@ std::vector<Planned>& planned() {
 /// one flag only (writeAll runs in signal handlers too: no allocation).
 bool gAnyPlanned = false;
 
+bool gUnnumbered = false;
+
 }  // namespace
 
 void planFault(const HostFault& fault) {
@@ -31,7 +33,12 @@ void planFault(const HostFault& fault) {
 void clearFaults() {
   planned().clear();
   gAnyPlanned = false;
+  gUnnumbered = false;
 }
+
+void planUnnumberedFiles() { gUnnumbered = true; }
+
+bool filesUnnumbered() { return gUnnumbered; }
 
 int takeFault(HostCall call, std::size_t* shortTo) {
   if (!gAnyPlanned) return 0;

@@ -40,8 +40,18 @@ struct HostFault {
 /// Plan `fault`; faults planned on the same kind of call count together.
 void planFault(const HostFault& fault);
 
-/// Forget every planned fault; the next calls go to the host.
+/// Forget every planned fault, and the files unnumbered; the next calls
+/// go to the host.
 void clearFaults();
+
+/// From now until clearFaults, the host reports no numbers for any file
+/// (a volume serial number and a file index of 0), as some network shares
+/// and file systems do on Windows, so that identity without them is tested
+/// on any volume. Only the Windows host asks: POSIX hosts number files.
+void planUnnumberedFiles();
+
+/// For the host's implementations: true while planUnnumberedFiles holds.
+bool filesUnnumbered();
 
 /// For the host's implementations: the host error that this call of
 /// `call` fails with, 0 for none. A short write sets `*shortTo` to the

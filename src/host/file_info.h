@@ -4,11 +4,15 @@
 // and everything above it know files by these and never by the host's
 // records. A FileId is the same through every name and link of a file (on
 // POSIX its device and inode; on Windows its volume's serial number and
-// its file index). Owners and modes are POSIX notions; a host without them
-// reports 0 for both.
+// its file index). Where the host numbers no file (a DOS device on
+// Windows, a file on a share that reports no file index), the FileId is
+// its whole name as the host compares names instead, and two names of one
+// such file are one only when the host makes them one name. Owners and
+// modes are POSIX notions; a host without them reports 0 for both.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vox {
 
@@ -16,6 +20,9 @@ namespace vox {
 struct FileId {
   std::uint64_t volume = 0;  ///< the device or volume that holds it
   std::uint64_t index = 0;   ///< its number on that volume (its inode)
+  /// Where the host numbers no such file: its whole name, in the one case
+  /// the host compares names in (the numbers are then 0); else empty.
+  std::string name;
   /// The same file.
   bool operator==(const FileId&) const = default;
 };

@@ -21,8 +21,8 @@ Descriptor Descriptor::duplicate() const { return Descriptor(fd_ < 0 ? -1 : ::_d
 namespace {
 
 int openPath(const std::string& path, DWORD access, DWORD disposition, Descriptor* file) {
-  HANDLE handle = ::CreateFileW(wideOf(path).c_str(), access, kShareAll, nullptr, disposition,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = ::CreateFileW(apiPath(wideOf(path)).c_str(), access, kShareAll, nullptr,
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return lastErrno();
   return adoptHandle(handle, access & GENERIC_WRITE, file);
 }
@@ -105,14 +105,16 @@ int describe(int fd, FileInfo* info) { return describeHandle(handleOf(fd), info)
 
 int describePath(const std::string& path, FileInfo* info) {
   const std::wstring wide = wideOf(path);
-  if (isDosDevice(fullPathOf(wide))) {
+  const std::wstring full = fullPathOf(wide);
+  if (isDosDevice(full)) {
     // Not opened: opening a port may wait for it or raise its modem's lines.
     *info = FileInfo{};
     info->kind = FileKind::Device;
+    info->id = deviceIdentity(full);
     return 0;
   }
   // No access asked: the file's information only, whoever holds it.
-  HANDLE handle = ::CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+  HANDLE handle = ::CreateFileW(apiPath(wide).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return lastErrno();
   int error = describeHandle(handle, info);
@@ -213,7 +215,7 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& dir) {
   if (pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
   pattern += '*';
   WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileW(wideOf(pattern).c_str(), &found);
+  HANDLE search = ::FindFirstFileW(apiPath(wideOf(pattern)).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   std::vector<std::string> names;
   do {

@@ -6,7 +6,11 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+
+#include "host/faults.h"
 
 namespace vox {
 
@@ -38,9 +42,79 @@ std::wstring fullPathOf(const std::wstring& path) {
   return full;
 }
 
+std::wstring apiPath(const std::wstring& path) {
+  // The room CreateDirectoryW keeps for a file's 8.3 name: the shortest
+  // length any call of the host refuses.
+  constexpr std::size_t kLongPath = MAX_PATH - 12;
+  if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) return path;
+  const std::wstring full = fullPathOf(path);
+  if (full.size() < kLongPath || full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\"))
+    return path;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 bool isDosDevice(const std::wstring& full) {
   return full.rfind(L"\\\\.\\", 0) == 0 && full.size() > 4 &&
          full.find_first_of(L"\\/", 4) == std::wstring::npos;
+}
+
+std::wstring upperCaseOf(std::wstring_view name) {
+  if (name.empty()) return {};
+  const int size = static_cast<int>(name.size());
+  std::wstring upper(name);
+  // The invariant mapping is the one the host's own comparisons of names
+  // follow (CompareStringOrdinal without regard to case).
+  if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), size, upper.data(), size,
+                      nullptr, nullptr, 0) != size) {
+    upper = name;  // the letters of ASCII at least
+    for (wchar_t& c : upper)
+      if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  }
+  return upper;
+}
+
+std::wstring finalPathOf(HANDLE handle) {
+  DWORD size = ::GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+  if (size == 0) return {};
+  std::wstring path(size, L'\0');
+  size = ::GetFinalPathNameByHandleW(handle, path.data(), size, FILE_NAME_NORMALIZED);
+  if (size == 0 || size >= path.size()) return {};
+  path.resize(size);
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
+bool isNumbered(std::uint32_t serial, std::uint64_t index) { return serial != 0 && index != 0; }
+
+FileId identityByPath(std::wstring_view path) {
+  FileId id;
+  id.name = utf8Of(upperCaseOf(path));
+  return id;
+}
+
+FileId deviceIdentity(const std::wstring& full) {
+  // The device the name stands for, where the host tells: AUX is a link to
+  // COM1 ("\DosDevices\COM1"), COM1 one to "\Device\Serial0". Asked of
+  // the host's names alone: the device is not opened.
+  std::wstring name = full.substr(4);
+  std::wstring device = L"\\\\.\\" + name;
+  for (int links = 0; links < 8; ++links) {
+    wchar_t target[1024];
+    if (::QueryDosDeviceW(name.c_str(), target, 1024) == 0) break;
+    const std::wstring_view to = target;
+    const std::wstring_view prefixes[] = {L"\\DosDevices\\", L"\\??\\"};
+    const auto* prefix = std::find_if(std::begin(prefixes), std::end(prefixes),
+                                      [&](std::wstring_view p) { return to.starts_with(p); });
+    if (prefix == std::end(prefixes)) {
+      device = to;
+      break;
+    }
+    name = to.substr(prefix->size());
+    device = L"\\\\.\\" + name;
+  }
+  return identityByPath(device);
 }
 
 HANDLE handleOf(int fd) {
@@ -80,8 +154,22 @@ int describeHandle(HANDLE handle, FileInfo* info) {
   }
   BY_HANDLE_FILE_INFORMATION data;
   if (!::GetFileInformationByHandle(handle, &data)) return lastErrno();
-  result.id.volume = data.dwVolumeSerialNumber;
-  result.id.index = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
+  std::uint32_t serial = data.dwVolumeSerialNumber;
+  std::uint64_t index =
+      (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
+  if (filesUnnumbered()) {
+    serial = 0;
+    index = 0;
+  }
+  std::wstring path;
+  if (!isNumbered(serial, index)) path = finalPathOf(handle);
+  if (!path.empty()) {
+    result.id = identityByPath(path);
+  } else {
+    // Numbered, or the host tells neither: the numbers it gave.
+    result.id.volume = serial;
+    result.id.index = index;
+  }
   result.kind =
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Directory : FileKind::Regular;
   *info = result;

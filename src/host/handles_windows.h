@@ -6,6 +6,14 @@
 // CreateFileW and wrapped in a C runtime descriptor (_open_osfhandle) so
 // that Descriptor owns it; reads and writes go to the handle itself
 // (ReadFile, WriteFile), so the runtime's text mode never touches a byte.
+//
+// A file's identity is its volume's serial number and its file index.
+// Where the host gives no usable pair (either is 0, as on some network
+// shares and file systems) it is the file's whole normalised path instead
+// (links followed, short names made long), in capitals as Windows compares
+// names: names of one file are then one where they make one path, and a
+// hard link is another file. A DOS device, which has no file index, is
+// known by the device its name stands for.
 #pragma once
 
 #include <windows.h>
@@ -28,10 +36,45 @@ std::string utf8Of(std::wstring_view wide);
 /// directory, "." and ".."; `path` itself where it cannot.
 std::wstring fullPathOf(const std::wstring& path);
 
+/// `path` in the form the wide API takes at any length. A path whose
+/// whole form (fullPathOf) is too long for the host's ordinary names
+/// (MAX_PATH, less a file name's room in a directory) is given whole after
+/// "\\?\" ("\\?\UNC\server\share\..." for "\\server\share\..."), the
+/// form the host takes as it stands; any other path, a device's and one
+/// in that form already among them, as it is. Only the API is given this
+/// form: messages name the ordinary one.
+std::wstring apiPath(const std::wstring& path);
+
 /// True when the host takes the whole path `full` for one of its DOS
 /// devices (CON, NUL, AUX, PRN, COM1 to COM9, LPT1 to LPT9, in any case,
 /// with any extension, in any folder): fullPathOf gives it as "\\.\NAME".
 bool isDosDevice(const std::wstring& full);
+
+/// `name` in capitals, as Windows compares names without regard to case.
+std::wstring upperCaseOf(std::wstring_view name);
+
+/// The path the host reached the open `handle` by, its links followed and
+/// its short names made long (GetFinalPathNameByHandleW), without the
+/// "\\?\" in front; empty when it cannot tell.
+std::wstring finalPathOf(HANDLE handle);
+
+/// True when the volume serial number `serial` and the file index `index`
+/// that the host reports tell a file from every other: neither is 0 (some
+/// network shares and file systems report 0 for one or both, which would
+/// make all their files one).
+bool isNumbered(std::uint32_t serial, std::uint64_t index);
+
+/// The identity of a file that the host numbers not: its whole path
+/// `path` (finalPathOf) in capitals, as Windows compares names, so that
+/// two names are one file where they are one path; a hard link is then
+/// another file.
+FileId identityByPath(std::wstring_view path);
+
+/// The identity of the DOS device whose whole path (fullPathOf) is `full`
+/// ("\\.\aux"): a device has no file index, so the name of the device
+/// it stands for is its identity ("\DEVICE\SERIAL0", in capitals), or,
+/// where the host does not tell, its own name in capitals ("\\.\AUX").
+FileId deviceIdentity(const std::wstring& full);
 
 /// The error number (<cerrno>'s names) of the Win32 error `error`.
 int errnoOf(DWORD error);
@@ -46,7 +89,8 @@ HANDLE handleOf(int fd);
 /// closed) when the runtime has no descriptor left.
 int adoptHandle(HANDLE handle, bool forWriting, Descriptor* file);
 
-/// What the open `handle` is.
+/// What the open `handle` is; its identity by isNumbered and
+/// identityByPath.
 int describeHandle(HANDLE handle, FileInfo* info);
 
 /// Put the console's modes, code pages and screen back as the program

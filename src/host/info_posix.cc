@@ -8,7 +8,8 @@ namespace vox {
 
 FileInfo infoFromStat(const struct stat& st) {
   FileInfo info;
-  info.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  info.id.volume = static_cast<std::uint64_t>(st.st_dev);
+  info.id.index = static_cast<std::uint64_t>(st.st_ino);
   if (S_ISREG(st.st_mode))
     info.kind = FileKind::Regular;
   else if (S_ISDIR(st.st_mode))

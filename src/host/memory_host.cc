@@ -96,7 +96,8 @@ std::shared_ptr<Node> makeNode(FileKind kind, unsigned mode) {
 
 FileInfo infoOf(const Node& node) {
   FileInfo info;
-  info.id = {kVolume, node.index};
+  info.id.volume = kVolume;
+  info.id.index = node.index;
   info.kind = node.kind;
   info.owner = node.owner;
   info.group = node.group;

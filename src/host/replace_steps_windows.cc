@@ -24,12 +24,12 @@ namespace vox {
 
 namespace {
 
-// The whole path of `name` in the directory that `at` holds.
+// The whole path of `name` in the directory that `at` holds, for the API.
 std::wstring besideTarget(const WalkedPath& at, const std::string& name) {
   std::wstring path = wideOf(at.path);
   std::size_t slash = path.find_last_of(L"\\/");
   std::wstring dir = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
-  return dir + wideOf(name);
+  return apiPath(dir + wideOf(name));
 }
 
 // True when the file at `path` may be renamed now: no other program holds
@@ -65,7 +65,7 @@ bool takeOwnerAndAttributes(int fd, const WalkedPath& old) {
   // too; one set on the file itself is given to the new file.
   PSECURITY_DESCRIPTOR security = nullptr;
   PACL dacl = nullptr;
-  std::wstring oldPath = wideOf(old.path);
+  std::wstring oldPath = apiPath(wideOf(old.path));
   if (::GetNamedSecurityInfoW(oldPath.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                               nullptr, &dacl, nullptr, &security) != ERROR_SUCCESS)
     return true;  // nothing to be had: the new file keeps its folder's
@@ -83,7 +83,7 @@ bool takeOwnerAndAttributes(int fd, const WalkedPath& old) {
 }
 
 int checkWritable(const WalkedPath& walked) {
-  std::wstring path = wideOf(walked.path);
+  std::wstring path = apiPath(wideOf(walked.path));
   DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
     return EACCES;

@@ -229,6 +229,32 @@ TEST_F(WindowsReplacing, AFileIsKnownByEveryNameItHas) {
   EXPECT_EQ(contents("Survey Answers.Board"), "long");
 }
 
+TEST_F(WindowsReplacing, WithoutFileNumbersAFileIsKnownByItsWholePath) {
+  // As a share that reports a file index and serial of 0 has it.
+  writeFile("SURVEY.ANS", "answers");
+  writeFile("SURVEY.LST", "list");
+  fs::create_directory("WC");
+  planUnnumberedFiles();
+  const FileId answers = idOf("SURVEY.ANS");
+  EXPECT_NE(idOf("SURVEY.LST"), answers);
+  for (const char* name : {"survey.ans", ".\\SURVEY.ANS", "WC\\..\\Survey.Ans"})
+    EXPECT_EQ(idOf(name), answers) << name;
+  const KeptFile input{answers, "SURVEY.ANS is the run's answer file"};
+  EXPECT_EQ(voxtest::failureCode([&] { replaceFile("Survey.ans", "report", {{&input, 1}}); }), 55);
+  EXPECT_EQ(contents("SURVEY.ANS"), "answers");
+  // An output made is known by its own name, not the hidden one it was
+  // written under, new or replaced: a second output of that name is refused.
+  for (const char* made : {"NEW.TXT", "NEW.TXT"}) {
+    const KeptFile output{replaceFile(made, "report", {{&input, 1}}), "the report"};
+    EXPECT_EQ(output.id, idOf("new.txt"));
+    EXPECT_EQ(voxtest::failureCode([&] {
+                replaceFile(".\\new.txt", "chart", {{&output, 1}});
+              }),
+              55);
+    EXPECT_EQ(contents("NEW.TXT"), "report");
+  }
+}
+
 TEST_F(WindowsReplacing, AFileIsKnownThroughSymbolicLinksAndJunctions) {
   writeFile("SURVEY.ANS", "answers");
   fs::create_directory("WC");

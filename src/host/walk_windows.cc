@@ -7,7 +7,8 @@
 // then the one the link leads to, so that a replacement goes beside the
 // file itself, as on POSIX hosts. There is no rule for protected links. A
 // name that the host takes for one of its DOS devices (CON, NUL, COM1...)
-// is a device, and is not opened to learn so.
+// is a device, and is not opened to learn so; it is known by the device
+// its name stands for.
 #include <cerrno>
 
 #include "base/failure.h"
@@ -18,19 +19,6 @@
 namespace vox {
 
 namespace {
-
-// The path the host reached the open `handle` by, its links followed,
-// without the "\\?\" in front; empty when it cannot tell.
-std::wstring finalPathOf(HANDLE handle) {
-  DWORD size = ::GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
-  if (size == 0) return {};
-  std::wstring path(size, L'\0');
-  size = ::GetFinalPathNameByHandleW(handle, path.data(), size, FILE_NAME_NORMALIZED);
-  path.resize(size);
-  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
-  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
-  return path;
-}
 
 // The directory part and the last name of a whole path; no name for a
 // drive's root.
@@ -49,7 +37,7 @@ void split(const std::wstring& full, std::wstring& dir, std::wstring& name) {
 }
 
 HANDLE openObject(const std::wstring& path, DWORD access, DWORD share) {
-  return ::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+  return ::CreateFileW(apiPath(path).c_str(), access, share, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -70,6 +58,7 @@ WalkedPath walkPath(const std::string& path, FileStep step) {
     walked.name = utf8Of(full.substr(4));
     walked.exists = true;
     walked.info.kind = FileKind::Device;
+    walked.info.id = deviceIdentity(full);
     return walked;
   }
   std::wstring dir, name;
@@ -127,7 +116,7 @@ Descriptor openWalked(const WalkedPath& walked, OpenAccess access, FileStep step
   DWORD rights = access == OpenAccess::Read    ? GENERIC_READ
                  : access == OpenAccess::Write ? GENERIC_WRITE
                                                : GENERIC_READ | GENERIC_WRITE;
-  HANDLE handle = ::CreateFileW(wideOf(walked.path).c_str(), rights, kShareAll, nullptr,
+  HANDLE handle = ::CreateFileW(apiPath(wideOf(walked.path)).c_str(), rights, kShareAll, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) failFor(lastErrno(), step, walked.path);
   Descriptor opened;
