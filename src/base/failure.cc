@@ -54,7 +54,7 @@ std::string Failure::detail() const {
   if (!reason_.empty()) return reason_;
   if (hostErrno_ == 0) return {};
   // The host's text, in the C locale's English like the rest of the line.
-  std::string text = std::strerror(hostErrno_);
+  std::string text = hostText_.empty() ? std::string(std::strerror(hostErrno_)) : hostText_;
   if (hostPath_.empty()) return text;
   return fromUtf8(hostPath_) + ": " + text;
 }

@@ -53,11 +53,15 @@ class Failure : public std::exception {
   /// Make a failure carrying `error`, the host's `hostErrno` (0 for none),
   /// the host path it was about (may be empty) and the program's `reason`
   /// (code page 437, one line; empty for none).
-  Failure(ErrorCode error, int hostErrno, std::string hostPath, std::string reason = {})
+  /// `hostText`, where given, is the host's own text for `hostErrno`
+  /// (otherwise the C library's is shown).
+  Failure(ErrorCode error, int hostErrno, std::string hostPath, std::string reason = {},
+          std::string hostText = {})
       : error_(error),
         hostErrno_(hostErrno),
         hostPath_(std::move(hostPath)),
-        reason_(std::move(reason)) {}
+        reason_(std::move(reason)),
+        hostText_(std::move(hostText)) {}
   /// The error code.
   ErrorCode error() const { return error_; }
   /// The error code's number, as the failure handler shows it (53 for FileNotFound).
@@ -80,6 +84,7 @@ class Failure : public std::exception {
   int hostErrno_ = 0;
   std::string hostPath_;
   std::string reason_;
+  std::string hostText_;
 };
 
 /// Throw Failure(error).

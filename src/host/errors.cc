@@ -11,7 +11,7 @@
 namespace vox {
 
 void failHost(ErrorCode error, int hostErrno, std::string_view hostPath) {
-  throw Failure(error, hostErrno, absolutePath(hostPath));
+  throw Failure(error, hostErrno, absolutePath(hostPath), {}, hostErrorText(hostErrno));
 }
 
 void failFor(int hostErrno, FileStep step, std::string_view hostPath) {

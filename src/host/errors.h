@@ -37,6 +37,12 @@ ErrorCode errorCodeFor(int hostErrno, FileStep step);
 /// directory: host/current_directory.h).
 [[noreturn]] void failHost(ErrorCode error, int hostErrno, std::string_view hostPath);
 
+/// The host's text for the error `hostErrno`, in English, as a failure
+/// shows it after the host path: on POSIX the C library's; on Windows the
+/// same words for the numbers its errors map to (where the C runtime has
+/// other words, or none), so that a message reads the same on every host.
+std::string hostErrorText(int hostErrno);
+
 /// True when `hostErrno`, from createUnnamed (host/replace_steps.h), says
 /// that the file system has no unnamed files, as against refusing one.
 bool isUnsupported(int hostErrno);

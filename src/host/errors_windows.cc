@@ -1,6 +1,7 @@
 // The host's errors on a Windows host: the Win32 errors as the error
 // numbers of <cerrno>, which host/errors.cc maps to the program's codes.
 #include <cerrno>
+#include <cstring>
 
 #include "host/errors.h"
 #include "host/handles_windows.h"
@@ -80,6 +81,69 @@ int errnoOf(DWORD error) {
       return ELOOP;
     default:
       return EIO;
+  }
+}
+
+std::string hostErrorText(int hostErrno) {
+  // The words of the POSIX hosts' C library: the C runtimes of Windows
+  // name some of these otherwise ("Resource device") or not at all
+  // ("Unknown error" for ENOTSUP and ELOOP).
+  switch (hostErrno) {
+    case EPERM:
+      return "Operation not permitted";
+    case ENOENT:
+      return "No such file or directory";
+    case EINTR:
+      return "Interrupted system call";
+    case EIO:
+      return "Input/output error";
+    case ENXIO:
+      return "No such device or address";
+    case EBADF:
+      return "Bad file descriptor";
+    case EAGAIN:
+      return "Resource temporarily unavailable";
+    case ENOMEM:
+      return "Cannot allocate memory";
+    case EACCES:
+      return "Permission denied";
+    case EBUSY:
+      return "Device or resource busy";
+    case EEXIST:
+      return "File exists";
+    case EXDEV:
+      return "Invalid cross-device link";
+    case ENODEV:
+      return "No such device";
+    case ENOTDIR:
+      return "Not a directory";
+    case EISDIR:
+      return "Is a directory";
+    case EINVAL:
+      return "Invalid argument";
+    case EMFILE:
+      return "Too many open files";
+    case EFBIG:
+      return "File too large";
+    case ENOSPC:
+      return "No space left on device";
+    case ESPIPE:
+      return "Illegal seek";
+    case EROFS:
+      return "Read-only file system";
+    case EPIPE:
+      return "Broken pipe";
+    case ENAMETOOLONG:
+      return "File name too long";
+    case ENOTEMPTY:
+      return "Directory not empty";
+    case ELOOP:
+      return "Too many levels of symbolic links";
+    case ENOTSUP:
+    case EOPNOTSUPP:
+      return "Operation not supported";
+    default:
+      return std::strerror(hostErrno);
   }
 }
 

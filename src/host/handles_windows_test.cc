@@ -91,5 +91,18 @@ TEST(WindowsErrors, TheCommonFailuresHaveTheCodesOfTheirLinuxCounterparts) {
   for (const Case& c : cases) EXPECT_EQ(errorCodeFor(errnoOf(c.error), c.step), c.code) << c.error;
 }
 
+TEST(WindowsErrors, EveryErrorReadsInTheWordsOfTheOtherHosts) {
+  // Whatever the C runtime calls them: a sharing violation reads as Linux's
+  // EBUSY, and nothing the host can report reads "Unknown error".
+  EXPECT_EQ(hostErrorText(errnoOf(ERROR_SHARING_VIOLATION)), "Device or resource busy");
+  EXPECT_EQ(hostErrorText(errnoOf(ERROR_NOT_SUPPORTED)), "Operation not supported");
+  EXPECT_EQ(hostErrorText(errnoOf(ERROR_CANT_RESOLVE_FILENAME)),
+            "Too many levels of symbolic links");
+  for (DWORD error = 1; error < 16000; ++error) {
+    const std::string text = hostErrorText(errnoOf(error));
+    EXPECT_EQ(text.find("nknown"), std::string::npos) << error << ": " << text;
+  }
+}
+
 }  // namespace
 }  // namespace vox
