@@ -332,6 +332,7 @@ TEST(Program, EndOfInputAtAPromptStopsWithFailureAndSaysWhere) {
   struct Case {
     std::vector<std::string> args;
     std::string err;
+    const char* input = "";  // what standard input holds before it ends
   };
   const Case cases[] = {
       {{"Q=SURVEY", "-=R"}, "voxtally: standard input ended at the prompt \"Answer Filename:\"\n"},
@@ -350,10 +351,17 @@ TEST(Program, EndOfInputAtAPromptStopsWithFailureAndSaysWhere) {
        "voxtally: standard input ended at the prompt \"CSV Filename:\" after \"Error in "
        "Filename TOOLONGNAME!\" (TOOLONGNAME is over 8 characters: a DOS name has at most 8 "
        "between \\, : and .)\n"},
+      // In the setup menu, and in the colours menu it leads to, nothing is saved.
+      {{"S"}, "voxtally: standard input ended in the setup menu: nothing was saved\n"},
+      {{"S"},
+       "voxtally: standard input ended in the setup menu: nothing was saved\n",
+       "4\n.XYZ\n8\n"},
   };
   for (const Case& c : cases) {
     Board board;
-    RunResult r = board.run(c.args, "");
+    const std::string config = board.cwd.get("VOXTALLY.CFG");
+    RunResult r = board.run(c.args, c.input);
+    EXPECT_EQ(board.cwd.get("VOXTALLY.CFG"), config) << c.err;
     EXPECT_EQ(r.status, 1) << c.err;
     EXPECT_EQ(r.out.find("Working..."), std::string::npos) << c.err;
     EXPECT_EQ(r.err, c.err);

@@ -85,6 +85,17 @@ void runExit(Console& console, int status) {
   throw ProgramStop{status, StopReason::Closed};
 }
 
+SetupOutcome runSetup(Console& console, Settings& settings, const DamagedConfig* damaged,
+                      MenuNotes notes) {
+  try {
+    return runSetupMenu(console, settings, damaged, notes);
+  } catch (const ProgramStop& stop) {
+    if (stop.reason == StopReason::InputEnded)
+      diagnostics().failure("standard input ended in the setup menu: nothing was saved");
+    throw;
+  }
+}
+
 void endAfterSetup(Console& console, SetupOutcome outcome, int status) {
   if (outcome == SetupOutcome::Abandoned) throw ProgramStop{status, StopReason::ChangesDropped};
   runExit(console, status);

@@ -32,6 +32,13 @@ std::vector<MenuNote> warningNotes();
 /// and the program stops with `status` (a ProgramStop, caught in main).
 [[noreturn]] void runExit(Console& console, int status);
 
+/// The setup menu (menus/setup_menu.h) for the driver: when standard input
+/// ends in it (or in the colours menu), standard error says so, since a
+/// script that fed the menus too few lines sees nothing else of why the
+/// run stopped with nothing saved.
+SetupOutcome runSetup(Console& console, Settings& settings, const DamagedConfig* damaged,
+                      MenuNotes notes);
+
 /// The end of a run after the setup menu: the closing routine after a save,
 /// an immediate stop when the changes were abandoned; either with `status`.
 [[noreturn]] void endAfterSetup(Console& console, SetupOutcome outcome, int status = 0);

@@ -98,7 +98,7 @@ void reasonLine(Console& console, const Failure& failure) {
                           ", and the run went to the setup menu instead");
   // The screen says it after "done!".
   const DamagedConfig damaged{[](std::string_view line) { diagnostics().warning(line, true); }};
-  endAfterSetup(p.console, runSetupMenu(p.console, p.settings, &damaged, notes),
+  endAfterSetup(p.console, runSetup(p.console, p.settings, &damaged, notes),
                 reportAsked ? kExitFailure : kExitOk);
 }
 

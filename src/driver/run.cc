@@ -125,8 +125,7 @@ void extraOutputLine(Console& console, std::string_view name) {
   warnSettings();
   console.setColor(White);
   StepScope step(Step::SetupTest);
-  if (p.tail == "S")
-    endAfterSetup(console, runSetupMenu(console, p.settings, nullptr, warningNotes()));
+  if (p.tail == "S") endAfterSetup(console, runSetup(console, p.settings, nullptr, warningNotes()));
   step.next(Step::Usage);
   showUsage(console);
   // What the sysop should know before typing a name.
