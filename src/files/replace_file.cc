@@ -11,7 +11,6 @@
 #include "host/current_directory.h"
 #include "host/file_info.h"
 #include "host/file_system.h"
-#include "host/link_rule.h"
 #include "host/replace_steps.h"
 #include "host/signal_hold.h"
 #include "host/streams.h"
@@ -79,9 +78,7 @@ FileReplacement::FileReplacement(const std::string& path, const ReplaceLimits& l
       if (limits.regularOnly) refuse(ErrorCode::PathFileAccessError, shown + " is no regular file");
       // What another user planted in a shared directory reads what is
       // written to it: such a pipe is not written, as it is not read.
-      if (st.isPipe() && ownFd < 0 && !walked_.throughProc && isSharedDir(walked_.dirInfo) &&
-          !linkMayBeFollowed(st.owner, walked_.dirInfo.mode, walked_.dirInfo.owner,
-                             effectiveUser()))
+      if (isPlantedPipe(walked_))
         refuse(ErrorCode::PathFileAccessError,
                shown + " is another user's named pipe in a shared directory: not written");
       startDirect(ownFd);

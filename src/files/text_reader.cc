@@ -16,7 +16,6 @@
 #include "host/current_directory.h"
 #include "host/errors.h"
 #include "host/file_system.h"
-#include "host/link_rule.h"
 #include "host/walk.h"
 
 namespace vox {
@@ -145,8 +144,7 @@ void TextReader::openWalked(const std::string& hostPath, Opening opening) {
     refuse(ErrorCode::PathFileAccessError,
            shown + " is a device, not a file: an input is read from a file or a pipe");
   const bool namedPipe = info.isPipe() && walked.ownFd < 0;
-  if (namedPipe && !walked.throughProc && isSharedDir(walked.dirInfo) &&
-      !linkMayBeFollowed(info.owner, walked.dirInfo.mode, walked.dirInfo.owner, effectiveUser()))
+  if (isPlantedPipe(walked))
     refuse(ErrorCode::PathFileAccessError,
            shown + " is another user's named pipe in a shared directory: not read");
   // Without a writer, opening a pipe waits; with O_NONBLOCK it does not, and

@@ -19,6 +19,7 @@
 #include "host/descriptor.h"
 #include "host/errors.h"
 #include "host/file_info.h"
+#include "host/link_rule.h"
 
 namespace vox {
 
@@ -60,5 +61,17 @@ WalkedPath walkPath(const std::string& path, FileStep step);
 /// swapped meanwhile; host errors by `step`. The program's own descriptor
 /// is duplicated, so that it keeps its offset and mode.
 Descriptor openWalked(const WalkedPath& walked, OpenAccess access, FileStep step);
+
+/// True when `walked` reached, by name, another user's named pipe in a
+/// shared directory (one whose owner the rule for protected links would not
+/// trust with a link there): whoever planted it would write what a run
+/// reads, or read what it writes. A pipe reached through the program's own
+/// descriptor or a link of /proc is the program's own.
+inline bool isPlantedPipe(const WalkedPath& walked) {
+  return walked.info.isPipe() && walked.ownFd < 0 && !walked.throughProc &&
+         isSharedDir(walked.dirInfo) &&
+         !linkMayBeFollowed(walked.info.owner, walked.dirInfo.mode, walked.dirInfo.owner,
+                            effectiveUser());
+}
 
 }  // namespace vox
