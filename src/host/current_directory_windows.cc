@@ -24,12 +24,8 @@ std::string absolutePath(std::string_view hostPath) {
   // The full path name as the host makes it: the current directory (of
   // the drive named, where one is), "." and ".." taken away.
   const std::wstring wide = wideOf(path);
-  DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  size = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (size == 0 || size >= full.size()) return path;
-  full.resize(size);
+  const std::wstring full = fullPathOf(wide);
+  if (full == wide) return path;
   return utf8Of(full);
 }
 

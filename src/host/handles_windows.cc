@@ -38,6 +38,8 @@ std::wstring fullPathOf(const std::wstring& path) {
   if (size == 0) return path;
   std::wstring full(size, L'\0');
   size = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  // The current directory may have grown meanwhile.
+  if (size == 0 || size >= full.size()) return path;
   full.resize(size);
   return full;
 }
