@@ -27,68 +27,27 @@ int openPath(const std::string& path, DWORD access, DWORD disposition, Descripto
   return adoptHandle(handle, access & GENERIC_WRITE, file);
 }
 
-// Where the handle's offset stands, to be put back after a read or write
-// at an offset of its own (which moves it on a handle that does not
-// overlap).
-std::optional<LARGE_INTEGER> offsetOf(HANDLE handle) {
-  LARGE_INTEGER zero{}, at{};
-  if (!::SetFilePointerEx(handle, zero, &at, FILE_CURRENT)) return std::nullopt;
-  return at;
-}
-
-void putOffsetBack(HANDLE handle, std::optional<LARGE_INTEGER> at) {
-  if (at) ::SetFilePointerEx(handle, *at, nullptr, FILE_BEGIN);
-}
-
-OVERLAPPED at(std::uint64_t offset) {
-  OVERLAPPED place{};
-  place.Offset = static_cast<DWORD>(offset);
-  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return place;
-}
-
 // Write `bytes` from `offset` (none: at the handle's offset).
 int writeFrom(int fd, std::string_view bytes, const std::uint64_t* offset, std::size_t* done) {
   HANDLE handle = handleOf(fd);
   std::size_t put = 0;
   int error = 0;
   while (put < bytes.size()) {
-    DWORD wrote = 0;
     std::size_t most = bytes.size() - put;
     if (int fault = takeFault(HostCall::Write, &most)) {
       if (fault == EINTR) continue;  // made again, as the host's own
       error = fault;
       break;
     }
-    DWORD size = static_cast<DWORD>(std::min<std::size_t>({bytes.size() - put, most, 1u << 30}));
-    OVERLAPPED place = offset ? at(*offset + put) : OVERLAPPED{};
-    if (!::WriteFile(handle, bytes.data() + put, size, &wrote, offset ? &place : nullptr)) {
-      error = lastErrno();
-      break;
-    }
-    if (wrote == 0) {
-      error = ENOSPC;
-      break;
-    }
+    const std::uint64_t at = offset ? *offset + put : 0;
+    std::size_t wrote = 0;
+    error = writeOnce(handle, bytes.data() + put, std::min(bytes.size() - put, most),
+                      offset ? &at : nullptr, &wrote);
+    if (error != 0) break;
     put += wrote;
   }
   if (done) *done = put;
   return error;
-}
-
-int readFrom(int fd, char* into, std::size_t size, const std::uint64_t* offset, std::size_t* got) {
-  HANDLE handle = handleOf(fd);
-  DWORD read = 0;
-  DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-  OVERLAPPED place = offset ? at(*offset) : OVERLAPPED{};
-  if (!::ReadFile(handle, into, want, &read, offset ? &place : nullptr)) {
-    DWORD error = ::GetLastError();
-    // The end of a file read at an offset, and of a pipe whose writer has gone.
-    if (error != ERROR_HANDLE_EOF && error != ERROR_BROKEN_PIPE) return errnoOf(error);
-    read = 0;
-  }
-  *got = read;
-  return 0;
 }
 
 }  // namespace
@@ -123,15 +82,13 @@ int describePath(const std::string& path, FileInfo* info) {
 }
 
 int readSome(int fd, char* into, std::size_t size, std::size_t* got) {
-  return readFrom(fd, into, size, nullptr, got);
+  return readOnce(handleOf(fd), into, size, nullptr, got);
 }
 
 int readAt(int fd, char* into, std::size_t size, std::uint64_t offset, std::size_t* got) {
   HANDLE handle = handleOf(fd);
-  auto before = offsetOf(handle);
-  int error = readFrom(fd, into, size, &offset, got);
-  putOffsetBack(handle, before);
-  return error;
+  OffsetKept kept(handle, true);
+  return readOnce(handle, into, size, &offset, got);
 }
 
 int writeAll(int fd, std::string_view bytes, std::size_t* done) {
@@ -139,35 +96,21 @@ int writeAll(int fd, std::string_view bytes, std::size_t* done) {
 }
 
 int writeAt(int fd, std::string_view bytes, std::uint64_t offset, std::size_t* done) {
-  HANDLE handle = handleOf(fd);
-  auto before = offsetOf(handle);
-  int error = writeFrom(fd, bytes, &offset, done);
-  putOffsetBack(handle, before);
-  return error;
+  OffsetKept kept(handleOf(fd), true);
+  return writeFrom(fd, bytes, &offset, done);
 }
 
 int cutTo(int fd, std::uint64_t size) {
-  HANDLE handle = handleOf(fd);
   int fault;
   while ((fault = takeFault(HostCall::Cut)) == EINTR) {
   }
   if (fault != 0) return fault;
-  if (::GetFileType(handle) != FILE_TYPE_DISK) return EINVAL;
-  auto before = offsetOf(handle);
-  LARGE_INTEGER end;
-  end.QuadPart = static_cast<LONGLONG>(size);
-  int error = 0;
-  if (!::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle))
-    error = lastErrno();
-  putOffsetBack(handle, before);
-  return error;
+  return cutHandle(handleOf(fd), size);
 }
 
 int syncToDisk(int fd) {
   if (int fault = takeFault(HostCall::Sync)) return fault;
-  HANDLE handle = handleOf(fd);
-  if (::GetFileType(handle) != FILE_TYPE_DISK) return EINVAL;
-  return ::FlushFileBuffers(handle) ? 0 : lastErrno();
+  return syncHandle(handleOf(fd));
 }
 
 int closeChecked(Descriptor& file) {
@@ -182,17 +125,7 @@ int closeChecked(Descriptor& file) {
 
 std::optional<std::uint64_t> skipHole(int) { return std::nullopt; }
 
-bool waitReadable(int fd, int seconds) {
-  HANDLE handle = handleOf(fd);
-  if (::GetFileType(handle) != FILE_TYPE_PIPE) return true;
-  for (int waited = 0; waited <= seconds * 1000; waited += 10) {
-    DWORD available = 0;
-    if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return true;
-    if (available > 0) return true;
-    ::Sleep(10);
-  }
-  return false;
-}
+bool waitReadable(int fd, int seconds) { return waitPipeReadable(handleOf(fd), seconds); }
 
 void blockAgain(int) {}
 

@@ -178,4 +178,83 @@ int describeHandle(HANDLE handle, FileInfo* info) {
   return 0;
 }
 
+namespace {
+
+/// The most bytes one call reads or writes.
+constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+
+/// Where `offset` is, for a read or write at an offset of its own.
+OVERLAPPED placeAt(std::uint64_t offset) {
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(offset);
+  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return place;
+}
+
+}  // namespace
+
+OffsetKept::OffsetKept(HANDLE handle, bool keep) : handle_(handle) {
+  LARGE_INTEGER zero{};
+  kept_ = keep && ::SetFilePointerEx(handle, zero, &at_, FILE_CURRENT);
+}
+
+OffsetKept::~OffsetKept() {
+  if (kept_) ::SetFilePointerEx(handle_, at_, nullptr, FILE_BEGIN);
+}
+
+int readOnce(HANDLE handle, char* into, std::size_t size, const std::uint64_t* offset,
+             std::size_t* got) {
+  OVERLAPPED place = placeAt(offset ? *offset : 0);
+  DWORD read = 0;
+  if (!::ReadFile(handle, into, static_cast<DWORD>(std::min(size, kMostAtOnce)), &read,
+                  offset ? &place : nullptr)) {
+    const DWORD error = ::GetLastError();
+    // The end of a file read at an offset, and of a pipe whose writer has gone.
+    if (error != ERROR_HANDLE_EOF && error != ERROR_BROKEN_PIPE) return errnoOf(error);
+    read = 0;
+  }
+  *got = read;
+  return 0;
+}
+
+int writeOnce(HANDLE handle, const char* bytes, std::size_t size, const std::uint64_t* offset,
+              std::size_t* put) {
+  OVERLAPPED place = placeAt(offset ? *offset : 0);
+  DWORD wrote = 0;
+  if (!::WriteFile(handle, bytes, static_cast<DWORD>(std::min(size, kMostAtOnce)), &wrote,
+                   offset ? &place : nullptr))
+    return lastErrno();
+  if (wrote == 0) return ENOSPC;
+  *put = wrote;
+  return 0;
+}
+
+int cutHandle(HANDLE handle, std::uint64_t size) {
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return EINVAL;
+  OffsetKept kept(handle, true);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  if (!::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle))
+    return lastErrno();
+  return 0;
+}
+
+int syncHandle(HANDLE handle) {
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return EINVAL;
+  return ::FlushFileBuffers(handle) ? 0 : lastErrno();
+}
+
+bool waitPipeReadable(HANDLE handle, int seconds) {
+  if (::GetFileType(handle) != FILE_TYPE_PIPE) return true;
+  const ULONGLONG until = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+  for (;;) {
+    DWORD available = 0;
+    // A pipe whose writer has gone ends: readable too.
+    if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available > 0)
+      return true;
+    if (::GetTickCount64() >= until) return false;
+    ::Sleep(10);
+  }
+}
+
 }  // namespace vox

@@ -18,6 +18,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -92,6 +94,45 @@ int adoptHandle(HANDLE handle, bool forWriting, Descriptor* file);
 /// What the open `handle` is; its identity by isNumbered and
 /// identityByPath.
 int describeHandle(HANDLE handle, FileInfo* info);
+
+/// The handle's offset, kept while this lives and put back as it goes:
+/// a read or write at an offset of its own moves the offset of a handle
+/// that does not overlap. Keeps nothing when `keep` is false.
+class OffsetKept {
+ public:
+  OffsetKept(HANDLE handle, bool keep);
+  ~OffsetKept();
+  OffsetKept(const OffsetKept&) = delete;
+  OffsetKept& operator=(const OffsetKept&) = delete;
+
+ private:
+  HANDLE handle_;       ///< whose offset
+  LARGE_INTEGER at_{};  ///< where it stood
+  bool kept_ = false;   ///< `at_` was read and is to be put back
+};
+
+/// One ReadFile of up to `size` bytes (at most 1 GiB) from `handle`, at
+/// `offset` when given, else at its offset (moved either way); `*got` 0 at
+/// the end of a file, or of a pipe whose writer has gone.
+int readOnce(HANDLE handle, char* into, std::size_t size, const std::uint64_t* offset,
+             std::size_t* got);
+
+/// One WriteFile of up to `size` bytes (at most 1 GiB) to `handle`, at
+/// `offset` when given, else at its offset; `*put` what it took, more than
+/// 0 when it returns 0 (a write that takes nothing is ENOSPC).
+int writeOnce(HANDLE handle, const char* bytes, std::size_t size, const std::uint64_t* offset,
+              std::size_t* put);
+
+/// Cut or extend the file of `handle` to `size` bytes, its offset kept
+/// (EINVAL for what is no file on a disk).
+int cutHandle(HANDLE handle, std::uint64_t size);
+
+/// Put the file of `handle` on the disk (EINVAL for what is no file on a disk).
+int syncHandle(HANDLE handle);
+
+/// Wait up to `seconds` for the pipe of `handle` to have bytes or to end;
+/// true at once for what is no pipe.
+bool waitPipeReadable(HANDLE handle, int seconds);
 
 /// Put the console's modes, code pages and screen back as the program
 /// found them, from any thread; nothing when it was not taken.

@@ -15,37 +15,6 @@ namespace vox::memory_host {
 
 namespace {
 
-/// The most bytes one call reads or writes.
-constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
-
-/// Where `offset` is, for a read or write at an offset of its own.
-OVERLAPPED placeAt(std::uint64_t offset) {
-  OVERLAPPED place{};
-  place.Offset = static_cast<DWORD>(offset);
-  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return place;
-}
-
-/// The handle's offset, to be put back after a call at an offset of its
-/// own (which moves it on a handle that does not overlap).
-class OffsetKept {
- public:
-  OffsetKept(HANDLE handle, bool keep) : handle_(handle) {
-    LARGE_INTEGER zero{};
-    kept_ = keep && ::SetFilePointerEx(handle, zero, &at_, FILE_CURRENT);
-  }
-  ~OffsetKept() {
-    if (kept_) ::SetFilePointerEx(handle_, at_, nullptr, FILE_BEGIN);
-  }
-  OffsetKept(const OffsetKept&) = delete;
-  OffsetKept& operator=(const OffsetKept&) = delete;
-
- private:
-  HANDLE handle_;
-  LARGE_INTEGER at_{};
-  bool kept_ = false;
-};
-
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
@@ -53,63 +22,27 @@ bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 int hostRead(int fd, char* into, std::size_t size, const std::uint64_t* offset, std::size_t* got) {
   HANDLE handle = handleOf(fd);
   OffsetKept kept(handle, offset != nullptr);
-  OVERLAPPED place = placeAt(offset ? *offset : 0);
-  DWORD read = 0;
-  if (!::ReadFile(handle, into, static_cast<DWORD>(std::min(size, kMostAtOnce)), &read,
-                  offset ? &place : nullptr)) {
-    const DWORD error = ::GetLastError();
-    // The end of a file read at an offset, and of a pipe whose writer has gone.
-    if (error != ERROR_HANDLE_EOF && error != ERROR_BROKEN_PIPE) return errnoOf(error);
-    read = 0;
-  }
-  *got = read;
-  return 0;
+  return readOnce(handle, into, size, offset, got);
 }
 
 int hostWrite(int fd, const char* bytes, std::size_t size, const std::uint64_t* offset,
               std::size_t* put) {
   HANDLE handle = handleOf(fd);
   OffsetKept kept(handle, offset != nullptr);
-  OVERLAPPED place = placeAt(offset ? *offset : 0);
-  DWORD wrote = 0;
-  if (!::WriteFile(handle, bytes, static_cast<DWORD>(std::min(size, kMostAtOnce)), &wrote,
-                   offset ? &place : nullptr))
-    return lastErrno();
-  if (wrote == 0) return ENOSPC;
-  *put = wrote;
-  return 0;
+  return writeOnce(handle, bytes, size, offset, put);
 }
 
 int hostDescribe(int fd, FileInfo* info) { return describeHandle(handleOf(fd), info); }
 
-int hostCut(int fd, std::uint64_t size) {
-  if (::GetFileType(handleOf(fd)) != FILE_TYPE_DISK) return EINVAL;
-  return ::_chsize_s(fd, static_cast<__int64>(size));
-}
+int hostCut(int fd, std::uint64_t size) { return cutHandle(handleOf(fd), size); }
 
-int hostSync(int fd) {
-  HANDLE handle = handleOf(fd);
-  if (::GetFileType(handle) != FILE_TYPE_DISK) return EINVAL;
-  return ::FlushFileBuffers(handle) ? 0 : lastErrno();
-}
+int hostSync(int fd) { return syncHandle(handleOf(fd)); }
 
 int hostClose(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
 
 int hostDuplicate(int fd) { return ::_dup(fd); }
 
-bool hostWaitReadable(int fd, int seconds) {
-  HANDLE handle = handleOf(fd);
-  if (::GetFileType(handle) != FILE_TYPE_PIPE) return true;
-  const ULONGLONG until = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
-  for (;;) {
-    DWORD available = 0;
-    // A pipe whose writer has gone ends: readable too.
-    if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available > 0)
-      return true;
-    if (::GetTickCount64() >= until) return false;
-    ::Sleep(10);
-  }
-}
+bool hostWaitReadable(int fd, int seconds) { return waitPipeReadable(handleOf(fd), seconds); }
 
 void hostBlockAgain(int) {}
 
