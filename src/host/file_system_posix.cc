@@ -1,7 +1,6 @@
 // The file calls on a POSIX host.
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -75,12 +74,7 @@ int openForWriting(const std::string& path, Descriptor* file) {
   return openPath(path, O_WRONLY | O_CREAT, file);
 }
 
-int describe(int fd, FileInfo* info) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return errno;
-  *info = infoFromStat(st);
-  return 0;
-}
+int describe(int fd, FileInfo* info) { return describeFd(fd, info); }
 
 int describePath(const std::string& path, FileInfo* info) {
   struct stat st;
@@ -90,21 +84,11 @@ int describePath(const std::string& path, FileInfo* info) {
 }
 
 int readSome(int fd, char* into, std::size_t size, std::size_t* got) {
-  ssize_t n;
-  do n = ::read(fd, into, size);
-  while (n < 0 && errno == EINTR);
-  if (n < 0) return errno;
-  *got = static_cast<std::size_t>(n);
-  return 0;
+  return readOnce(fd, into, size, nullptr, got);
 }
 
 int readAt(int fd, char* into, std::size_t size, std::uint64_t offset, std::size_t* got) {
-  ssize_t n;
-  do n = ::pread(fd, into, size, static_cast<off_t>(offset));
-  while (n < 0 && errno == EINTR);
-  if (n < 0) return errno;
-  *got = static_cast<std::size_t>(n);
-  return 0;
+  return readOnce(fd, into, size, &offset, got);
 }
 
 int writeAll(int fd, std::string_view bytes, std::size_t* done) {
@@ -153,15 +137,9 @@ std::optional<std::uint64_t> skipHole(int fd) {
   return data > here ? static_cast<std::uint64_t>(data - here) : 0;
 }
 
-bool waitReadable(int fd, int seconds) {
-  pollfd p{fd, POLLIN, 0};
-  int ready;
-  do ready = ::poll(&p, 1, seconds * 1000);
-  while (ready < 0 && errno == EINTR);
-  return ready != 0;
-}
+bool waitReadable(int fd, int seconds) { return pollReadable(fd, seconds); }
 
-void blockAgain(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
+void blockAgain(int fd) { clearNonBlocking(fd); }
 
 bool lockExclusive(int fd, int seconds) {
   timespec start;

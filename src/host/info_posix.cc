@@ -1,8 +1,14 @@
-// The program's FileInfo of a POSIX host's record, for every POSIX file of
-// the host layer and for the file system in memory's pass-through.
+// The program's FileInfo of a POSIX host's record, and the calls on a
+// descriptor, for every POSIX file of the host layer and for the file
+// system in memory's pass-through.
 #include "host/info_posix.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace vox {
 
@@ -28,5 +34,31 @@ FileInfo infoFromStat(const struct stat& st) {
   info.device = static_cast<std::uint64_t>(st.st_rdev);
   return info;
 }
+
+int describeFd(int fd, FileInfo* info) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  *info = infoFromStat(st);
+  return 0;
+}
+
+int readOnce(int fd, char* into, std::size_t size, const std::uint64_t* offset, std::size_t* got) {
+  ssize_t n;
+  do n = offset ? ::pread(fd, into, size, static_cast<off_t>(*offset)) : ::read(fd, into, size);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return errno;
+  *got = static_cast<std::size_t>(n);
+  return 0;
+}
+
+bool pollReadable(int fd, int seconds) {
+  pollfd p{fd, POLLIN, 0};
+  int ready;
+  do ready = ::poll(&p, 1, seconds * 1000);
+  while (ready < 0 && errno == EINTR);
+  return ready != 0;
+}
+
+void clearNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
 
 }  // namespace vox

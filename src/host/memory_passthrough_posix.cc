@@ -1,8 +1,6 @@
 // What the tree in memory takes from a POSIX host: its descriptors passed
 // through to it, and its paths, which are the tree's own form.
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,12 +11,7 @@
 namespace vox::memory_host {
 
 int hostRead(int fd, char* into, std::size_t size, const std::uint64_t* offset, std::size_t* got) {
-  ssize_t n;
-  do n = offset ? ::pread(fd, into, size, static_cast<off_t>(*offset)) : ::read(fd, into, size);
-  while (n < 0 && errno == EINTR);
-  if (n < 0) return errno;
-  *got = static_cast<std::size_t>(n);
-  return 0;
+  return readOnce(fd, into, size, offset, got);
 }
 
 int hostWrite(int fd, const char* bytes, std::size_t size, const std::uint64_t* offset,
@@ -32,12 +25,7 @@ int hostWrite(int fd, const char* bytes, std::size_t size, const std::uint64_t* 
   return 0;
 }
 
-int hostDescribe(int fd, FileInfo* info) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return errno;
-  *info = infoFromStat(st);
-  return 0;
-}
+int hostDescribe(int fd, FileInfo* info) { return describeFd(fd, info); }
 
 int hostCut(int fd, std::uint64_t size) {
   return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
@@ -49,15 +37,9 @@ int hostClose(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
 int hostDuplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
-bool hostWaitReadable(int fd, int seconds) {
-  pollfd p{fd, POLLIN, 0};
-  int ready;
-  do ready = ::poll(&p, 1, seconds * 1000);
-  while (ready < 0 && errno == EINTR);
-  return ready != 0;
-}
+bool hostWaitReadable(int fd, int seconds) { return pollReadable(fd, seconds); }
 
-void hostBlockAgain(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
+void hostBlockAgain(int fd) { clearNonBlocking(fd); }
 
 bool hostJudgesLinks() { return true; }
 
